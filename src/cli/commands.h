@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// One command of quorvex-cli. `run` gets the arguments after the command name and returns
+// the exit status: 0 success, 1 a failed or aborted job, 2 bad usage or a refused setting.
+struct CliCommand
+{
+    const char *name;
+    const char *synopsis;
+    int (*run)(const QStringList &args, QTextStream &out, QTextStream &err);
+};
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;

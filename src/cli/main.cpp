@@ -1,0 +1,50 @@
+#include "commands.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+const std::array<CliCommand, 0> commands = {{
+}};
+
+void printHelp(QTextStream &out)
+{
+    out << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n\nCommands:\n";
+    for (const CliCommand &command : commands)
+        out << "  " << command.synopsis << "\n";
+    out << "\nSettings options (args, preview, convert, script):\n"
+           "  --profile FILE             load an encoder profile over the defaults\n"
+           "  --set SECTION/Key=VALUE    set one profile key (repeatable, after --profile)\n"
+           "  --lang en|pl               language of messages\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvex-cli"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        printHelp(err);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printHelp(out);
+        return ExitOk;
+    }
+    for (const CliCommand &command : commands) {
+        if (name == QLatin1String(command.name))
+            return command.run(args, out, err);
+    }
+    err << "quorvex-cli: unknown command '" << name << "'\n\n";
+    printHelp(err);
+    return ExitUsage;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The encoder settings of the bottom panel: exactly what a profile stores.
+// Index fields are positions in the value lists (see valuelists.h); -1 means no entry chosen.
+struct TEncoderSettings
+{
+    int OutputFormat = 0;
+    QString VideoBitrate = QStringLiteral("500");
+    QString VideoFPS = QStringLiteral("25");
+    int AudioBitrate = 0;
+    int AudioSampling = 0;
+    bool DoNotCopyAudio = false;
+    int Volume = 100;
+    int Resolution = 0;
+    int ResWidth = 320;
+    int ResHeight = 240;
+    int CropTop = 0;
+    int CropBottom = 0;
+    int CropLeft = 0;
+    int CropRight = 0;
+    bool SizeLimit = false;
+    QString SizeLimitValue;
+    int SizeLimitUnit = 1;
+    bool TimeLimitDuration = false;
+    int TimeLimitDH = 0;
+    int TimeLimitDM = 0;
+    int TimeLimitDS = 0;
+    bool TimeLimitStart = false;
+    int TimeLimitSH = 0;
+    int TimeLimitSM = 0;
+    int TimeLimitSS = 0;
+    bool CreateThumb = true;
+    int ThumbFormat = 1;
+    int ThumbFramePos = 2;
+    bool ThumbOriginalSize = false;
+    int ThumbWidth = 160;
+    int ThumbHeight = 120;
+    QStringList AdditionalParams;
+
+    bool operator==(const TEncoderSettings &) const = default;
+};
+
+// The choices of the middle panel; stored in the program settings file, not in profiles.
+struct TOutputOptions
+{
+    int OutputExists = 0;
+    int AfterConversion = 0;
+    bool OutIn = true;
+    QString OutDir;
+
+    bool operator==(const TOutputOptions &) const = default;
+};
