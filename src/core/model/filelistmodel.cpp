@@ -1,0 +1,269 @@
+#include "model/filelistmodel.h"
+
+#include "util/sizetext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+FileListModel::FileListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+const QStringList &FileListModel::SupportedExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("AVI"),  QStringLiteral("DIVX"), QStringLiteral("XVID"), QStringLiteral("MPG"),
+        QStringLiteral("MPEG"), QStringLiteral("MPE"),  QStringLiteral("WMV"),  QStringLiteral("ASF"),
+        QStringLiteral("MP4"),  QStringLiteral("M4V"),  QStringLiteral("MOV"),  QStringLiteral("QT"),
+        QStringLiteral("3GP"),  QStringLiteral("3GPP"), QStringLiteral("3G2"),  QStringLiteral("3GP2"),
+        QStringLiteral("MKV"),  QStringLiteral("FLV"),  QStringLiteral("SWF"),  QStringLiteral("VOB"),
+        QStringLiteral("DAT"),  QStringLiteral("RM"),   QStringLiteral("RMVB"), QStringLiteral("WAV"),
+        QStringLiteral("MP3"),  QStringLiteral("AC3"),  QStringLiteral("AAC"),  QStringLiteral("MPC"),
+        QStringLiteral("MPA"),  QStringLiteral("MP2"),  QStringLiteral("WMA"),  QStringLiteral("FLAC"),
+        QStringLiteral("SHN"),  QStringLiteral("APE"),  QStringLiteral("OGG"),
+    };
+    return list;
+}
+
+bool FileListModel::IsSupportedFile(const QString &fileName)
+{
+    const QString component = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    QString ext = component.mid(dot + 1);
+    // Only ASCII letters change case, so a Turkish-style locale cannot alter the match.
+    for (QChar &c : ext) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return !ext.isEmpty() && SupportedExtensions().contains(ext);
+}
+
+bool FileListModel::AddToList(const QString &fileName)
+{
+    if (!IsSupportedFile(fileName))
+        return false;
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    Row row;
+    row.texts.FileName = absolute.mid(slash + 1);
+    row.texts.Directory = slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
+    row.texts.SizeText = GetFileSizeStr(FileSizeOf(absolute));
+    row.texts.Status = tr("Ready");
+    row.checked = true;
+    const int index = count();
+    row.number = QString::number(index + 1);
+    beginInsertRows(QModelIndex(), index, index);
+    m_rows.append(row);
+    endInsertRows();
+    Q_EMIT checksChanged();
+    return true;
+}
+
+void FileListModel::RenumLv()
+{
+    for (int i = 0; i < count(); ++i)
+        m_rows[i].number = QString::number(i + 1);
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0, ColNumber), index(count() - 1, ColNumber));
+}
+
+void FileListModel::ReplaceLvItems(int a, int b)
+{
+    if (a < 0 || b < 0 || a >= count() || b >= count())
+        return;
+    const TLiRec tmp = m_rows[a].texts;
+    m_rows[a].texts = m_rows[b].texts;
+    m_rows[b].texts = tmp;
+    emitRowsChanged(std::min(a, b), std::max(a, b));
+    RenumLv();
+}
+
+int FileListModel::GetCheckedCount() const
+{
+    return static_cast<int>(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return r.checked; }));
+}
+
+void FileListModel::checkAll()
+{
+    for (Row &r : m_rows)
+        r.checked = true;
+    emitRowsChanged(0, count() - 1);
+    Q_EMIT checksChanged();
+}
+
+void FileListModel::invertChecks()
+{
+    for (Row &r : m_rows)
+        r.checked = !r.checked;
+    emitRowsChanged(0, count() - 1);
+    Q_EMIT checksChanged();
+}
+
+void FileListModel::removeChecked()
+{
+    QList<int> rows;
+    for (int i = 0; i < count(); ++i) {
+        if (m_rows.at(i).checked)
+            rows.append(i);
+    }
+    removeRows(rows);
+}
+
+void FileListModel::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the last to the first, so the earlier indexes stay valid.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const int i = *it;
+        if (i < 0 || i >= count())
+            continue;
+        beginRemoveRows(QModelIndex(), i, i);
+        m_rows.removeAt(i);
+        endRemoveRows();
+    }
+    RenumLv();
+    Q_EMIT checksChanged();
+}
+
+void FileListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    Q_EMIT checksChanged();
+}
+
+void FileListModel::setChecked(int index, bool checked)
+{
+    if (index < 0 || index >= count() || m_rows[index].checked == checked)
+        return;
+    m_rows[index].checked = checked;
+    emitRowsChanged(index, index);
+    Q_EMIT checksChanged();
+}
+
+QString FileListModel::fullPath(const TLiRec &rec)
+{
+    QString path = rec.Directory + QLatin1Char('/') + rec.FileName;
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path;
+}
+
+QString FileListModel::fullPath(int index) const
+{
+    return fullPath(m_rows.at(index).texts);
+}
+
+QList<int> FileListModel::checkedRows() const
+{
+    QList<int> result;
+    for (int i = 0; i < count(); ++i) {
+        if (m_rows.at(i).checked)
+            result.append(i);
+    }
+    return result;
+}
+
+void FileListModel::setStatus(int index, const QString &status)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_rows[index].texts.Status = status;
+    const QModelIndex cell = this->index(index, ColStatus);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void FileListModel::retranslate()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Row &r = m_rows.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case ColNumber: return r.number;
+        case ColFileName: return r.texts.FileName;
+        case ColDirectory: return r.texts.Directory;
+        case ColSize: return r.texts.SizeText;
+        case ColStatus: return r.texts.Status;
+        default: return {};
+        }
+    }
+    if (role == Qt::CheckStateRole && index.column() == ColNumber)
+        return r.checked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case ColSize: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColStatus: return int(Qt::AlignCenter);
+        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    return {};
+}
+
+bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != ColNumber)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (index.column() == ColNumber)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        switch (section) {
+        case ColSize: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColStatus: return int(Qt::AlignCenter);
+        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColNumber: return tr("No");
+    case ColFileName: return tr("Video File");
+    case ColDirectory: return tr("Directory");
+    case ColSize: return tr("Size");
+    case ColStatus: return tr("Status");
+    default: return {};
+    }
+}
+
+void FileListModel::emitRowsChanged(int first, int last)
+{
+    if (first > last || count() == 0)
+        return;
+    Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}

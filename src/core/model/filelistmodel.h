@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The four texts of a row besides its number.
+struct TLiRec
+{
+    QString FileName;
+    QString Directory;
+    QString SizeText;
+    QString Status;
+
+    bool operator==(const TLiRec &) const = default;
+};
+
+// The file list: the one store of the rows. The main window's list shows it through a view;
+// the batch driver and the command-line program use it directly.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColNumber = 0, ColFileName, ColDirectory, ColSize, ColStatus, ColumnCount };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    // The accepted input extensions, upper case, without the dot.
+    static const QStringList &SupportedExtensions();
+    static bool IsSupportedFile(const QString &fileName);
+
+    // Admits one file: a checked row with the status "Ready" (in the current language).
+    // Returns false, without touching the list, when the type is not supported.
+    bool AddToList(const QString &fileName);
+    // Writes 1..n into the number column.
+    void RenumLv();
+    // Exchanges the four texts of two rows; check marks stay with the positions.
+    // Does nothing when either index is out of range.
+    void ReplaceLvItems(int a, int b);
+
+    int GetCheckedCount() const;
+    void checkAll();
+    void invertChecks();
+    void removeChecked();
+    // Removes the given rows (any order, duplicates ignored) and renumbers.
+    void removeRows(QList<int> rows);
+    void clear();
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const TLiRec &row(int index) const { return m_rows.at(index).texts; }
+    QString number(int index) const { return m_rows.at(index).number; }
+    bool isChecked(int index) const { return m_rows.at(index).checked; }
+    void setChecked(int index, bool checked);
+    // Directory + "/" + FileName, with a doubled "/" (file at the root) collapsed.
+    QString fullPath(int index) const;
+    static QString fullPath(const TLiRec &rec);
+    // The rows whose check box is set, top to bottom.
+    QList<int> checkedRows() const;
+    // Status written by the batch driver.
+    void setStatus(int index, const QString &status);
+
+    // Column captions follow the installed translation; call after a language switch.
+    void retranslate();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // A check mark changed through the view or through one of the operations above.
+    void checksChanged();
+
+private:
+    struct Row
+    {
+        QString number;
+        TLiRec texts;
+        bool checked = true;
+    };
+
+    void emitRowsChanged(int first, int last);
+
+    QList<Row> m_rows;
+};

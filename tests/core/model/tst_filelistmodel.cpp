@@ -1,0 +1,233 @@
+#include "model/filelistmodel.h"
+#include "util/sizetext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFileListModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString makeFile(const QTemporaryDir &dir, const QString &name, int bytes)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(QByteArray(bytes, 'x'));
+        return f.fileName();
+    }
+
+private Q_SLOTS:
+    void isSupportedFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("upper") << "movie.MP4" << true;
+        QTest::newRow("lower") << "movie.mp4" << true;
+        QTest::newRow("mp4v refused") << "movie.mp4v" << false;
+        QTest::newRow("no extension") << "notes" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot only") << "movie." << false;
+        QTest::newRow("double extension") << "clip.part.avi" << true;
+        QTest::newRow("dot in folder only") << "/tmp/x.avi/notes" << false;
+        QTest::newRow("last of table") << "a.ogg" << true;
+        QTest::newRow("3gp2") << "a.3Gp2" << true;
+        QTest::newRow("hidden avi") << ".avi" << true;
+    }
+    void isSupportedFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, supported);
+        QCOMPARE(FileListModel::IsSupportedFile(name), supported);
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << quint64(0) << " 0 bytes";
+        QTest::newRow("5") << quint64(5) << " 5 bytes";
+        QTest::newRow("999") << quint64(999) << "999 bytes";
+        QTest::newRow("1536") << quint64(1536) << "1.50 KB";
+        QTest::newRow("1000000") << quint64(1000000) << "976.56 KB";
+        QTest::newRow("1048576") << quint64(1048576) << "1.00 MB";
+        QTest::newRow("4294967295") << quint64(4294967295u) << "4.00 GB";
+        QTest::newRow("beyond 32 bits") << quint64(6) * 1073741824u << "6.00 GB";
+    }
+    void sizeText()
+    {
+        QFETCH(quint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(GetFileSizeStr(bytes), text);
+    }
+
+    void addToListFillsRow()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("clip one.avi"), 1536);
+        FileListModel model;
+        QVERIFY(model.AddToList(path));
+        QCOMPARE(model.count(), 1);
+        QCOMPARE(model.number(0), QStringLiteral("1"));
+        QCOMPARE(model.row(0).FileName, QStringLiteral("clip one.avi"));
+        QCOMPARE(model.row(0).Directory, dir.path());
+        QCOMPARE(model.row(0).SizeText, QStringLiteral("1.50 KB"));
+        QCOMPARE(model.row(0).Status, QStringLiteral("Ready"));
+        QVERIFY(model.isChecked(0));
+        QCOMPARE(model.fullPath(0), path);
+        QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void addToListRefusesUnsupported()
+    {
+        FileListModel model;
+        QSignalSpy spy(&model, &FileListModel::rowsInserted);
+        QVERIFY(!model.AddToList(QStringLiteral("/tmp/notes")));
+        QVERIFY(!model.AddToList(QStringLiteral("/tmp/movie.mp4v")));
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void addToListRelativeAndMissing()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        FileListModel model;
+        QVERIFY(model.AddToList(QStringLiteral("sub/../missing.avi")));
+        QDir::setCurrent(previous);
+        QCOMPARE(model.row(0).Directory, QDir::cleanPath(QDir(dir.path()).absolutePath()));
+        QCOMPARE(model.row(0).FileName, QStringLiteral("missing.avi"));
+        QCOMPARE(model.row(0).SizeText, QStringLiteral(" 0 bytes"));
+    }
+
+    void folderWithSupportedName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("clips.avi")));
+        FileListModel model;
+        QVERIFY(model.AddToList(dir.filePath(QStringLiteral("clips.avi"))));
+        QCOMPARE(model.row(0).SizeText, QStringLiteral(" 0 bytes"));
+    }
+
+    void rootDirectory()
+    {
+        FileListModel model;
+        QVERIFY(model.AddToList(QStringLiteral("/file.avi")));
+        QCOMPARE(model.row(0).Directory, QStringLiteral("/"));
+        QCOMPARE(model.fullPath(0), QStringLiteral("/file.avi"));
+    }
+
+    void sameFileTwice()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/tmp/a.avi"));
+        model.AddToList(QStringLiteral("/tmp/a.avi"));
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(model.number(0), QStringLiteral("1"));
+        QCOMPARE(model.number(1), QStringLiteral("2"));
+    }
+
+    void removeCheckedRenumbers()
+    {
+        FileListModel model;
+        for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi"})
+            model.AddToList(QString::fromLatin1(n));
+        model.setChecked(0, false);
+        model.setChecked(2, false);
+        model.removeChecked();
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(model.row(1).FileName, QStringLiteral("3.avi"));
+        QCOMPARE(model.number(0), QStringLiteral("1"));
+        QCOMPARE(model.number(1), QStringLiteral("2"));
+        model.AddToList(QStringLiteral("/a/4.avi"));
+        QCOMPARE(model.number(2), QStringLiteral("3"));
+    }
+
+    void removeSelectedRows()
+    {
+        FileListModel model;
+        for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi", "/a/4.avi"})
+            model.AddToList(QString::fromLatin1(n));
+        model.removeRows({3, 1, 3, 9});
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(model.row(0).FileName, QStringLiteral("1.avi"));
+        QCOMPARE(model.row(1).FileName, QStringLiteral("3.avi"));
+        QCOMPARE(model.number(1), QStringLiteral("2"));
+    }
+
+    void checkAllAndInvert()
+    {
+        FileListModel model;
+        for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi"})
+            model.AddToList(QString::fromLatin1(n));
+        model.setChecked(1, false);
+        QSignalSpy spy(&model, &FileListModel::checksChanged);
+        model.invertChecks();
+        QCOMPARE(model.checkedRows(), QList<int>({1}));
+        QCOMPARE(model.GetCheckedCount(), 1);
+        model.checkAll();
+        QCOMPARE(model.GetCheckedCount(), 3);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void checkThroughSetData()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/a/1.avi"));
+        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+        QVERIFY(model.setData(model.index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
+        QCOMPARE(model.GetCheckedCount(), 0);
+        QVERIFY(!model.setData(model.index(0, 1), int(Qt::Checked), Qt::CheckStateRole));
+    }
+
+    void replaceExchangesTextsOnly()
+    {
+        FileListModel model;
+        for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi", "/b/4.avi"})
+            model.AddToList(QString::fromLatin1(n));
+        model.setChecked(3, false);
+        model.setStatus(0, QStringLiteral("Done"));
+        model.ReplaceLvItems(0, 3);
+        QCOMPARE(model.row(0).FileName, QStringLiteral("4.avi"));
+        QCOMPARE(model.row(0).Directory, QStringLiteral("/b"));
+        QCOMPARE(model.row(3).FileName, QStringLiteral("1.avi"));
+        QCOMPARE(model.row(3).Status, QStringLiteral("Done"));
+        QCOMPARE(model.row(1).FileName, QStringLiteral("2.avi"));
+        QVERIFY(model.isChecked(0));
+        QVERIFY(!model.isChecked(3));
+        QCOMPARE(model.number(3), QStringLiteral("4"));
+    }
+
+    void replaceOutOfRange()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/a/1.avi"));
+        model.AddToList(QStringLiteral("/a/2.avi"));
+        QSignalSpy spy(&model, &FileListModel::dataChanged);
+        model.ReplaceLvItems(0, 2);
+        model.ReplaceLvItems(-1, 1);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(model.row(0).FileName, QStringLiteral("1.avi"));
+    }
+
+    void displayAndAlignment()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/a/1.avi"));
+        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
+        QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("Ready"));
+        QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        QCOMPARE(model.data(model.index(0, 4), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignHCenter));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileListModel)
+#include "tst_filelistmodel.moc"
