@@ -143,10 +143,20 @@ qsizetype IniFile::findKey(qsizetype sectionLine, const QString &key) const
     return -1;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+qsizetype IniFile::findValue(const QString &section, const QString &key) const
 {
     const qsizetype sectionLine = findSection(section);
-    const qsizetype keyLine = sectionLine < 0 ? -1 : findKey(sectionLine, key);
+    return sectionLine < 0 ? -1 : findKey(sectionLine, key);
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return findValue(section, key) >= 0;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const qsizetype keyLine = findValue(section, key);
     return keyLine < 0 ? def.left(MaxValueLength) : valueOf(m_lines.at(keyLine));
 }
 

@@ -37,6 +37,7 @@ public:
     QString readString(const QString &section, const QString &key, const QString &def) const;
     int readInteger(const QString &section, const QString &key, int def) const;
     bool readBool(const QString &section, const QString &key, bool def) const;
+    bool hasKey(const QString &section, const QString &key) const;
 
     // A value cannot hold a line break: CR and LF are written as blanks.
     void writeString(const QString &section, const QString &key, const QString &value);
@@ -53,6 +54,8 @@ private:
     qsizetype findSection(const QString &section) const;
     // Index of the key's line within the section starting at sectionLine, or -1.
     qsizetype findKey(qsizetype sectionLine, const QString &key) const;
+    // Index of the key's line in the first section of that name, or -1.
+    qsizetype findValue(const QString &section, const QString &key) const;
 
     QStringList m_lines;
     QString m_lineEnd = QStringLiteral("\r\n");
