@@ -1,0 +1,389 @@
+#include "engine/argumentbuilder.h"
+
+#include "app/valuelists.h"
+#include "engine/ffmpegdialect.h"
+#include "engine/messagesink.h"
+#include "engine/numbercheck.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char *const context = "ArgumentBuilder";
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
+
+QString withDecimalSeparator(QString text, QChar separator)
+{
+    text.replace(QLatin1Char('.'), separator);
+    text.replace(QLatin1Char(','), separator);
+    return text;
+}
+
+QString withoutQuotes(QString text)
+{
+    return text.remove(QLatin1Char('"'));
+}
+
+// Rounds to the nearest whole number, halves to the even one; saturates instead of overflowing.
+qint64 roundHalfEven(double value)
+{
+    constexpr double limit = 9.2e18;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    double rounded = std::round(value);
+    if (std::abs(value - std::trunc(value)) == 0.5)
+        rounded = 2.0 * std::round(value / 2.0);
+    return qint64(rounded);
+}
+
+// A relative path could start with "-" or look like "proto:..." and be read as an option or a
+// protocol by FFmpeg; "./" keeps it a plain file name.
+QString pathArgument(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    return QStringLiteral("./") + path;
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+} // namespace
+
+ArgumentBuilder::ArgumentBuilder(const TEncoderSettings &settings, const QStringList &resolutionList,
+                                 MessageSink &sink, QChar decimalSeparator)
+    : m_settings(settings)
+    , m_resolutionList(resolutionList)
+    , m_sink(&sink)
+    , m_decimalSeparator(decimalSeparator)
+{
+}
+
+QString ArgumentBuilder::errorPiece()
+{
+    return QStringLiteral("ERROR");
+}
+
+bool ArgumentBuilder::audioOnly() const
+{
+    return m_settings.OutputFormat >= ValueLists::FirstAudioFormat
+        && m_settings.OutputFormat < ValueLists::OutputFormatCount;
+}
+
+bool ArgumentBuilder::audioDropped() const
+{
+    return m_settings.DoNotCopyAudio && !audioOnly();
+}
+
+QString ArgumentBuilder::textAt(const QStringList &list, int index) const
+{
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+QString ArgumentBuilder::failed(const QString &message) const
+{
+    m_sink->warning(message);
+    return errorPiece();
+}
+
+QString ArgumentBuilder::GetVideoCodecStr() const
+{
+    return FFmpegDialect::videoCodec(m_settings.OutputFormat, audioDropped());
+}
+
+QString ArgumentBuilder::GetVideoParamsStr() const
+{
+    if (audioOnly())
+        return QString();
+
+    // The checks see the trimmed text; the piece carries it trimmed too, so that blanks typed
+    // around a value cannot split it into separate arguments.
+    const QString bitrate = trimPiece(m_settings.VideoBitrate);
+    if (!IsIntStr(bitrate.toUpper())) {
+        return failed(QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be a integer value!")
+                          .arg(m_settings.VideoBitrate));
+    }
+    QString piece = FFmpegDialect::videoBitrate(bitrate);
+
+    const QString fps = trimPiece(m_settings.VideoFPS);
+    if (!IsFloatStr(withDecimalSeparator(fps.toUpper(), m_decimalSeparator), m_decimalSeparator)) {
+        return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be a float value!")
+                          .arg(m_settings.VideoFPS));
+    }
+    piece += FFmpegDialect::frameRate(fps);
+    return withoutQuotes(piece);
+}
+
+QString ArgumentBuilder::GetAudioCodecStr() const
+{
+    if (audioDropped())
+        return FFmpegDialect::dropAudio();
+    return FFmpegDialect::audioCodec(m_settings.OutputFormat);
+}
+
+QString ArgumentBuilder::GetAudioParamsStr() const
+{
+    if (audioDropped())
+        return QString();
+
+    QString piece;
+    const QString bitrateEntry = textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate);
+    const QString bitrate = trimPiece(bitrateEntry);
+    if (bitrate.toUpper() == QLatin1String("AUTO")) {
+        piece += FFmpegDialect::audioBitrate(FFmpegDialect::autoAudioBitrate());
+    } else if (!IsFloatStr(withDecimalSeparator(bitrate.toUpper(), m_decimalSeparator), m_decimalSeparator)) {
+        return failed(QCoreApplication::translate(context, "Audio bitrate: %1\r\nBitrate must be a real number!")
+                          .arg(bitrateEntry));
+    } else {
+        piece += FFmpegDialect::audioBitrate(bitrate);
+    }
+
+    const QString samplingEntry = textAt(ValueLists::samplingRates(), m_settings.AudioSampling);
+    const QString sampling = trimPiece(samplingEntry);
+    if (sampling.toUpper() == QLatin1String("AUTO")) {
+        piece += FFmpegDialect::samplingRate(FFmpegDialect::autoSamplingRate());
+    } else if (!IsIntStr(sampling.toUpper())) {
+        return failed(QCoreApplication::translate(
+                          context, "Audio sampling frequency: %1\r\nFrequency must be a integer value!")
+                          .arg(samplingEntry));
+    } else {
+        piece += FFmpegDialect::samplingRate(sampling);
+    }
+
+    piece += FFmpegDialect::audioChannels();
+    piece += FFmpegDialect::volume(m_settings.Volume);
+    return withoutQuotes(piece);
+}
+
+std::optional<qint64> ArgumentBuilder::sizeLimitBytes() const
+{
+    QString text = trimPiece(m_settings.SizeLimitValue);
+    text.remove(QLatin1Char(' '));
+    double value = 0;
+    if (!IsFloatStr(withDecimalSeparator(text, m_decimalSeparator), m_decimalSeparator, value))
+        return std::nullopt;
+    const double unit = m_settings.SizeLimitUnit == 0 ? 1024.0 : 1024.0 * 1024.0;
+    return roundHalfEven(value * unit);
+}
+
+QString ArgumentBuilder::GetAdvancedParamsStr() const
+{
+    QString piece;
+    if (m_settings.SizeLimit) {
+        // A refused text adds nothing; the batch refuses it before building any piece.
+        if (const std::optional<qint64> bytes = sizeLimitBytes())
+            piece += FFmpegDialect::sizeLimit(*bytes);
+    }
+    if (m_settings.TimeLimitDuration && GetTimeLimitD() > 0)
+        piece += FFmpegDialect::duration(GetTimeLimitD());
+    if (m_settings.TimeLimitStart && GetTimeLimitS() > 0)
+        piece += FFmpegDialect::startOffset(GetTimeLimitS());
+
+    if (m_settings.Resolution == ValueLists::ResolutionCustom) {
+        piece += FFmpegDialect::scale(m_settings.ResWidth, m_settings.ResHeight);
+    } else if (m_settings.Resolution > ValueLists::ResolutionCustom
+               && m_settings.Resolution < m_resolutionList.size()) {
+        const QSize size = ParseResolution(m_resolutionList.at(m_settings.Resolution));
+        piece += FFmpegDialect::scale(size.width(), size.height());
+    }
+
+    piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
+                                 m_settings.CropRight);
+    return piece;
+}
+
+QString ArgumentBuilder::GetAdditionalParamsStr() const
+{
+    QString piece;
+    for (const QString &line : m_settings.AdditionalParams)
+        piece += QLatin1Char(' ') + line;
+    return piece;
+}
+
+QString ArgumentBuilder::GetExt(bool withDot) const
+{
+    static const char *const extensions[] = {"mp4", "mp4", "mp3", "aac", "m4a", "wma", "wav"};
+    const int format = m_settings.OutputFormat;
+    const char *extension = format >= 0 && format < ValueLists::OutputFormatCount ? extensions[format] : "mp4";
+    return (withDot ? QStringLiteral(".") : QString()) + QLatin1String(extension);
+}
+
+qint64 ArgumentBuilder::GetTimeLimitD() const
+{
+    if (!m_settings.TimeLimitDuration)
+        return -1;
+    return qint64(m_settings.TimeLimitDH) * 3600 + qint64(m_settings.TimeLimitDM) * 60 + m_settings.TimeLimitDS;
+}
+
+qint64 ArgumentBuilder::GetTimeLimitS() const
+{
+    if (!m_settings.TimeLimitStart)
+        return -1;
+    return qint64(m_settings.TimeLimitSH) * 3600 + qint64(m_settings.TimeLimitSM) * 60 + m_settings.TimeLimitSS;
+}
+
+QString ArgumentBuilder::GetThumbExt(bool withDot) const
+{
+    static const char *const extensions[] = {"jpg", "thm", "png"};
+    const int format = m_settings.ThumbFormat;
+    const char *extension = format >= 0 && format < 3 ? extensions[format] : "bmp";
+    return (withDot ? QStringLiteral(".") : QString()) + QLatin1String(extension);
+}
+
+QString ArgumentBuilder::GetThumbParamsStr() const
+{
+    if (!m_settings.CreateThumb)
+        return QString();
+    return FFmpegDialect::thumbnailParams(m_settings.ThumbFormat, m_settings.ThumbFramePos,
+                                          m_settings.ThumbOriginalSize, m_settings.ThumbWidth,
+                                          m_settings.ThumbHeight);
+}
+
+std::optional<ArgumentPieces> ArgumentBuilder::buildPieces() const
+{
+    ArgumentPieces pieces;
+    pieces.VCodec = trimPiece(GetVideoCodecStr());
+    pieces.VParams = trimPiece(GetVideoParamsStr());
+    if (pieces.VParams == errorPiece())
+        return std::nullopt;
+    pieces.ACodec = trimPiece(GetAudioCodecStr());
+    pieces.AParams = trimPiece(GetAudioParamsStr());
+    if (pieces.AParams == errorPiece())
+        return std::nullopt;
+    pieces.AdvParams = trimPiece(GetAdvancedParamsStr());
+    pieces.AddParams = trimPiece(GetAdditionalParamsStr());
+    return pieces;
+}
+
+ArgumentPieces ArgumentBuilder::buildAllPieces() const
+{
+    return {trimPiece(GetVideoCodecStr()),    trimPiece(GetVideoParamsStr()),
+            trimPiece(GetAudioCodecStr()),    trimPiece(GetAudioParamsStr()),
+            trimPiece(GetAdvancedParamsStr()), trimPiece(GetAdditionalParamsStr())};
+}
+
+QSize ParseResolution(const QString &entry)
+{
+    QString text = entry;
+    text.remove(QLatin1Char(' '));
+    text = text.toLower();
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash >= 0)
+        text.truncate(dash);
+    const qsizetype x = text.indexOf(QLatin1Char('x'));
+    if (x < 0)
+        return QSize(2, 2);
+    int width = 2;
+    int height = 2;
+    if (!IsIntStr(text.left(x), width))
+        width = 2;
+    if (!IsIntStr(text.mid(x + 1), height))
+        height = 2;
+    return QSize(width, height);
+}
+
+QString trimPiece(const QString &piece)
+{
+    qsizetype begin = 0;
+    qsizetype end = piece.size();
+    while (begin < end && isBlank(piece.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(piece.at(end - 1)))
+        --end;
+    return piece.mid(begin, end - begin);
+}
+
+QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output)
+{
+    const QString blank = QStringLiteral(" ");
+    return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + pieces.VCodec + blank
+        + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
+        + pieces.AddParams + blank + quoted(output);
+}
+
+QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output)
+{
+    QStringList arguments = splitAtBlanks(FFmpegDialect::overwriteAndInput());
+    arguments << pathArgument(input);
+    for (const QString *piece : {&pieces.VCodec, &pieces.VParams, &pieces.ACodec, &pieces.AParams,
+                                 &pieces.AdvParams})
+        arguments << splitAtBlanks(*piece);
+    arguments << splitAdditionalParams(pieces.AddParams);
+    arguments << pathArgument(output);
+    return arguments;
+}
+
+QString thumbnailPath(const QString &outputPath, const QString &thumbExt)
+{
+    const qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? outputPath.left(dot) : outputPath;
+    return stem + thumbExt;
+}
+
+QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath)
+{
+    return FFmpegDialect::overwriteAndInput() + QLatin1Char(' ') + quoted(input) + QLatin1Char(' ') + thumbParams
+        + QLatin1Char(' ') + quoted(thumbPath);
+}
+
+QStringList thumbnailArgumentVector(const QString &input, const QString &thumbParams, const QString &thumbPath)
+{
+    QStringList arguments = splitAtBlanks(FFmpegDialect::overwriteAndInput());
+    arguments << pathArgument(input) << splitAtBlanks(thumbParams) << pathArgument(thumbPath);
+    return arguments;
+}
+
+QStringList splitAtBlanks(const QString &piece)
+{
+    QStringList parts;
+    QString current;
+    for (const QChar c : piece) {
+        if (isBlank(c)) {
+            if (!current.isEmpty())
+                parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        parts << current;
+    return parts;
+}
+
+QStringList splitAdditionalParams(const QString &params)
+{
+    QStringList parts;
+    QString current;
+    bool inQuotes = false;
+    bool started = false; // a pair of quotes makes an argument even when it is empty
+    for (const QChar c : params) {
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            started = true;
+        } else if (isBlank(c) && !inQuotes) {
+            if (started)
+                parts << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        parts << current;
+    return parts;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/encodersettings.h"
+
+#include <QChar>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MessageSink;
+
+// The six pieces of a conversion command line, in command-line order.
+struct ArgumentPieces
+{
+    QString VCodec;
+    QString VParams;
+    QString ACodec;
+    QString AParams;
+    QString AdvParams;
+    QString AddParams;
+
+    bool operator==(const ArgumentPieces &) const = default;
+};
+
+// Turns a snapshot of the encoder settings into FFmpeg arguments. The pieces depend on the
+// settings alone, so a batch builds them once. Checks of typed numbers report the first bad
+// value to the MessageSink and make their piece the text ERROR (see errorPiece()).
+class ArgumentBuilder
+{
+public:
+    // `resolutionList` is the whole resolution list ("Auto", "Custom", then the size entries),
+    // indexed by TEncoderSettings::Resolution. `decimalSeparator` is the user's; tests inject it.
+    ArgumentBuilder(const TEncoderSettings &settings, const QStringList &resolutionList, MessageSink &sink,
+                    QChar decimalSeparator);
+
+    static QString errorPiece(); // "ERROR"
+
+    QString GetVideoCodecStr() const;
+    QString GetVideoParamsStr() const;
+    QString GetAudioCodecStr() const;
+    QString GetAudioParamsStr() const;
+    QString GetAdvancedParamsStr() const;
+    QString GetAdditionalParamsStr() const;
+
+    // Extension of the output format ("mp4", "mp3", ...), with a leading "." when asked.
+    QString GetExt(bool withDot) const;
+    // Duration limit / start offset in seconds, -1 when switched off.
+    qint64 GetTimeLimitD() const;
+    qint64 GetTimeLimitS() const;
+    // The size limit in bytes; nothing when the typed text is not a number.
+    std::optional<qint64> sizeLimitBytes() const;
+
+    // Thumbnail picture extension and encoder options (empty when thumbnails are off).
+    QString GetThumbExt(bool withDot) const;
+    QString GetThumbParamsStr() const;
+
+    bool audioOnly() const;
+    bool audioDropped() const;
+
+    // All six pieces, trimmed; stops at the first piece that fails (its message is then
+    // already reported) and returns nothing.
+    std::optional<ArgumentPieces> buildPieces() const;
+    // All six pieces, trimmed, every one built: a failing piece is errorPiece() and each
+    // failure reports its own message.
+    ArgumentPieces buildAllPieces() const;
+
+private:
+    QString textAt(const QStringList &list, int index) const;
+    QString failed(const QString &message) const;
+
+    TEncoderSettings m_settings;
+    QStringList m_resolutionList;
+    MessageSink *m_sink;
+    QChar m_decimalSeparator;
+};
+
+// Width and height from a resolution entry such as "480 x 272 - QVGA"; a part that is not a
+// whole number gives 2, an entry without "x" gives 2 x 2.
+QSize ParseResolution(const QString &entry);
+
+// Removes blanks and control characters from both ends.
+QString trimPiece(const QString &piece);
+
+// The conversion argument string: "-y -i", the quoted input, the six pieces separated by one
+// blank each (empty pieces included) and the quoted output.
+QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output);
+// The same as separate arguments for running FFmpeg without a shell: each path one argument,
+// the pieces split at blanks, AddParams split at blanks outside double quotes.
+QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output);
+
+// The output path with its extension replaced by the thumbnail's (`thumbExt` with its dot).
+QString thumbnailPath(const QString &outputPath, const QString &thumbExt);
+// The thumbnail run's argument string and vector; `thumbParams` is GetThumbParamsStr().
+QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath);
+QStringList thumbnailArgumentVector(const QString &input, const QString &thumbParams, const QString &thumbPath);
+
+// A piece split at blanks, empty parts dropped.
+QStringList splitAtBlanks(const QString &piece);
+// User parameters split at blanks outside double quotes; the quotes group and are removed
+// ("title=\"My clip\"" -> title=My clip; "" gives an empty argument).
+QStringList splitAdditionalParams(const QString &params);

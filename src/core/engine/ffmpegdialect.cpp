@@ -1,0 +1,157 @@
+#include "engine/ffmpegdialect.h"
+
+namespace FFmpegDialect {
+
+namespace {
+
+// The PSP plays only the Main profile of H.264, at level 3.0 and 4:2:0.
+const char *const h264Video = "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p";
+const char *const pspContainer = " -f psp";
+
+} // namespace
+
+QString overwriteAndInput()
+{
+    return QStringLiteral("-y -i");
+}
+
+QString videoCodec(int outputFormat, bool audioDropped)
+{
+    // The PSP container only while the audio goes along; without it the codec alone.
+    const QString container = audioDropped ? QString() : QString::fromLatin1(pspContainer);
+    switch (outputFormat) {
+    case 1:
+        return QString::fromLatin1(h264Video) + container;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return QStringLiteral("-vn");
+    default:
+        return QStringLiteral("-vcodec mpeg4") + container;
+    }
+}
+
+QString audioCodec(int outputFormat)
+{
+    switch (outputFormat) {
+    case 2:
+        return QStringLiteral("-acodec libmp3lame");
+    case 3:
+        return QStringLiteral("-acodec aac");
+    case 5:
+        return QStringLiteral("-acodec wmav2");
+    default:
+        return QString();
+    }
+}
+
+QString dropAudio()
+{
+    return QStringLiteral("-an");
+}
+
+QString videoBitrate(const QString &kbits)
+{
+    return QStringLiteral(" -b ") + kbits + QLatin1Char('k');
+}
+
+QString frameRate(const QString &fps)
+{
+    return QStringLiteral(" -r ") + fps;
+}
+
+QString audioBitrate(const QString &kbits)
+{
+    return QStringLiteral(" -ab ") + kbits + QLatin1Char('k');
+}
+
+QString autoAudioBitrate()
+{
+    return QStringLiteral("96");
+}
+
+QString samplingRate(const QString &hz)
+{
+    return QStringLiteral(" -ar ") + hz;
+}
+
+QString autoSamplingRate()
+{
+    return QStringLiteral("44100");
+}
+
+QString audioChannels()
+{
+    return QStringLiteral(" -ac 2");
+}
+
+QString volume(int percent)
+{
+    if (percent == 100)
+        return QString();
+    // A plain decimal with "." whatever the locale: 150 -> 1.5, 33 -> 0.33, 5 -> 0.05.
+    const qint64 magnitude = percent < 0 ? -qint64(percent) : qint64(percent);
+    QString factor = QString::number(magnitude / 100);
+    if (const qint64 hundredths = magnitude % 100) {
+        QString fraction = QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
+        if (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        factor += QLatin1Char('.') + fraction;
+    }
+    if (percent < 0)
+        factor.prepend(QLatin1Char('-'));
+    return QStringLiteral(" -af volume=") + factor;
+}
+
+QString sizeLimit(qint64 bytes)
+{
+    return QStringLiteral(" -fs ") + QString::number(bytes);
+}
+
+QString duration(qint64 seconds)
+{
+    return QStringLiteral(" -t ") + QString::number(seconds);
+}
+
+QString startOffset(qint64 seconds)
+{
+    return QStringLiteral(" -ss ") + QString::number(seconds);
+}
+
+QString scale(int width, int height)
+{
+    return QStringLiteral(" -s %1x%2").arg(width).arg(height);
+}
+
+QString crop(int top, int bottom, int left, int right)
+{
+    if (top == 0 && bottom == 0 && left == 0 && right == 0)
+        return QString();
+    return QStringLiteral(" -vf crop=iw-%1-%2:ih-%3-%4:%1:%3").arg(left).arg(right).arg(top).arg(bottom);
+}
+
+QString thumbnailCodec(int thumbFormat)
+{
+    switch (thumbFormat) {
+    case 0:
+    case 1:
+        return QStringLiteral("mjpeg");
+    case 2:
+        return QStringLiteral("png");
+    default:
+        return QStringLiteral("bmp");
+    }
+}
+
+QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height)
+{
+    QString params = QStringLiteral("-vcodec ") + thumbnailCodec(thumbFormat) + QStringLiteral(" -ss ")
+        + QString::number(framePos) + QStringLiteral(" -an -r 1 -vframes 1 -f rawvideo ");
+    if (!originalSize)
+        params += QStringLiteral("-s %1x%2").arg(width).arg(height);
+    return params;
+}
+
+} // namespace FFmpegDialect
