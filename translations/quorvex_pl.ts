@@ -35,4 +35,30 @@
         <translation>Status</translation>
     </message>
 </context>
+<context>
+    <name>ArgumentBuilder</name>
+    <message>
+        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be a integer value!</source>
+        <translation>Bitrate video musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Video FPS: %1&#xd;&#xa;FPS must be a float value!</source>
+        <translation>FPS musi być liczbą rzeczywistą!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Audio bitrate: %1&#xd;&#xa;Bitrate must be a real number!</source>
+        <translation>Bitrate audio musi być liczbą rzeczywistą!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be a integer value!</source>
+        <translation>Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CmdLinePreview</name>
+    <message>
+        <source>FFmpeg command-line parameters</source>
+        <translation>Parametry, które zostaną przekazane do kodera FFmpeg</translation>
+    </message>
+</context>
 </TS>
