@@ -1,0 +1,109 @@
+#include "persistence/programsettings.h"
+
+#include "app/appparams.h"
+#include "app/valuelists.h"
+#include "persistence/inifile.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString Main = QStringLiteral("MAIN");
+
+QString columnKey(std::size_t index)
+{
+    return QStringLiteral("lvColumn%1").arg(index + 1);
+}
+
+} // namespace
+
+void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &screen)
+{
+    s.language = ini.readString(Main, QStringLiteral("Language"), QStringLiteral("EN")) == QLatin1String("PL")
+                     ? Language::Polish
+                     : Language::English;
+
+    // A relative name is taken from the current folder, as the original check did; anything that
+    // names no file falls back to the plain name, which is then looked for beside the program and
+    // on PATH.
+    const QString exe = ini.readString(Main, QStringLiteral("ffmpeg"), s.FFmpegExe);
+    s.FFmpegExe = QFileInfo(exe).isFile() ? exe : TAppParams().FFmpegExe;
+
+    s.OutputFormat = std::clamp(ini.readInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat), 0,
+                                ValueLists::OutputFormatCount - 1);
+
+    int left = ini.readInteger(Main, QStringLiteral("Left"), s.WindowBounds.left());
+    if (left > screen.width() || left < -screen.width())
+        left = 0;
+    int top = ini.readInteger(Main, QStringLiteral("Top"), s.WindowBounds.top());
+    if (top < 0 || top > screen.height())
+        top = 0;
+    const int width = ini.readInteger(Main, QStringLiteral("Width"), s.WindowBounds.width());
+    const int height = ini.readInteger(Main, QStringLiteral("Height"), s.WindowBounds.height());
+    s.WindowBounds = QRect(left, top, width, height);
+    s.Maximized = ini.readBool(Main, QStringLiteral("Maximized"), s.Maximized);
+
+    s.Output.OutputExists = ini.readInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists);
+    s.Output.AfterConversion =
+        ini.readInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion);
+    s.Output.OutIn = ini.readBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
+    s.Output.OutDir = ini.readString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
+
+    for (std::size_t i = 0; i < s.ListColumns.size(); ++i)
+        s.ListColumns[i] = ini.readInteger(Main, columnKey(i), s.ListColumns[i]);
+    s.GridLines = ini.readBool(Main, QStringLiteral("GridLines"), s.GridLines);
+
+    const QString lastDir = ini.readString(Main, QStringLiteral("LastDir"), s.LastDir);
+    if (!lastDir.isEmpty() && QFileInfo(lastDir).isDir())
+        s.LastDir = lastDir;
+
+    s.BottomPanelVisible = ini.readBool(Main, QStringLiteral("BottomPanelVisible"), true);
+}
+
+bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    IniFile ini;
+    ini.load(path);
+    LoadSettingsFromIni(ini, settings, screen);
+    return true;
+}
+
+void SaveSettingsToIni(const TProgramSettings &s, IniFile &ini)
+{
+    ini.writeString(Main, QStringLiteral("Language"),
+                    s.language == Language::Polish ? QStringLiteral("PL") : QStringLiteral("EN"));
+    ini.writeString(Main, QStringLiteral("ffmpeg"), s.FFmpegExe);
+    ini.writeBool(Main, QStringLiteral("Maximized"), s.Maximized);
+    if (!s.Maximized) {
+        ini.writeInteger(Main, QStringLiteral("Left"), s.WindowBounds.left());
+        ini.writeInteger(Main, QStringLiteral("Top"), s.WindowBounds.top());
+        ini.writeInteger(Main, QStringLiteral("Width"), s.WindowBounds.width());
+        ini.writeInteger(Main, QStringLiteral("Height"), s.WindowBounds.height());
+    }
+    ini.writeInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat);
+    ini.writeBool(Main, QStringLiteral("BottomPanelVisible"), s.BottomPanelVisible);
+    ini.writeInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists);
+    ini.writeInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion);
+    ini.writeBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
+    ini.writeString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
+    for (std::size_t i = 0; i < s.ListColumns.size(); ++i)
+        ini.writeInteger(Main, columnKey(i), s.ListColumns[i]);
+    ini.writeBool(Main, QStringLiteral("GridLines"), s.GridLines);
+    ini.writeString(Main, QStringLiteral("LastDir"), s.LastDir);
+}
+
+bool SaveSettingsToIni(const TProgramSettings &settings, const QString &path, QString *error)
+{
+    IniFile ini;
+    if (!ini.load(path)) {
+        if (error)
+            *error = IniFile::unableToWriteText(path);
+        return false;
+    }
+    SaveSettingsToIni(settings, ini);
+    return ini.save(path, error);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/encodersettings.h"
+#include "app/language.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+
+class IniFile;
+
+// Everything the program settings file keeps between runs. The main window fills it from its
+// widgets before saving and applies it to them after loading.
+struct TProgramSettings
+{
+    Language language = Language::English;
+    QString FFmpegExe = QStringLiteral("ffmpeg");
+    bool Maximized = false;
+    QRect WindowBounds;  // outer frame in the normal (not maximised) state
+    int OutputFormat = 0;
+    bool BottomPanelVisible = true;
+    TOutputOptions Output;
+    // Widths of the columns "No", "Video File", "Directory", "Size", "Status".
+    std::array<int, 5> ListColumns{42, 260, 285, 65, 90};
+    bool GridLines = true;
+    // Starting folder of the video-file open dialog.
+    QString LastDir;
+
+    bool operator==(const TProgramSettings &) const = default;
+};
+
+// Reads the section "MAIN" over the settings. Each key defaults to the value currently in
+// force, except "Language" ("EN"), "BottomPanelVisible" (on) and "LastDir" (which is taken only
+// when it names an existing folder). screen is the primary screen's rectangle: a left edge
+// beyond its width either way, or a top edge above 0 or below its height, becomes 0.
+void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &settings, const QRect &screen);
+// The same from the file; returns false and changes nothing when the file does not exist.
+bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen);
+
+// Writes every key in its order; the window placement only when not maximised, so the file
+// keeps the last normal placement.
+void SaveSettingsToIni(const TProgramSettings &settings, IniFile &ini);
+// The same into the file, keeping its other lines. On failure returns false and sets error to
+// "Unable to write to <path>" (the window ignores it at close).
+bool SaveSettingsToIni(const TProgramSettings &settings, const QString &path, QString *error = nullptr);
