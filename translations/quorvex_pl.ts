@@ -36,6 +36,37 @@
     </message>
 </context>
 <context>
+    <name>ValueLists</name>
+    <message>
+        <source>Custom</source>
+        <translation>Własne</translation>
+    </message>
+    <message>
+        <source>Rename file</source>
+        <translation>Zmień nazwę</translation>
+    </message>
+    <message>
+        <source>Overwrite it</source>
+        <translation>Nadpisz</translation>
+    </message>
+    <message>
+        <source>Skip file</source>
+        <translation>Pomiń plik</translation>
+    </message>
+    <message>
+        <source>Do nothing</source>
+        <translation>Nic nie rób</translation>
+    </message>
+    <message>
+        <source>Close application</source>
+        <translation>Zamknij program</translation>
+    </message>
+    <message>
+        <source>Close Windows</source>
+        <translation>Zamknij Windows</translation>
+    </message>
+</context>
+<context>
     <name>ArgumentBuilder</name>
     <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be a integer value!</source>
@@ -59,6 +90,24 @@
     <message>
         <source>FFmpeg command-line parameters</source>
         <translation>Parametry, które zostaną przekazane do kodera FFmpeg</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Nie można zapisać do pliku %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileLists</name>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Nie można otworzyć pliku &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
     </message>
 </context>
 </TS>
