@@ -8,6 +8,7 @@
 //   --exit N       exit with code N
 //   --signal N     raise signal N
 //   --ignore-term  ignore SIGTERM from now on
+//   --close-output close standard output and standard error (the process keeps running)
 #include <QByteArray>
 #include <QThread>
 
@@ -92,6 +93,9 @@ int main(int argc, char *argv[])
             ++i;
         } else if (!std::strcmp(arg, "--ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
+        } else if (!std::strcmp(arg, "--close-output")) {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
         } else {
             std::fprintf(stderr, "quorvex-test-child: unknown argument %s\n", arg);
             return 125;

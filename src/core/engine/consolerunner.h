@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <stdexcept>
+
+// Called once per completed line of the child's output, after the capture list was updated.
+using TConLineEvent = std::function<void(qint64 pid, const QString &line)>;
+
+// The child could not be started (missing or non-executable program, no pipe, ...).
+// what() carries the program and the system's message.
+class ProcessStartError : public std::runtime_error
+{
+public:
+    ProcessStartError(const QString &program, int errorCode);
+
+    QString program() const { return m_program; }
+    // errno of the failed call.
+    int errorCode() const { return m_errorCode; }
+    // The system's message for errorCode().
+    QString systemMessage() const;
+
+private:
+    QString m_program;
+    int m_errorCode;
+};
+
+// Reported for a child that still runs 5 s after it closed its output. It is not waited for
+// further (and is reaped in the background when it ends).
+inline constexpr quint32 ExitStillActive = 259;
+
+// Longest line assembled before it is delivered in pieces.
+inline constexpr int ConsoleLineMax = 10240;
+
+// How often, at most, the idle hook waits to be called while the child is silent.
+inline constexpr int ConsoleIdleIntervalMs = 50;
+
+// Runs `program` with `arguments` (an argument vector, no shell involved; a name without "/"
+// is searched on PATH), standard output and standard error merged into one pipe in the order
+// written, standard input the null device, this process's environment and working folder.
+//
+// The bytes are turned into lines as a console shows them: CR completes a line; a line that
+// follows an LF is appended to `output` as a new entry, one that does not (a progress report
+// ended by a lone CR) replaces the last entry. An LF not preceded by CR ends the line as CR LF
+// would. Lines longer than ConsoleLineMax bytes are delivered in pieces. When the output ends,
+// the pending text (possibly empty) is delivered once more. Each completed line is decoded as
+// UTF-8, stored in `output` (when given; never cleared here) and then passed to `onLine`.
+//
+// `idle` is called at least every ConsoleIdleIntervalMs while no output arrives, so a caller
+// can keep its window alive and act on an abort request.
+//
+// Returns the child's exit code, 128 + signal number for a child ended by a signal, or
+// ExitStillActive. Throws ProcessStartError (no callback made) when the child cannot start.
+quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
+                      const TConLineEvent &onLine = {}, const std::function<void()> &idle = {});
