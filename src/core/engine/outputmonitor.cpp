@@ -1,0 +1,283 @@
+#include "engine/outputmonitor.h"
+
+#include "engine/numbercheck.h"
+
+#include <QCoreApplication>
+#include <QLatin1String>
+#include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const QLatin1String MultipleFrames("Multiple frames in a packet from stream");
+
+// Banner and noise lines, compared at the start of a line without regard to case. The leading
+// blanks are part of them: they tell the banner's library lines from anything else.
+const QLatin1String NoisePrefixes[] = {
+    QLatin1String("FFmpeg version"),
+    QLatin1String("  configuration:"),
+    QLatin1String("  built with"),
+    QLatin1String("  built on "),
+    QLatin1String("  libavutil "),
+    QLatin1String("  libavcodec "),
+    QLatin1String("  libavformat "),
+    QLatin1String("  libavdevice "),
+    QLatin1String("  libavfilter "),
+    QLatin1String("  libswscale "),
+    QLatin1String("  libswresample "),
+    QLatin1String("  libpostproc "),
+    QLatin1String("Unable to parse option value"),
+    MultipleFrames,
+    QLatin1String("[mpeg4 @ 01478BD0]"),
+    QLatin1String("Press [q] to stop"),
+};
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// Blanks and control characters off both ends.
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlankOrControl(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlankOrControl(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Rounds to the nearest whole number, halves to the even neighbour (the default rounding mode).
+double roundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+bool fitsInt64(double value)
+{
+    return value > -9.2e18 && value < 9.2e18;
+}
+
+} // namespace
+
+void OutputMonitor::clear()
+{
+    m_output.clear();
+    m_examinedUpTo = 0;
+    m_times.clear();
+    m_frames.clear();
+    m_speeds.clear();
+    m_memo.clear();
+    m_memoUnchanged = 0;
+    m_memoStaleFrom = 0;
+    m_time = -1;
+    m_frameNo = 0;
+    m_speedText.clear();
+    m_percent = 0;
+    m_status.clear();
+    m_examined = 0;
+}
+
+bool OutputMonitor::isNoise(const QString &line)
+{
+    if (trimBlanks(line).isEmpty())
+        return true;
+    for (const QLatin1String &prefix : NoisePrefixes) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return line.contains(QLatin1String("h263 @")) && line.contains(QLatin1String("warning, clipping"));
+}
+
+bool OutputMonitor::parseTime(const QString &text, double &seconds)
+{
+    // Older encoders wrote seconds, newer ones write [-]hours:minutes:seconds.hundredths.
+    static const QRegularExpression clock(
+        QStringLiteral("^(-?)([0-9]+):([0-9]+):([0-9]+(?:[.,][0-9]*)?)$"));
+    QString value = text;
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        value[comma] = QLatin1Char('.');
+
+    const QRegularExpressionMatch match = clock.match(value);
+    if (match.hasMatch()) {
+        double secs = 0;
+        if (!IsFloatStr(match.captured(4), QLatin1Char('.'), secs))
+            return false;
+        const double total = match.captured(2).toDouble() * 3600 + match.captured(3).toDouble() * 60 + secs;
+        seconds = match.capturedLength(1) > 0 ? -total : total;
+        return true;
+    }
+    return IsFloatStr(value, QLatin1Char('.'), seconds);
+}
+
+OutputMonitor::Report OutputMonitor::parseEntry(const QString &line)
+{
+    Report report;
+    if (line.contains(QLatin1String("time=")) && line.contains(QLatin1String("size="))) {
+        // "frame=" (or "size=" plus a blank for audio) is dropped before looking for "fps=".
+        const QString rest = line.mid(6);
+        const qsizetype fps = rest.indexOf(QLatin1String("fps="));
+        if (fps >= 0) {
+            int frame = 0;
+            if (IsIntStr(trimBlanks(rest.left(fps)), frame)) {
+                report.hasFrame = true;
+                report.frame = frame;
+            }
+            const QString after = trimBlanks(rest.mid(fps + 4));
+            const qsizetype blank = after.indexOf(QLatin1Char(' '));
+            if (blank >= 0) {
+                report.hasSpeed = true;
+                report.speed = after.left(blank);
+            }
+        }
+    }
+
+    const qsizetype time = line.indexOf(QLatin1String("time="));
+    if (time >= 0) {
+        QString value = trimBlanks(line.mid(time + 5));
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        double seconds = 0;
+        if (blank >= 0 && parseTime(value.left(blank), seconds) && fitsInt64(seconds)) {
+            report.hasTime = true;
+            report.time = static_cast<qint64>(roundHalfEven(seconds));
+        }
+    }
+    return report;
+}
+
+void OutputMonitor::dropValuesFrom(int index)
+{
+    while (!m_times.isEmpty() && m_times.constLast().index >= index)
+        m_times.removeLast();
+    while (!m_frames.isEmpty() && m_frames.constLast().index >= index)
+        m_frames.removeLast();
+    while (!m_speeds.isEmpty() && m_speeds.constLast().index >= index)
+        m_speeds.removeLast();
+}
+
+bool OutputMonitor::update()
+{
+    // The runner only appends lines or replaces the last one, so everything before the last
+    // entry examined last time is clean and already accounted for.
+    const int size = int(m_output.size());
+    const int start = qMax(0, qMin(m_examinedUpTo, size) - 1);
+    dropValuesFrom(start);
+    m_memoStaleFrom = qMin(m_memoStaleFrom, start);
+
+    // Newest first, so the first value of each kind found is the latest one. Lines deleted in
+    // this call still count for this call.
+    Report newest;
+    QVarLengthArray<Report, 4> reports(size - start);
+    QVarLengthArray<bool, 4> keep(size - start);
+    int stop = -1;
+    for (int i = size - 1; i >= start; --i) {
+        const QString &line = m_output.at(i);
+        ++m_examined;
+        keep[i - start] = !isNoise(line);
+        if (line.startsWith(MultipleFrames, Qt::CaseInsensitive)) {
+            stop = i;
+            break;
+        }
+        const Report report = parseEntry(line);
+        if (report.hasTime && !newest.hasTime) {
+            newest.hasTime = true;
+            newest.time = report.time;
+        }
+        if (report.hasFrame && !newest.hasFrame) {
+            newest.hasFrame = true;
+            newest.frame = report.frame;
+        }
+        if (report.hasSpeed && !newest.hasSpeed) {
+            newest.hasSpeed = true;
+            newest.speed = report.speed;
+        }
+        reports[i - start] = report;
+    }
+
+    // Entries below `first` were not looked at (only after a stop).
+    const int first = stop >= 0 ? stop : start;
+    int kept = first;
+    for (int i = first; i < size; ++i) {
+        if (!keep[i - start])
+            continue;
+        if (kept != i)
+            m_output[kept] = std::move(m_output[i]);
+        if (stop < 0) {
+            const Report &report = reports[i - start];
+            if (report.hasTime)
+                m_times.append({kept, report.time});
+            if (report.hasFrame)
+                m_frames.append({kept, report.frame});
+            if (report.hasSpeed)
+                m_speeds.append({kept, report.speed});
+        }
+        ++kept;
+    }
+    m_output.resize(kept);
+
+    if (stop >= 0) {
+        m_examinedUpTo = start;
+        return false;
+    }
+    m_examinedUpTo = kept;
+    refresh(newest);
+    return true;
+}
+
+void OutputMonitor::refresh(const Report &newest)
+{
+    m_time = newest.hasTime ? newest.time : (m_times.isEmpty() ? -1 : m_times.constLast().value);
+    m_frameNo = newest.hasFrame ? newest.frame : (m_frames.isEmpty() ? 0 : m_frames.constLast().value);
+    m_speedText = newest.hasSpeed ? newest.speed : (m_speeds.isEmpty() ? QString() : m_speeds.constLast().value);
+
+    // Against the whole duration or the duration limit; the start offset is not taken off.
+    const qint64 total = m_inputs.LimitDuration ? m_inputs.DurationLimit : qint64(m_inputs.Duration);
+    m_percent = 0;
+    if (total > 0 && m_time > 0) {
+        const double percent = roundHalfEven(double(m_time) * 100.0 / double(total));
+        m_percent = int(qBound(0.0, percent, 100.0));
+    }
+
+    m_status = buildStatus();
+
+    const int from = qMin(m_memoStaleFrom, int(qMin(m_memo.size(), m_output.size())));
+    m_memo.resize(from);
+    m_memo.append(m_output.mid(from));
+    m_memoUnchanged = from;
+    m_memoStaleFrom = INT_MAX;
+}
+
+QString OutputMonitor::buildStatus() const
+{
+    if (m_frameNo == 0 && m_inputs.LimitStart && (m_percent == 100 || m_percent < 1))
+        return QCoreApplication::translate("OutputMonitor", "Seeking start position...");
+
+    const QString fileNo = QString::number(m_inputs.FileNo);
+    const QString fileCount = QString::number(m_inputs.FileCount);
+    const QString percent = QString::number(m_percent);
+    if (m_inputs.AudioOnly) {
+        return QCoreApplication::translate("OutputMonitor", "Converting file: %1 / %2  ::::  Complete: %3 %")
+            .arg(fileNo, fileCount, percent);
+    }
+    return QCoreApplication::translate("OutputMonitor",
+                                       "Converting file: %1 / %2  ::::  Speed: %3 frames/sec  ::::  "
+                                       "Frame %4 / ~%5  ::::  Complete: %6 %")
+        .arg(fileNo, fileCount, m_speedText, QString::number(m_frameNo), QString::number(m_inputs.EstFrames),
+             percent);
+}
+
+QString OutputMonitor::memoText() const
+{
+    QString text;
+    for (const QString &line : m_memo) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}

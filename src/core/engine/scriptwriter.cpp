@@ -1,0 +1,184 @@
+#include "engine/scriptwriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+// A text the command interpreter reads back unchanged between double quotes: "%" doubled, since
+// a batch file expands %NAME% even there. Empty when it cannot be done.
+bool batchSafe(const QString &text, QString &safe, QString *error)
+{
+    static const QRegularExpression unquotable(QStringLiteral("[\"\r\n]"));
+    if (text.contains(unquotable)) {
+        if (error) {
+            *error = QCoreApplication::translate("ScriptWriter", "A batch file cannot name this file: %1")
+                         .arg(text);
+        }
+        return false;
+    }
+    safe = text;
+    safe.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return true;
+}
+
+// Single quotes keep every character literal in sh; a quote itself is closed, escaped, reopened.
+QString shellQuoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+// Bare when every character is harmless to sh, quoted otherwise.
+QString shellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    return plain.match(word).hasMatch() ? word : shellQuoted(word);
+}
+
+QString cannotCreate(const QString &fileName, const QString &reason)
+{
+    return QCoreApplication::translate("ScriptWriter", "Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+// Executable for whoever may read it.
+bool makeExecutable(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    QFileDevice::Permissions permissions = file.permissions();
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ExeOwner;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    if (file.setPermissions(permissions))
+        return true;
+    if (error)
+        *error = cannotCreate(fileName, file.errorString());
+    return false;
+}
+
+} // namespace
+
+ScriptWriter::Kind ScriptWriter::kindFor(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ? Kind::Batch : Kind::Shell;
+}
+
+void ScriptWriter::addConversion(const QString &input, const QString &output)
+{
+    m_calls.append({input, QString(), output, false});
+}
+
+void ScriptWriter::addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail)
+{
+    m_calls.append({input, thumbParams, thumbnail, true});
+}
+
+bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
+{
+    QString encoder;
+    if (!batchSafe(m_encoder, encoder, error))
+        return false;
+    QStringList lines;
+    lines << QStringLiteral("@echo off") << QStringLiteral("set ffmpeg=") + quoted(encoder)
+          << QStringLiteral("set VCodec=") + m_pieces.VCodec << QStringLiteral("set VParams=") + m_pieces.VParams
+          << QStringLiteral("set ACodec=") + m_pieces.ACodec << QStringLiteral("set AParams=") + m_pieces.AParams
+          << QStringLiteral("set AdvParams=") + m_pieces.AdvParams
+          << QStringLiteral("set AddParams=") + m_pieces.AddParams;
+    for (const Call &call : m_calls) {
+        QString input;
+        QString output;
+        if (!batchSafe(call.input, input, error) || !batchSafe(call.output, output, error))
+            return false;
+        if (call.thumbnail) {
+            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + QLatin1Char(' ') + call.params
+                         + QLatin1Char(' ') + quoted(output);
+        } else {
+            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input)
+                         + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ")
+                         + quoted(output);
+        }
+    }
+    lines << QStringLiteral("pause");
+
+    bytes.clear();
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return true;
+}
+
+QByteArray ScriptWriter::shellContent() const
+{
+    QStringList lines;
+    lines << QStringLiteral("#!/bin/sh")
+          << QStringLiteral("# The option variables split into words; they must not expand to file names.")
+          << QStringLiteral("set -f") << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder)
+          << QStringLiteral("VCodec=") + shellQuoted(m_pieces.VCodec)
+          << QStringLiteral("VParams=") + shellQuoted(m_pieces.VParams)
+          << QStringLiteral("ACodec=") + shellQuoted(m_pieces.ACodec)
+          << QStringLiteral("AParams=") + shellQuoted(m_pieces.AParams)
+          << QStringLiteral("AdvParams=") + shellQuoted(m_pieces.AdvParams)
+          << QStringLiteral("AddParams=") + shellQuoted(m_pieces.AddParams);
+    for (const Call &call : m_calls) {
+        QString line = QStringLiteral("\"$ffmpeg\" -y -i ") + shellQuoted(call.input);
+        if (call.thumbnail) {
+            const QStringList words = call.params.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &word : words)
+                line += QLatin1Char(' ') + shellWord(word);
+        } else {
+            line += QStringLiteral(" $VCodec $VParams $ACodec $AParams $AdvParams $AddParams");
+        }
+        lines << line + QLatin1Char(' ') + shellQuoted(call.output);
+    }
+
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    return bytes;
+}
+
+bool ScriptWriter::content(Kind kind, QByteArray &bytes, QString *error) const
+{
+    if (kind == Kind::Batch)
+        return batchContent(bytes, error);
+    bytes = shellContent();
+    return true;
+}
+
+bool ScriptWriter::write(const QString &fileName, QString *error) const
+{
+    const Kind kind = kindFor(fileName);
+    QByteArray bytes;
+    if (!content(kind, bytes, error))
+        return false;
+
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        if (file.commit()) {
+            if (kind == Kind::Shell && !makeExecutable(fileName, error))
+                return false;
+            return true;
+        }
+    }
+    if (error) {
+        *error = cannotCreate(fileName, file.errorString());
+    }
+    return false;
+}

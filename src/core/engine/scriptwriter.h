@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The six argument pieces of a conversion, as the batch built and trimmed them.
+struct ScriptPieces
+{
+    QString VCodec;
+    QString VParams;
+    QString ACodec;
+    QString AParams;
+    QString AdvParams;
+    QString AddParams;
+};
+
+// Collects a batch's encoder calls and writes them as a script instead of running them: a
+// Windows batch file for a name ending in ".bat" (any case), a POSIX shell script for any other.
+//
+// In both forms the pieces are held in variables (ffmpeg, VCodec, VParams, ACodec, AParams,
+// AdvParams, AddParams) that expand to separate options. File names never do: in the shell script
+// they are single-quoted, so blanks, quotes, "$", "%" and backticks reach the encoder unchanged;
+// in the batch file "%" is doubled, and a name the command interpreter cannot hold between double
+// quotes (one with a double quote or a line break) is refused.
+class ScriptWriter
+{
+public:
+    enum class Kind { Batch, Shell };
+
+    static Kind kindFor(const QString &fileName);
+
+    void setEncoder(const QString &path) { m_encoder = path; }
+    void setPieces(const ScriptPieces &pieces) { m_pieces = pieces; }
+
+    // One encoder call: "-y -i INPUT <pieces> OUTPUT".
+    void addConversion(const QString &input, const QString &output);
+    // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
+    // thumbnail's encoder parameters (program-made options, no file names).
+    void addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail);
+
+    // The script's bytes. Fails (returns false with a message in `error`) only for a batch file
+    // that cannot name one of the files safely.
+    bool content(Kind kind, QByteArray &bytes, QString *error = nullptr) const;
+
+    // Writes the script for `fileName`'s kind, replacing the file; a shell script is made
+    // executable. On failure returns false with the reason in `error`, leaving any old file as it was.
+    bool write(const QString &fileName, QString *error = nullptr) const;
+
+private:
+    struct Call
+    {
+        QString input;
+        QString params; // thumbnail parameters; empty for a conversion
+        QString output;
+        bool thumbnail;
+    };
+
+    bool batchContent(QByteArray &bytes, QString *error) const;
+    QByteArray shellContent() const;
+
+    QString m_encoder;
+    ScriptPieces m_pieces;
+    QList<Call> m_calls;
+};
