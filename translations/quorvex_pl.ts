@@ -110,4 +110,45 @@
         <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
     </message>
 </context>
+<context>
+    <name>OutputMonitor</name>
+    <message>
+        <source>Seeking start position...</source>
+        <translation>Wyszukiwanie pozycji startowej...</translation>
+    </message>
+    <message>
+        <source>Converting file: %1 / %2  ::::  Complete: %3 %</source>
+        <translation>Konwertowanie pliku: %1 / %2  ::::  Zakończono: %3 %</translation>
+    </message>
+    <message>
+        <source>Converting file: %1 / %2  ::::  Speed: %3 frames/sec  ::::  Frame %4 / ~%5  ::::  Complete: %6 %</source>
+        <translation>Konwertowanie pliku: %1 / %2  ::::  Szybkość: %3 klatek/sek  ::::  Klatka %4 / ~%5  ::::  Zakończono: %6 %</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorLog</name>
+    <message>
+        <source>Errors</source>
+        <translation>Błędy</translation>
+    </message>
+    <message>
+        <source>Errors (%1)</source>
+        <translation>Błędy (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptWriter</name>
+    <message>
+        <source>A batch file cannot name this file: %1</source>
+        <translation>Plik wsadowy nie może zawierać nazwy tego pliku: %1</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
+    </message>
+</context>
 </TS>
