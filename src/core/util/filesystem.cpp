@@ -1,5 +1,14 @@
 #include "util/filesystem.h"
 
+#include "util/strings.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
 QString RemovePathDelimiter(const QString &path)
 {
     QString result = path;
@@ -8,4 +17,145 @@ QString RemovePathDelimiter(const QString &path)
     if (result.endsWith(QLatin1String("/.")))
         result.chop(2);
     return result;
+}
+
+bool DirExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+qint64 FileSizeOf(const QString &path)
+{
+    // Only regular files: opening a FIFO or a device for reading could block or read forever.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return std::max<qint64>(file.size(), 0);
+}
+
+bool ForceDeleteFile(const QString &path)
+{
+    if (QFile::remove(path))
+        return true;
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner
+                                    | QFileDevice::WriteOwner);
+    return QFile::remove(path);
+}
+
+namespace {
+
+// Anything at the path counts, a folder or a dangling link too: an output may not be written there.
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString GetUniqueFileName(const QString &path, const QString &separator, int digits)
+{
+    if (!isTaken(path))
+        return path;
+
+    // The extension starts at the last "." of the file name, unless that is its first character
+    // (a hidden file such as ".profile" has no extension).
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > nameStart;
+    const QString base = hasExtension ? path.left(dot) : path;
+    const QString extension = hasExtension ? path.mid(dot) : QString();
+
+    for (int n = 1; n <= 100000; ++n) {
+        const QString candidate = base + separator
+                                  + PadLeft(QString::number(n), digits, QLatin1Char('0'))
+                                  + extension;
+        if (!isTaken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+QString GetFileSizeStr(quint64 bytes)
+{
+    constexpr quint64 KB = 1024;
+    constexpr quint64 MB = KB * 1024;
+    constexpr quint64 GB = MB * 1024;
+    const double count = double(bytes);
+    if (bytes < KB)
+        return QStringLiteral("%1 bytes").arg(bytes, 2);
+    if (bytes < MB)
+        return QString::number(count / double(KB), 'f', 2) + QStringLiteral(" KB");
+    if (bytes < GB)
+        return QString::number(count / double(MB), 'f', 2) + QStringLiteral(" MB");
+    return QString::number(count / double(GB), 'f', 2) + QStringLiteral(" GB");
+}
+
+void FindFiles(const QString &mask, const QString &folder, QStringList &list)
+{
+    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    const QStringList names = dir.entryList(
+        {mask}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        if (!QFileInfo(dir.filePath(name)).isDir())
+            list << folder + QLatin1Char('/') + name;
+    }
+}
+
+void FindDirs(const QString &pattern, QStringList &list)
+{
+    const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? pattern.left(slash) : QString();
+    const QString mask = slash >= 0 ? pattern.mid(slash + 1) : pattern;
+    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    const QStringList names = dir.entryList(
+        {mask}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names)
+        list << folder + QLatin1Char('/') + name;
+}
+
+void SearchFiles(const QString &mask, const QString &startFolder, QStringList &list,
+                 const TSearchCallback &callback, int depth)
+{
+    QString start = startFolder;
+    if (start.endsWith(QLatin1Char('/')))
+        start.chop(1);
+
+    QStringList folders{start};
+    QStringList level;
+    if (depth >= 1)
+        FindDirs(start + QStringLiteral("/*"), level);
+    folders << level;
+    for (int i = 1; i < depth; ++i) {
+        QStringList next;
+        for (const QString &folder : std::as_const(level)) {
+            if (callback && !callback())
+                return;
+            FindDirs(folder + QStringLiteral("/*"), next);
+        }
+        folders << next;
+        level = next;
+    }
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(folders.begin(), folders.end(), collator);
+
+    for (const QString &folder : std::as_const(folders)) {
+        if (callback && !callback())
+            return;
+        FindFiles(mask, folder, list);
+    }
 }

@@ -1,7 +1,44 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
 
 // A folder text without one trailing "/" and then without a trailing "/.".
 // The root "/" becomes "", so that appending "/" and a name gives a valid path.
 QString RemovePathDelimiter(const QString &path);
+
+// True when path names an existing folder (symbolic links followed).
+bool DirExists(const QString &path);
+// True when path names an existing entry that is not a folder (symbolic links followed).
+bool FileExists(const QString &path);
+
+// Size in bytes of a regular file; 0 when it is missing, not a regular file or cannot be opened.
+qint64 FileSizeOf(const QString &path);
+
+// Deletes the file, making it writable for a second try when the first fails.
+// Returns whether the file is gone.
+bool ForceDeleteFile(const QString &path);
+
+// path itself when nothing exists there; otherwise the first free name of the form
+// base + separator + number (padded with "0" to digits) + extension, numbers 1 to 100000;
+// empty when all of them are taken.
+QString GetUniqueFileName(const QString &path, const QString &separator, int digits);
+
+// "  5 bytes", "999 bytes", "1.50 KB", "976.56 KB", "1.00 MB", "4.00 GB": two decimals, always ".".
+QString GetFileSizeStr(quint64 bytes);
+
+// Called before each folder is searched; false stops the search at once.
+using TSearchCallback = std::function<bool()>;
+
+// Appends folder + "/" + name for every non-folder entry of folder matching mask (case-insensitive,
+// hidden entries included), in name order.
+void FindFiles(const QString &mask, const QString &folder, QStringList &list);
+// pattern is a folder followed by "/*"; appends the path of every subfolder of it.
+void FindDirs(const QString &pattern, QStringList &list);
+// Files matching mask in startFolder and, for depth n > 0, in the folders up to n levels below it.
+// Folders are searched in case-insensitive, locale-aware order of their paths.
+void SearchFiles(const QString &mask, const QString &startFolder, QStringList &list,
+                 const TSearchCallback &callback, int depth);
