@@ -1,0 +1,179 @@
+#include "app/enablerules.h"
+
+#include <QTest>
+
+namespace {
+
+TEncoderSettings withFormat(int format)
+{
+    TEncoderSettings settings;
+    settings.OutputFormat = format;
+    return settings;
+}
+
+} // namespace
+
+class TestEnableRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outputFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("doNotCopyAudio");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("audioBitrate");
+        QTest::addColumn<bool>("samplingAndVolume");
+        // format, "Do not copy audio", video/crop/resolution/don't-copy box, bitrate, sampling+volume
+        QTest::newRow("MPEG-4") << 0 << false << true << true << true;
+        QTest::newRow("H.264") << 1 << false << true << true << true;
+        QTest::newRow("MPEG-4 without audio") << 0 << true << true << false << false;
+        QTest::newRow("H.264 without audio") << 1 << true << true << false << false;
+        QTest::newRow("MP3") << 2 << false << false << true << true;
+        QTest::newRow("MP3, box still checked") << 2 << true << false << true << true;
+        QTest::newRow("WMA") << 5 << true << false << true << true;
+        QTest::newRow("WAV") << 6 << false << false << false << true;
+        QTest::newRow("WAV, box still checked") << 6 << true << false << false << true;
+        QTest::newRow("no format chosen") << -1 << false << true << true << true;
+        QTest::newRow("no format chosen, no audio") << -1 << true << true << false << false;
+        QTest::newRow("format past the list") << 7 << false << true << true << true;
+    }
+    void outputFormat()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, doNotCopyAudio);
+        QFETCH(bool, video);
+        QFETCH(bool, audioBitrate);
+        QFETCH(bool, samplingAndVolume);
+        TEncoderSettings settings = withFormat(format);
+        settings.DoNotCopyAudio = doNotCopyAudio;
+        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        QCOMPARE(states.videoOptions, video);
+        QCOMPARE(states.chAudioDontCopy, video);
+        QCOMPARE(states.cropEdits, video);
+        QCOMPARE(states.cbResolution, video);
+        QCOMPARE(states.cbAudioBitrate, audioBitrate);
+        QCOMPARE(states.cbAudioSampling, samplingAndVolume);
+        QCOMPARE(states.tbAudioVolume, samplingAndVolume);
+        // The check mark itself belongs to the record and is never touched.
+        QCOMPARE(settings.DoNotCopyAudio, doNotCopyAudio);
+    }
+
+    void customSize_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Custom, video") << 0 << 1 << true;
+        QTest::newRow("Custom, H.264") << 1 << 1 << true;
+        QTest::newRow("Custom, audio only") << 3 << 1 << false;
+        QTest::newRow("Custom, no format chosen") << -1 << 1 << true;
+        QTest::newRow("Auto") << 0 << 0 << false;
+        QTest::newRow("built-in entry") << 0 << 2 << false;
+        QTest::newRow("no resolution chosen") << 0 << -1 << false;
+    }
+    void customSize()
+    {
+        QFETCH(int, format);
+        QFETCH(int, resolution);
+        QFETCH(bool, enabled);
+        TEncoderSettings settings = withFormat(format);
+        settings.Resolution = resolution;
+        QCOMPARE(GetEnableStates(settings, TOutputOptions{}).customSize, enabled);
+    }
+
+    void customSizeFollowsFormatBack()
+    {
+        TEncoderSettings settings = withFormat(4);
+        settings.Resolution = 1;
+        QVERIFY(!GetEnableStates(settings, TOutputOptions{}).customSize);
+        settings.OutputFormat = 0;
+        QVERIFY(GetEnableStates(settings, TOutputOptions{}).customSize);
+    }
+
+    void thumbnails_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("originalSize");
+        QTest::addColumn<bool>("options");
+        QTest::addColumn<bool>("size");
+        QTest::newRow("on") << true << false << true << true;
+        QTest::newRow("original size") << true << true << true << false;
+        QTest::newRow("off") << false << false << false << false;
+        QTest::newRow("off, original size") << false << true << false << false;
+    }
+    void thumbnails()
+    {
+        QFETCH(bool, create);
+        QFETCH(bool, originalSize);
+        QFETCH(bool, options);
+        QFETCH(bool, size);
+        TEncoderSettings settings;
+        settings.CreateThumb = create;
+        settings.ThumbOriginalSize = originalSize;
+        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        QCOMPARE(states.thumbOptions, options);
+        QCOMPARE(states.thumbSize, size);
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::addColumn<bool>("duration");
+        QTest::addColumn<bool>("start");
+        QTest::newRow("none") << false << false << false;
+        QTest::newRow("size") << true << false << false;
+        QTest::newRow("duration") << false << true << false;
+        QTest::newRow("start") << false << false << true;
+        QTest::newRow("all") << true << true << true;
+    }
+    void limits()
+    {
+        QFETCH(bool, sizeLimit);
+        QFETCH(bool, duration);
+        QFETCH(bool, start);
+        // Audio-only formats leave the limits alone.
+        TEncoderSettings settings = withFormat(2);
+        settings.SizeLimit = sizeLimit;
+        settings.TimeLimitDuration = duration;
+        settings.TimeLimitStart = start;
+        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        QCOMPARE(states.edSizeLimit, sizeLimit);
+        QCOMPARE(states.durationEdits, duration);
+        QCOMPARE(states.startOffsetEdits, start);
+    }
+
+    void outputFolder_data()
+    {
+        QTest::addColumn<bool>("outIn");
+        QTest::newRow("beside the input") << true;
+        QTest::newRow("chosen folder") << false;
+    }
+    void outputFolder()
+    {
+        QFETCH(bool, outIn);
+        TOutputOptions options;
+        options.OutIn = outIn;
+        const TEnableStates states = GetEnableStates(TEncoderSettings{}, options);
+        QCOMPARE(states.edOutDir, !outIn);
+        QCOMPARE(states.actBrowseOutDir, !outIn);
+        QCOMPARE(states.actExploreOutDir, !outIn);
+    }
+
+    void defaults()
+    {
+        TEnableStates expected;
+        expected.edSizeLimit = false;
+        expected.durationEdits = false;
+        expected.startOffsetEdits = false;
+        expected.customSize = false;
+        expected.edOutDir = false;
+        expected.actBrowseOutDir = false;
+        expected.actExploreOutDir = false;
+        QCOMPARE(GetEnableStates(TEncoderSettings{}, TOutputOptions{}), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnableRules)
+#include "tst_enablerules.moc"

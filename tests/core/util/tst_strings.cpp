@@ -1,0 +1,54 @@
+#include "util/strings.h"
+
+#include <QTest>
+
+class TestStrings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lastCharPos_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("c");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("last of several") << "a.b.c" << QChar('.') << 4;
+        QTest::newRow("absent") << "abc" << QChar('.') << 0;
+        QTest::newRow("empty text") << "" << QChar('.') << 0;
+        QTest::newRow("first character") << ".abc" << QChar('.') << 1;
+        QTest::newRow("last character") << "abc." << QChar('.') << 4;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("zażółć") << QChar(0x0142) << 5;
+    }
+    void lastCharPos()
+    {
+        QFETCH(QString, text);
+        QFETCH(QChar, c);
+        QFETCH(int, expected);
+        QCOMPARE(LastCharPos(text, c), expected);
+    }
+
+    void padLeft_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QChar>("fill");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("padded") << "7" << 3 << QChar('0') << "007";
+        QTest::newRow("longer unchanged") << "1234" << 3 << QChar('0') << "1234";
+        QTest::newRow("exact length") << "123" << 3 << QChar('0') << "123";
+        QTest::newRow("empty text") << "" << 2 << QChar(' ') << "  ";
+        QTest::newRow("zero length") << "5" << 0 << QChar('0') << "5";
+        QTest::newRow("negative length") << "5" << -3 << QChar('0') << "5";
+    }
+    void padLeft()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(QChar, fill);
+        QFETCH(QString, expected);
+        QCOMPARE(PadLeft(text, length, fill), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStrings)
+#include "tst_strings.moc"
