@@ -1,3 +1,5 @@
+#include "cmdargs.h"
+#include "cmdpreview.h"
 #include "commands.h"
 
 #include <QCoreApplication>
@@ -7,7 +9,11 @@
 
 namespace {
 
-const std::array<CliCommand, 0> commands = {{
+const std::array<CliCommand, 2> commands = {{
+    {"args", "args [SETTINGS] INPUT OUTPUT   print the FFmpeg arguments that convert INPUT to OUTPUT",
+     runArgsCommand},
+    {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
+     runPreviewCommand},
 }};
 
 void printHelp(QTextStream &out)

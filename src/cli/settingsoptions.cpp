@@ -1,0 +1,134 @@
+#include "settingsoptions.h"
+
+#include "app/appparams.h"
+#include "app/valuelists.h"
+#include "persistence/inifile.h"
+#include "persistence/profiles.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The key names a profile file holds, taken from what a profile writes.
+bool isProfileKey(const QString &section, const QString &key)
+{
+    static const IniFile reference = [] {
+        IniFile ini;
+        SaveProfile(TEncoderSettings(), ini);
+        return ini;
+    }();
+    const QString missing = QStringLiteral("\n");
+    return reference.readString(section, key, missing) != missing;
+}
+
+bool applySet(IniFile &ini, const QString &assignment, QString &error)
+{
+    const qsizetype slash = assignment.indexOf(QLatin1Char('/'));
+    const qsizetype equals = assignment.indexOf(QLatin1Char('='), slash + 1);
+    if (slash <= 0 || equals < 0 || equals == slash + 1) {
+        error = QStringLiteral("--set expects SECTION/Key=VALUE, got '%1'").arg(assignment);
+        return false;
+    }
+    const QString section = assignment.left(slash);
+    const QString key = assignment.mid(slash + 1, equals - slash - 1);
+    if (!isProfileKey(section, key)) {
+        error = QStringLiteral("--set: '%1/%2' is not a profile key").arg(section, key);
+        return false;
+    }
+    ini.writeString(section, key, assignment.mid(equals + 1));
+    return true;
+}
+
+} // namespace
+
+bool SettingsOptions::parse(const QStringList &args, QString &error)
+{
+    IniFile ini;
+    QString profile;
+    QStringList assignments;
+    remaining.clear();
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--")) {
+            remaining << args.mid(i);
+            break;
+        }
+        const bool takesValue = arg == QLatin1String("--profile") || arg == QLatin1String("--set")
+            || arg == QLatin1String("--lang");
+        if (!takesValue) {
+            remaining << arg;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("%1 needs a value").arg(arg);
+            return false;
+        }
+        const QString value = args.at(++i);
+        if (arg == QLatin1String("--profile")) {
+            if (!profile.isNull()) {
+                error = QStringLiteral("--profile may be given once");
+                return false;
+            }
+            profile = value;
+        } else if (arg == QLatin1String("--set")) {
+            assignments << value;
+        } else if (value == QLatin1String("en")) {
+            language = Language::English;
+        } else if (value == QLatin1String("pl")) {
+            language = Language::Polish;
+        } else {
+            error = QStringLiteral("--lang expects en or pl, got '%1'").arg(value);
+            return false;
+        }
+    }
+
+    if (!profile.isNull()) {
+        if (!QFileInfo(profile).isFile()) {
+            error = QStringLiteral("--profile: no profile file '%1'").arg(profile);
+            return false;
+        }
+        if (!ini.load(profile)) {
+            error = QStringLiteral("--profile: cannot read '%1'").arg(profile);
+            return false;
+        }
+    }
+    for (const QString &assignment : assignments) {
+        if (!applySet(ini, assignment, error))
+            return false;
+    }
+    settings = TEncoderSettings();
+    LoadProfile(ini, settings);
+    return true;
+}
+
+bool positionalArguments(const QStringList &remaining, QStringList &positional, QString &error)
+{
+    positional.clear();
+    for (qsizetype i = 0; i < remaining.size(); ++i) {
+        const QString &arg = remaining.at(i);
+        if (arg == QLatin1String("--")) {
+            positional << remaining.mid(i + 1);
+            break;
+        }
+        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            error = QStringLiteral("unknown option '%1'").arg(arg);
+            return false;
+        }
+        positional << arg;
+    }
+    return true;
+}
+
+QStringList cliResolutionList()
+{
+    return ValueLists::LoadResolutionList(TAppParams::create().ResolutionsFile);
+}
+
+void StreamMessageSink::warning(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_stream << line << Qt::endl;
+    ++m_count;
+}
