@@ -151,4 +151,18 @@
         <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
     </message>
 </context>
+<context>
+    <name>ConsoleRunner</name>
+    <message>
+        <source>Cannot start %1: %2</source>
+        <translation>Nie można uruchomić %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FFmpegNotFound</name>
+    <message>
+        <source>Could not find FFmpeg encoder!&#xd;&#xa;&#xd;&#xa;Remember to extract all files from the original ZIP archive (Quorvex_Setup.zip). Especially all EXE files.&#xd;&#xa;&#xd;&#xa;You can download the latest version of Quorvex from %1.</source>
+        <translation>Nie można odnaleźć kodera FFmpeg!&#xd;&#xa;&#xd;&#xa;Przed rozpoczęciem korzystania z programu Quorvex należy wypakować WSZYSTKIE pliki z dystrybucyjnego archiwum Quorvex_Setup.zip (a w szczególności wszystkie pliki EXE).&#xd;&#xa;&#xd;&#xa;Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze strony %1.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,17 @@
+#include "platform/poweroff.h"
+
+#include "engine/consolerunner.h"
+
+bool RequestPowerOff(const QString &program, const QStringList &arguments)
+{
+    try {
+        return RunConsoleApp(program, arguments, nullptr) == 0;
+    } catch (const ProcessStartError &) {
+        return false;
+    }
+}
+
+bool ShutdownWindows()
+{
+    return RequestPowerOff(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}
