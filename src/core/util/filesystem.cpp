@@ -32,17 +32,6 @@ bool FileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-qint64 FileSizeOf(const QString &path)
-{
-    // Only regular files: opening a FIFO or a device for reading could block or read forever.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return std::max<qint64>(file.size(), 0);
-}
-
 bool ForceDeleteFile(const QString &path)
 {
     if (QFile::remove(path))
@@ -84,21 +73,6 @@ QString GetUniqueFileName(const QString &path, const QString &separator, int dig
             return candidate;
     }
     return {};
-}
-
-QString GetFileSizeStr(quint64 bytes)
-{
-    constexpr quint64 KB = 1024;
-    constexpr quint64 MB = KB * 1024;
-    constexpr quint64 GB = MB * 1024;
-    const double count = double(bytes);
-    if (bytes < KB)
-        return QStringLiteral("%1 bytes").arg(bytes, 2);
-    if (bytes < MB)
-        return QString::number(count / double(KB), 'f', 2) + QStringLiteral(" KB");
-    if (bytes < GB)
-        return QString::number(count / double(MB), 'f', 2) + QStringLiteral(" MB");
-    return QString::number(count / double(GB), 'f', 2) + QStringLiteral(" GB");
 }
 
 void FindFiles(const QString &mask, const QString &folder, QStringList &list)

@@ -1,5 +1,8 @@
 #pragma once
 
+// FileSizeOf and GetFileSizeStr live with the size texts of the file list.
+#include "util/sizetext.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -15,9 +18,6 @@ bool DirExists(const QString &path);
 // True when path names an existing entry that is not a folder (symbolic links followed).
 bool FileExists(const QString &path);
 
-// Size in bytes of a regular file; 0 when it is missing, not a regular file or cannot be opened.
-qint64 FileSizeOf(const QString &path);
-
 // Deletes the file, making it writable for a second try when the first fails.
 // Returns whether the file is gone.
 bool ForceDeleteFile(const QString &path);
@@ -26,9 +26,6 @@ bool ForceDeleteFile(const QString &path);
 // base + separator + number (padded with "0" to digits) + extension, numbers 1 to 100000;
 // empty when all of them are taken.
 QString GetUniqueFileName(const QString &path, const QString &separator, int digits);
-
-// "  5 bytes", "999 bytes", "1.50 KB", "976.56 KB", "1.00 MB", "4.00 GB": two decimals, always ".".
-QString GetFileSizeStr(quint64 bytes);
 
 // Called before each folder is searched; false stops the search at once.
 using TSearchCallback = std::function<bool()>;

@@ -69,21 +69,21 @@ private Q_SLOTS:
     void fileSizeOf()
     {
         QTemporaryDir dir;
-        QCOMPARE(FileSizeOf(makeFile(dir.filePath("empty"), QByteArray())), qint64(0));
-        QCOMPARE(FileSizeOf(dir.filePath("missing")), qint64(0));
-        QCOMPARE(FileSizeOf(dir.path()), qint64(0));
-        QCOMPARE(FileSizeOf(makeFile(dir.filePath("five"), "12345")), qint64(5));
+        QCOMPARE(FileSizeOf(makeFile(dir.filePath("empty"), QByteArray())), quint64(0));
+        QCOMPARE(FileSizeOf(dir.filePath("missing")), quint64(0));
+        QCOMPARE(FileSizeOf(dir.path()), quint64(0));
+        QCOMPARE(FileSizeOf(makeFile(dir.filePath("five"), "12345")), quint64(5));
 
         // Past 4 GiB the size must not wrap (a sparse file takes no real space).
         const QString big = makeFile(dir.filePath("big"), QByteArray());
-        const qint64 size = (qint64(1) << 32) + 1;
+        const quint64 size = (quint64(1) << 32) + 1;
         QFile file(big);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        if (!file.resize(size))
+        if (!file.resize(qint64(size)))
             QSKIP("the temporary folder cannot hold a sparse 4 GiB file");
         file.close();
         QCOMPARE(FileSizeOf(big), size);
-        QCOMPARE(GetFileSizeStr(quint64(FileSizeOf(big))), QStringLiteral("4.00 GB"));
+        QCOMPARE(GetFileSizeStr(FileSizeOf(big)), QStringLiteral("4.00 GB"));
     }
 
     void fileSizeOfUnreadable()
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         if (::geteuid() == 0)
             QSKIP("root reads any file");
-        QCOMPARE(FileSizeOf(path), qint64(0));
+        QCOMPARE(FileSizeOf(path), quint64(0));
     }
 
     void forceDeleteFile()
