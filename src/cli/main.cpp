@@ -1,5 +1,6 @@
 #include "cmdargs.h"
 #include "cmdpreview.h"
+#include "cmdprobe.h"
 #include "commands.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 
 namespace {
 
-const std::array<CliCommand, 2> commands = {{
+const std::array<CliCommand, 3> commands = {{
     {"args", "args [SETTINGS] INPUT OUTPUT   print the FFmpeg arguments that convert INPUT to OUTPUT",
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
+    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
+     runProbeCommand},
 }};
 
 void printHelp(QTextStream &out)
