@@ -1,0 +1,205 @@
+#include "persistence/programsettings.h"
+
+#include "persistence/inifile.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QRect Screen(0, 0, 1280, 1024);
+
+TProgramSettings changedSettings(const QString &existingDir)
+{
+    TProgramSettings s;
+    s.language = Language::Polish;
+    s.FFmpegExe = QStringLiteral("ffmpeg");
+    s.Maximized = false;
+    s.WindowBounds = QRect(-200, 30, 900, 650);
+    s.OutputFormat = 3;
+    s.BottomPanelVisible = false;
+    s.Output.OutputExists = 2;
+    s.Output.AfterConversion = 1;
+    s.Output.OutIn = false;
+    s.Output.OutDir = QStringLiteral("/home/ja/wideo ąę");
+    s.ListColumns = {10, 20, 30, 40, 50};
+    s.GridLines = false;
+    s.LastDir = existingDir;
+    return s;
+}
+
+} // namespace
+
+class TestProgramSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip()
+    {
+        TestHome home;
+        const QString path = home.filePath("Tarnell.ini");
+        const TProgramSettings saved = changedSettings(home.path());
+        QVERIFY(SaveSettingsToIni(saved, path));
+        TProgramSettings loaded;
+        QVERIFY(LoadSettingsFromIni(path, loaded, Screen));
+        QCOMPARE(loaded, saved);
+    }
+
+    void keysInOrder()
+    {
+        TProgramSettings s;
+        s.WindowBounds = QRect(5, 6, 700, 500);
+        s.Output.OutDir = QStringLiteral("/v");
+        s.LastDir = QStringLiteral("/w");
+        IniFile ini;
+        SaveSettingsToIni(s, ini);
+        QCOMPARE(ini.toText(), QStringLiteral(
+            "[MAIN]\r\nLanguage=EN\r\nffmpeg=ffmpeg\r\nMaximized=0\r\n"
+            "Left=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\n"
+            "OutputFormat=0\r\nBottomPanelVisible=1\r\ncbOutputExists=0\r\ncbAfterConversion=0\r\n"
+            "OutIn=1\r\nOutDir=/v\r\nlvColumn1=42\r\nlvColumn2=260\r\nlvColumn3=285\r\nlvColumn4=65\r\n"
+            "lvColumn5=90\r\nGridLines=1\r\nLastDir=/w\r\n"));
+    }
+
+    void maximisedKeepsEarlierPlacement()
+    {
+        IniFile ini = IniFile::fromText("[MAIN]\r\nLeft=11\r\nTop=12\r\nWidth=813\r\nHeight=614\r\n");
+        TProgramSettings s;
+        s.Maximized = true;
+        s.WindowBounds = QRect(0, 0, 1280, 1000);
+        SaveSettingsToIni(s, ini);
+        QCOMPARE(ini.readString("MAIN", "Maximized", ""), QStringLiteral("1"));
+        TProgramSettings loaded;
+        LoadSettingsFromIni(ini, loaded, Screen);
+        QCOMPARE(loaded.WindowBounds, QRect(11, 12, 813, 614));
+        QVERIFY(loaded.Maximized);
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("left far off") << "Left" << "-5000" << "Left" << 0;
+        QTest::newRow("left a bit off") << "Left" << "-200" << "Left" << -200;
+        QTest::newRow("left screen width") << "Left" << "1280" << "Left" << 1280;
+        QTest::newRow("left beyond width") << "Left" << "1281" << "Left" << 0;
+        QTest::newRow("top negative") << "Top" << "-1" << "Top" << 0;
+        QTest::newRow("top beyond height") << "Top" << "1025" << "Top" << 0;
+        QTest::newRow("top inside") << "top" << "0x10" << "Top" << 16;
+        QTest::newRow("width unchanged") << "Width" << "5" << "Width" << 5;
+        QTest::newRow("format above") << "OutputFormat" << "9" << "OutputFormat" << 6;
+        QTest::newRow("format below") << "OutputFormat" << "-3" << "OutputFormat" << 0;
+        QTest::newRow("format damaged") << "OutputFormat" << "mp4" << "OutputFormat" << 4;
+        QTest::newRow("output exists unchecked") << "cbOutputExists" << "7" << "OutputExists" << 7;
+        QTest::newRow("after conversion unchecked") << "CBAFTERCONVERSION" << "-1" << "AfterConversion" << -1;
+        QTest::newRow("column") << "lvColumn3" << "123" << "Column3" << 123;
+        QTest::newRow("column damaged") << "lvColumn3" << "wide" << "Column3" << 285;
+        QTest::newRow("language PL") << "Language" << "PL" << "Polish" << 1;
+        QTest::newRow("language pl") << "Language" << "pl" << "Polish" << 0;
+        QTest::newRow("language missing") << "Unknown" << "PL" << "Polish" << 0;
+        QTest::newRow("bottom panel off") << "BottomPanelVisible" << "0" << "BottomPanel" << 0;
+        QTest::newRow("bottom panel damaged") << "BottomPanelVisible" << "no" << "BottomPanel" << 1;
+        QTest::newRow("grid lines off") << "GridLines" << "0" << "GridLines" << 0;
+    }
+    void readRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        const IniFile ini = IniFile::fromText("[main]\r\n" + key + "=" + value + "\r\n");
+        TProgramSettings s;
+        s.language = Language::Polish;  // "Language" defaults to English, not to the current value
+        s.BottomPanelVisible = false;   // defaults to on
+        s.WindowBounds = QRect(100, 50, 800, 600);
+        s.OutputFormat = 4;
+        LoadSettingsFromIni(ini, s, Screen);
+        const QMap<QString, int> fields{
+            {"Left", s.WindowBounds.left()},
+            {"Top", s.WindowBounds.top()},
+            {"Width", s.WindowBounds.width()},
+            {"OutputFormat", s.OutputFormat},
+            {"OutputExists", s.Output.OutputExists},
+            {"AfterConversion", s.Output.AfterConversion},
+            {"Column3", s.ListColumns[2]},
+            {"Polish", s.language == Language::Polish},
+            {"BottomPanel", s.BottomPanelVisible},
+            {"GridLines", s.GridLines},
+        };
+        QVERIFY(fields.contains(field));
+        QCOMPARE(fields.value(field), expected);
+    }
+
+    void missingKeysKeepCurrentValues()
+    {
+        TestHome home;
+        const TProgramSettings current = changedSettings(home.path());
+        TProgramSettings s = current;
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nLanguage=PL\r\nBottomPanelVisible=0\r\n"), s, Screen);
+        QCOMPARE(s, current);
+    }
+
+    void missingFileChangesNothing()
+    {
+        TestHome home;
+        TProgramSettings s = changedSettings(home.path());
+        s.language = Language::Polish;
+        QVERIFY(!LoadSettingsFromIni(home.filePath("Tarnell.ini"), s, Screen));
+        QCOMPARE(s, changedSettings(home.path()));
+    }
+
+    void ffmpegMustNameAFile()
+    {
+        TestHome home;
+        const QString exe = home.filePath("my ffmpeg");
+        QFile file(exe);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        TProgramSettings s;
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nffmpeg=" + exe + "\r\n"), s, Screen);
+        QCOMPARE(s.FFmpegExe, exe);
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nffmpeg=" + exe + ".gone\r\n"), s, Screen);
+        QCOMPARE(s.FFmpegExe, QStringLiteral("ffmpeg"));
+        s.FFmpegExe = exe;
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nffmpeg=" + home.path() + "\r\n"), s, Screen);
+        QCOMPARE(s.FFmpegExe, QStringLiteral("ffmpeg"));
+    }
+
+    void lastDirMustExist()
+    {
+        TestHome home;
+        TProgramSettings s;
+        s.LastDir = QStringLiteral("/start");
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nLastDir=" + home.filePath("gone") + "\r\n"), s, Screen);
+        QCOMPARE(s.LastDir, QStringLiteral("/start"));
+        LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nLastDir=\"" + home.path() + "\"\r\n"), s, Screen);
+        QCOMPARE(s.LastDir, home.path());
+    }
+
+    void saveKeepsOtherLinesAndReportsFailure()
+    {
+        TestHome home;
+        const QString path = home.filePath("Tarnell.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; note\r\n[MAIN]\r\nCustom=1\r\nlanguage=PL\r\n");
+        file.close();
+        QVERIFY(SaveSettingsToIni(TProgramSettings(), path));
+        IniFile ini;
+        QVERIFY(ini.load(path));
+        QVERIFY(ini.toText().startsWith("; note\r\n[MAIN]\r\nCustom=1\r\nLanguage=EN\r\n"));
+
+        QString error;
+        QVERIFY(!SaveSettingsToIni(TProgramSettings(), home.path(), &error));
+        QCOMPARE(error, "Unable to write to " + home.path());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramSettings)
+#include "tst_programsettings.moc"
