@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/appparams.h"
+#include "app/encodersettings.h"
+#include "engine/batchstate.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+class BatchView;
+class FileListModel;
+class MessageSink;
+
+// What one batch works from: snapshots of the settings taken when the command starts.
+struct BatchJob
+{
+    TEncoderSettings settings;
+    TOutputOptions options;
+    // The whole resolution list, indexed by TEncoderSettings::Resolution.
+    QStringList resolutionList;
+    // The user's decimal separator; tests inject it.
+    QChar decimalSeparator;
+};
+
+// The operating-system actions a batch may take, as plain callables so that the program plugs in
+// the real ones and tests plug in fakes.
+struct BatchSystem
+{
+    // Ends every child of this program that runs the given encoder (SIGTERM, so the encoder
+    // closes its output file properly). Called while an abort is requested.
+    std::function<bool(const QString &ffmpegPath)> TerminateApp;
+    // Powers the computer off (the after-conversion choice "Close Windows").
+    std::function<bool()> ShutdownWindows;
+};
+
+// How a batch ended.
+enum class BatchEnd {
+    Finished,      // the row loop ran to its end or to an abort; see the state for failures
+    Refused,       // a setting was refused or the encoder is missing (a message was shown)
+    NoCheckedRows, // nothing to do
+    FolderFailed,  // the output folder could not be created (a message was shown)
+};
+
+// The script file could not be written (or cannot name a file); ends the batch like an error
+// of the runner.
+class ScriptWriteError : public std::runtime_error
+{
+public:
+    explicit ScriptWriteError(const QString &message);
+};
+
+// Runs the conversion batch over the checked rows of the file list, or writes it as a script.
+// One instance lives as long as the window (or command) that starts batches; between batches it
+// holds only the published state of the last one.
+class BatchDriver
+{
+public:
+    // `pauseMs` is the pause before every checked row and after every probe: the window waits
+    // 150 ms so the user can follow, the command-line program 0.
+    BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
+                BatchSystem system, int pauseMs = 150);
+
+    const BatchState &state() const { return m_state; }
+
+    // The Abort button (and Ctrl+C): asks the running batch to stop. Does nothing between batches.
+    void requestAbort();
+
+    // Converts the checked rows. Exceptions (the encoder cannot be started, ...) end the batch
+    // after its clean-up and reach the caller.
+    BatchEnd actConvertExecute(const BatchJob &job);
+
+    // The same batch in script mode: nothing is run; the encoder calls are written to `fileName`
+    // (a Windows batch file for ".bat" in any case, a shell script otherwise) when the batch
+    // reaches its end. Throws ScriptWriteError when that file cannot be written.
+    BatchEnd actSaveBATExecute(const BatchJob &job, const QString &fileName);
+
+private:
+    class Batch;
+
+    const TAppParams &m_params;
+    FileListModel &m_rows;
+    BatchView &m_view;
+    MessageSink &m_messages;
+    BatchSystem m_system;
+    int m_pauseMs;
+    BatchState m_state;
+};

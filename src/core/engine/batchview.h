@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/appparams.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the batch driver shows while it works. The main program implements it with the progress
+// window, the errors window and the main window's lock; the command-line program prints; tests
+// record. All calls come from the thread that runs the batch.
+class BatchView
+{
+public:
+    virtual ~BatchView() = default;
+
+    // DisableAll (true) before a batch, EnableAll (false) in its clean-up, which also runs when
+    // the batch ends early or by an exception.
+    virtual void setLocked(bool locked) = 0;
+
+    // The progress window appears (not in script mode).
+    virtual void showProgress() = 0;
+    virtual void setInputFile(const QString &path) = 0;
+    virtual void setOutputFile(const QString &path) = 0;
+    virtual void setStatusText(const QString &text) = 0;
+    // std::nullopt: the system's window-text colour.
+    virtual void setStatusColor(std::optional<TColor> color) = 0;
+    virtual void setProgress(int percent) = 0;
+    virtual void setProgressColor(TColor color) = 0;
+    // The output memo: `lines` in full; the first `unchangedLines` of them are the same as in the
+    // previous call, so a window only has to replace the rest.
+    virtual void setMemo(const QStringList &lines, int unchangedLines) = 0;
+    // "Abort" during a batch, "Close" after it.
+    virtual void setAbortCaption(const QString &caption) = 0;
+
+    virtual void setErrorsCaption(const QString &caption) = 0;
+    virtual void showErrors() = 0;
+
+    // A visited row got its outcome (also "Skipped"). `fileNo` of `fileCount` as in the state.
+    virtual void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
+                             const QString &outcome)
+    {
+        Q_UNUSED(fileNo) Q_UNUSED(fileCount) Q_UNUSED(input) Q_UNUSED(output) Q_UNUSED(outcome)
+    }
+
+    // Lets pending user input (an Abort click, Ctrl+C, repaints) be handled. Called before each
+    // run, at every line the encoder writes and while it is silent.
+    virtual void pumpEvents() = 0;
+
+    // The encoder program is missing: the program's "Could not find FFmpeg encoder!" warning.
+    virtual void showFFmpegNotFound() = 0;
+
+    // The after-conversion action "Close application": the main window closes with its usual
+    // closing steps.
+    virtual void closeApplication() = 0;
+};
