@@ -27,15 +27,27 @@ QString keyName(const QString &line)
     return eq < 0 ? QString() : line.left(eq).trimmed();
 }
 
+bool isQuoted(const QString &value)
+{
+    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front();
+}
+
 QString valueOf(const QString &line)
 {
     QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
-    if (value.size() >= 2) {
-        const QChar first = value.front();
-        if ((first == u'"' || first == u'\'') && value.back() == first)
-            value = value.mid(1, value.size() - 2);
-    }
+    if (isQuoted(value))
+        value = value.mid(1, value.size() - 2);
     return value.left(IniFile::MaxValueLength);
+}
+
+// A value that reading would change (blanks at an end, an enclosing pair of quotes) is written
+// inside one more pair of quotes, so it reads back as written, here and in any INI reader.
+QString storedForm(const QString &value)
+{
+    if (isQuoted(value) || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())))
+        return u'"' + value + u'"';
+    return value;
 }
 
 bool allHexDigits(QStringView text)
@@ -175,7 +187,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     QString flat = value;
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString line = key + u'=' + flat;
+    const QString line = key + u'=' + storedForm(flat);
 
     const qsizetype sectionLine = findSection(section);
     if (sectionLine < 0) {

@@ -39,7 +39,8 @@ public:
     bool readBool(const QString &section, const QString &key, bool def) const;
     bool hasKey(const QString &section, const QString &key) const;
 
-    // A value cannot hold a line break: CR and LF are written as blanks.
+    // A value cannot hold a line break: CR and LF are written as blanks. A value that would not
+    // read back as written (blanks at an end, enclosing quotes) is written inside quotes.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);

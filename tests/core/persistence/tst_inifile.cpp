@@ -183,6 +183,28 @@ private Q_SLOTS:
         QVERIFY(!ini.hasKey("B", "y"));
     }
 
+    void valuesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "-threads 2" << "-threads 2";
+        QTest::newRow("quote at one end") << "-metadata title=\"a b\"" << "-metadata title=\"a b\"";
+        QTest::newRow("enclosing double quotes") << "\"-vf\" \"crop\"" << "\"\"-vf\" \"crop\"\"";
+        QTest::newRow("enclosing single quotes") << "'x'" << "\"'x'\"";
+        QTest::newRow("trailing blank") << "/v/dir " << "\"/v/dir \"";
+        QTest::newRow("leading tab") << "\tx" << "\"\tx\"";
+        QTest::newRow("empty") << "" << "";
+    }
+    void valuesReadBackAsWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        IniFile ini;
+        ini.writeString("A", "k", value);
+        QCOMPARE(ini.toText(), "[A]\r\nk=" + stored + "\r\n");
+        QCOMPARE(ini.readString("A", "k", "?"), value);
+    }
+
     void missingFileIsEmpty()
     {
         TestHome home;

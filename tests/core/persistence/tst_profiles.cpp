@@ -100,6 +100,7 @@ private Q_SLOTS:
         QTest::newRow("empty line in the middle") << QStringList{"-a", "", "-b"} << "-a  -b";
         QTest::newRow("ends trimmed") << QStringList{"\t-a ", "-b\t"} << "-a  -b";
         QTest::newRow("none") << QStringList{} << "";
+        QTest::newRow("quoted at both ends") << QStringList{"\"-vf\"", "\"crop=1:2\""} << "\"-vf\" \"crop=1:2\"";
     }
     void additionalParamsJoined()
     {
