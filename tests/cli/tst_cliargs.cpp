@@ -1,0 +1,170 @@
+#include "testhome.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct CliResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliResult runCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUORVEX_CLI_PATH), args);
+    CliResult result;
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestCliArgs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        writeFile(m_home->filePath(QStringLiteral("h264.ini")),
+                  "[MAIN]\r\nAppName=Quorvex\r\n[VIDEO]\r\nOutputFormat=1\r\nVideoFPS=29,97\r\n");
+    }
+    void cleanup() { m_home.reset(); }
+
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString defaults =
+            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")" "\n";
+        const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be a integer value!\n";
+
+        QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
+        QTest::newRow("video bitrate refused")
+            << QStringList{"args", "--set", "VIDEO/VideoBitrate=500k", "IN", "OUT"} << 2 << "" << bitrateMessage;
+        QTest::newRow("frame rate not examined after the bitrate")
+            << QStringList{"args", "--set", "VIDEO/VideoBitrate=500k", "--set", "VIDEO/VideoFPS=x", "IN", "OUT"} << 2
+            << "" << bitrateMessage;
+        QTest::newRow("Polish message")
+            << QStringList{"args", "--lang", "pl", "--set", "VIDEO/VideoBitrate=500k", "IN", "OUT"} << 2 << ""
+            << QString::fromUtf8("Bitrate video musi być liczbą całkowitą!\nPodano: 500k\n");
+        QTest::newRow("Polish changes no argument")
+            << QStringList{"args", "/v/clip.avi", "--lang", "pl", "/v/clip.mp4"} << 0 << defaults << "";
+        QTest::newRow("names match without regard to case")
+            << QStringList{"args", "--set", "video/outputformat=2", "/v/clip.avi", "/v/clip.mp3"} << 0
+            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2   "/v/clip.mp3")" "\n" << "";
+        QTest::newRow("profile")
+            << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
+            << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp -b 500k -r "
+               "29,97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+            << "";
+        QTest::newRow("set applies after the profile")
+            << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
+            << 0
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29,97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+            << "";
+        QTest::newRow("profile rules clamp a value")
+            << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
+            << 0
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
+               "-vf crop=iw-0-0:ih-8-0:0:8  \"/v/a.mp4\"\n"
+            << "";
+        QTest::newRow("resolution list of the data folder")
+            << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -s 640x360  "
+               "\"/v/a.mp4\"\n"
+            << "";
+        QTest::newRow("paths after --")
+            << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
+            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   \"-out.mp4\"\n"
+            << "";
+
+        QTest::newRow("preview") << QStringList{"preview"} << 0
+                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
+                                    "<output_file>\n"
+                                 << "";
+        QTest::newRow("preview with a refused frame rate")
+            << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 <output_file>\n"
+            << "Video FPS: fast\nFPS must be a float value!\n";
+    }
+    void commands()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        writeFile(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\n");
+        args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
+        const CliResult result = runCli(args);
+        QCOMPARE(result.err, err);
+        QCOMPARE(result.out, out);
+        QCOMPARE(result.exitCode, exitCode);
+    }
+
+    void badUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("one path") << QStringList{"args", "IN"} << "Usage: quorvex-cli args";
+        QTest::newRow("three paths") << QStringList{"args", "A", "B", "C"} << "Usage: quorvex-cli args";
+        QTest::newRow("preview with a path") << QStringList{"preview", "A"} << "Usage: quorvex-cli preview";
+        QTest::newRow("unknown option") << QStringList{"args", "--fast", "A", "B"} << "unknown option '--fast'";
+        QTest::newRow("unknown key") << QStringList{"args", "--set", "VIDEO/Bitrate=5", "A", "B"}
+                                     << "'VIDEO/Bitrate' is not a profile key";
+        QTest::newRow("key in the wrong section") << QStringList{"args", "--set", "AUDIO/VideoFPS=5", "A", "B"}
+                                                  << "'AUDIO/VideoFPS' is not a profile key";
+        QTest::newRow("set without section") << QStringList{"args", "--set", "Volume=5", "A", "B"}
+                                             << "--set expects SECTION/Key=VALUE";
+        QTest::newRow("set without value") << QStringList{"args", "A", "B", "--set"} << "--set needs a value";
+        QTest::newRow("unknown language") << QStringList{"preview", "--lang", "de"} << "--lang expects en or pl";
+        QTest::newRow("missing profile") << QStringList{"preview", "--profile", "/nonexistent/p.ini"}
+                                         << "no profile file '/nonexistent/p.ini'";
+        QTest::newRow("profile twice") << QStringList{"preview", "--profile", "PROFILE", "--profile", "PROFILE"}
+                                       << "--profile may be given once";
+    }
+    void badUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, errorPart);
+        args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
+        const CliResult result = runCli(args);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.contains(errorPart), qPrintable(result.err));
+    }
+
+    void helpListsTheCommands()
+    {
+        const CliResult result = runCli({QStringLiteral("--help")});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(result.out.contains(QLatin1String("args [SETTINGS] INPUT OUTPUT")));
+        QVERIFY(result.out.contains(QLatin1String("preview [SETTINGS]")));
+        QVERIFY(result.out.contains(QLatin1String("--set SECTION/Key=VALUE")));
+    }
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+QTEST_GUILESS_MAIN(TestCliArgs)
+#include "tst_cliargs.moc"

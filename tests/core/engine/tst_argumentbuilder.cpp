@@ -1,0 +1,514 @@
+#include "app/translators.h"
+#include "app/valuelists.h"
+#include "engine/argumentbuilder.h"
+#include "engine/numbercheck.h"
+#include "recordingmessagesink.h"
+
+#include <QTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(TEncoderSettings)
+Q_DECLARE_METATYPE(ArgumentPieces)
+
+namespace {
+
+using Change = std::function<void(TEncoderSettings &)>;
+
+TEncoderSettings settingsWith(const Change &change)
+{
+    TEncoderSettings settings;
+    change(settings);
+    return settings;
+}
+
+QStringList resolutionList()
+{
+    return QStringList{ValueLists::autoResolutionText(), ValueLists::customResolutionText()}
+        + ValueLists::builtInResolutions();
+}
+
+int resolutionIndex(const QString &entry)
+{
+    return int(resolutionList().indexOf(entry));
+}
+
+const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
+const QString pspMpeg4 = QStringLiteral("-vcodec mpeg4 -f psp");
+const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp");
+
+} // namespace
+
+class TestArgumentBuilder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pieces_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<ArgumentPieces>("expected");
+        const QChar point(QLatin1Char('.'));
+        const QChar comma(QLatin1Char(','));
+        const ArgumentPieces defaults{pspMpeg4, "-b 500k -r 25", "", defaultAudio, "", ""};
+        auto with = [&](const Change &change) { return settingsWith(change); };
+        auto piecesWith = [&](const std::function<void(ArgumentPieces &)> &change) {
+            ArgumentPieces pieces = defaults;
+            change(pieces);
+            return pieces;
+        };
+
+        QTest::newRow("defaults") << TEncoderSettings() << point << defaults;
+        QTest::newRow("defaults, comma") << TEncoderSettings() << comma << defaults;
+        QTest::newRow("H.264") << with([](auto &s) { s.OutputFormat = 1; }) << point
+                               << piecesWith([](auto &p) { p.VCodec = pspH264; });
+        QTest::newRow("MPEG-4, audio dropped")
+            << with([](auto &s) { s.DoNotCopyAudio = true; }) << point
+            << piecesWith([](auto &p) { p.VCodec = "-vcodec mpeg4"; p.ACodec = "-an"; p.AParams = ""; });
+        QTest::newRow("H.264, audio dropped")
+            << with([](auto &s) { s.OutputFormat = 1; s.DoNotCopyAudio = true; }) << point
+            << piecesWith([](auto &p) {
+                   p.VCodec = "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p";
+                   p.ACodec = "-an";
+                   p.AParams = "";
+               });
+        QTest::newRow("MP3") << with([](auto &s) { s.OutputFormat = 2; }) << point
+                             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "", ""};
+        QTest::newRow("MP3 keeps audio despite the flag")
+            << with([](auto &s) { s.OutputFormat = 2; s.DoNotCopyAudio = true; }) << point
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "", ""};
+        QTest::newRow("AAC") << with([](auto &s) { s.OutputFormat = 3; }) << point
+                             << ArgumentPieces{"-vn", "", "-acodec aac", defaultAudio, "", ""};
+        QTest::newRow("M4A") << with([](auto &s) { s.OutputFormat = 4; }) << point
+                             << ArgumentPieces{"-vn", "", "", defaultAudio, "", ""};
+        QTest::newRow("WMA") << with([](auto &s) { s.OutputFormat = 5; }) << point
+                             << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, "", ""};
+        QTest::newRow("WAV keeps the chosen bitrate")
+            << with([](auto &s) { s.OutputFormat = 6; s.AudioBitrate = 11; }) << point
+            << ArgumentPieces{"-vn", "", "", "-ab 128k -ar 44100 -ac 2", "", ""};
+        QTest::newRow("audio-only formats ignore a bad video bitrate")
+            << with([](auto &s) { s.OutputFormat = 4; s.VideoBitrate = "bad"; }) << point
+            << ArgumentPieces{"-vn", "", "", defaultAudio, "", ""};
+        QTest::newRow("missing format counts as video")
+            << with([](auto &s) { s.OutputFormat = -1; }) << point << defaults;
+        QTest::newRow("chosen bitrate and sampling")
+            << with([](auto &s) { s.AudioBitrate = 9; s.AudioSampling = 7; }) << point
+            << piecesWith([](auto &p) { p.AParams = "-ab 96k -ar 48000 -ac 2"; });
+
+        const struct { int volume; const char *factor; } volumes[] = {
+            {150, "1.5"}, {50, "0.5"}, {33, "0.33"}, {0, "0"}, {300, "3"}, {5, "0.05"}, {110, "1.1"}, {101, "1.01"}};
+        for (const auto &v : volumes) {
+            QTest::addRow("volume %d", v.volume)
+                << with([&](auto &s) { s.Volume = v.volume; }) << comma
+                << piecesWith([&](auto &p) { p.AParams = defaultAudio + " -af volume=" + v.factor; });
+        }
+        QTest::newRow("volume 100 adds nothing") << with([](auto &s) { s.Volume = 100; }) << point << defaults;
+
+        auto sizeRow = [&](const char *name, const char *value, int unit, QChar sep, const char *expected) {
+            QTest::newRow(name) << with([=](auto &s) { s.SizeLimit = true; s.SizeLimitValue = value; s.SizeLimitUnit = unit; })
+                                << sep << piecesWith([=](auto &p) { p.AdvParams = expected; });
+        };
+        sizeRow("size 1.5 MB", "1.5", 1, point, "-fs 1572864");
+        sizeRow("size 1,5 MB", "1,5", 1, point, "-fs 1572864");
+        sizeRow("size 1.5 MB, comma", "1.5", 1, comma, "-fs 1572864");
+        sizeRow("size 700 KB", "700", 0, point, "-fs 716800");
+        sizeRow("size 0", "0", 1, point, "-fs 0");
+        sizeRow("size with a space", "1 000", 0, point, "-fs 1024000");
+        sizeRow("size half rounds down to even", "0.00244140625", 0, point, "-fs 2");
+        sizeRow("size half rounds up to even", "0.00341796875", 0, point, "-fs 4");
+        sizeRow("size refused adds nothing", "lots", 1, point, "");
+        QTest::newRow("size limit off") << with([](auto &s) { s.SizeLimitValue = "700"; }) << point << defaults;
+
+        QTest::newRow("duration 0 adds nothing")
+            << with([](auto &s) { s.TimeLimitDuration = true; }) << point << defaults;
+        QTest::newRow("duration 1:02:03")
+            << with([](auto &s) { s.TimeLimitDuration = true; s.TimeLimitDH = 1; s.TimeLimitDM = 2; s.TimeLimitDS = 3; })
+            << point << piecesWith([](auto &p) { p.AdvParams = "-t 3723"; });
+        QTest::newRow("duration off")
+            << with([](auto &s) { s.TimeLimitDH = 1; }) << point << defaults;
+        QTest::newRow("start 1:30")
+            << with([](auto &s) { s.TimeLimitStart = true; s.TimeLimitSM = 1; s.TimeLimitSS = 30; })
+            << point << piecesWith([](auto &p) { p.AdvParams = "-ss 90"; });
+
+        QTest::newRow("resolution entry")
+            << with([](auto &s) { s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
+            << piecesWith([](auto &p) { p.AdvParams = "-s 852x480"; });
+        QTest::newRow("resolution entry, audio only")
+            << with([](auto &s) { s.OutputFormat = 2; s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "-s 852x480", ""};
+        QTest::newRow("custom resolution")
+            << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
+            << piecesWith([](auto &p) { p.AdvParams = "-s 320x240"; });
+        QTest::newRow("resolution outside the list")
+            << with([](auto &s) { s.Resolution = 500; }) << point << defaults;
+        QTest::newRow("no resolution chosen") << with([](auto &s) { s.Resolution = -1; }) << point << defaults;
+
+        QTest::newRow("crop top and right")
+            << with([](auto &s) { s.CropTop = 8; s.CropRight = 4; }) << point
+            << piecesWith([](auto &p) { p.AdvParams = "-vf crop=iw-0-4:ih-8-0:0:8"; });
+        QTest::newRow("crop all, after scaling and limits")
+            << with([](auto &s) {
+                   s.CropTop = 1; s.CropBottom = 2; s.CropLeft = 3; s.CropRight = 4;
+                   s.Resolution = 1; s.TimeLimitDuration = true; s.TimeLimitDS = 5;
+               })
+            << point << piecesWith([](auto &p) { p.AdvParams = "-t 5 -s 320x240 -vf crop=iw-3-4:ih-1-2:3:1"; });
+
+        QTest::newRow("fps with comma, point separator")
+            << with([](auto &s) { s.VideoFPS = "29,97"; }) << point
+            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29,97"; });
+        QTest::newRow("fps with comma, comma separator")
+            << with([](auto &s) { s.VideoFPS = "29,97"; }) << comma
+            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29,97"; });
+        QTest::newRow("fps with point, comma separator")
+            << with([](auto &s) { s.VideoFPS = "23.976"; }) << comma
+            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 23.976"; });
+        QTest::newRow("values typed with blanks around")
+            << with([](auto &s) { s.VideoBitrate = " 700 "; s.VideoFPS = "\t30 "; }) << point
+            << piecesWith([](auto &p) { p.VParams = "-b 700k -r 30"; });
+
+        QTest::newRow("memo lines")
+            << with([](auto &s) { s.AdditionalParams = QStringList{"-threads 2", "", "-aspect 16:9"}; }) << point
+            << piecesWith([](auto &p) { p.AddParams = "-threads 2  -aspect 16:9"; });
+    }
+    void pieces()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QChar, separator);
+        QFETCH(ArgumentPieces, expected);
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, separator);
+        const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+        QVERIFY(pieces.has_value());
+        QCOMPARE(pieces->VCodec, expected.VCodec);
+        QCOMPARE(pieces->VParams, expected.VParams);
+        QCOMPARE(pieces->ACodec, expected.ACodec);
+        QCOMPARE(pieces->AParams, expected.AParams);
+        QCOMPARE(pieces->AdvParams, expected.AdvParams);
+        QCOMPARE(pieces->AddParams, expected.AddParams);
+        QCOMPARE(sink.messages, QStringList());
+    }
+
+    // Untrimmed pieces carry the leading blank before each option.
+    void untrimmedPieces()
+    {
+        RecordingMessageSink sink;
+        TEncoderSettings settings;
+        settings.AdditionalParams = QStringList{"-threads 2", ""};
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QCOMPARE(builder.GetVideoParamsStr(), QStringLiteral(" -b 500k -r 25"));
+        QCOMPARE(builder.GetAudioParamsStr(), QStringLiteral(" -ab 96k -ar 44100 -ac 2"));
+        QCOMPARE(builder.GetAdditionalParamsStr(), QStringLiteral(" -threads 2 "));
+        QCOMPARE(builder.GetAdvancedParamsStr(), QString());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("failingPiece");
+        QTest::addColumn<QString>("message");
+        const QChar point(QLatin1Char('.'));
+        const QChar comma(QLatin1Char(','));
+        auto with = settingsWith;
+        QTest::newRow("video bitrate with unit")
+            << with([](auto &s) { s.VideoBitrate = "500k"; s.VideoFPS = "bad"; }) << point << "VParams"
+            << "Video bitrate: 500k\r\nBitrate must be a integer value!";
+        QTest::newRow("video bitrate decimal")
+            << with([](auto &s) { s.VideoBitrate = "1.5"; }) << comma << "VParams"
+            << "Video bitrate: 1.5\r\nBitrate must be a integer value!";
+        QTest::newRow("video bitrate message shows the text untrimmed")
+            << with([](auto &s) { s.VideoBitrate = " 5 00 "; }) << point << "VParams"
+            << "Video bitrate:  5 00 \r\nBitrate must be a integer value!";
+        QTest::newRow("video bitrate empty")
+            << with([](auto &s) { s.VideoBitrate = ""; }) << point << "VParams"
+            << "Video bitrate: \r\nBitrate must be a integer value!";
+        QTest::newRow("frame rate")
+            << with([](auto &s) { s.VideoFPS = "25fps"; }) << point << "VParams"
+            << "Video FPS: 25fps\r\nFPS must be a float value!";
+        QTest::newRow("frame rate with both marks")
+            << with([](auto &s) { s.VideoFPS = "1,000.5"; }) << comma << "VParams"
+            << "Video FPS: 1,000.5\r\nFPS must be a float value!";
+        QTest::newRow("audio bitrate without entry")
+            << with([](auto &s) { s.AudioBitrate = -1; s.AudioSampling = -1; }) << point << "AParams"
+            << "Audio bitrate: \r\nBitrate must be a real number!";
+        QTest::newRow("sampling without entry")
+            << with([](auto &s) { s.AudioSampling = 99; }) << point << "AParams"
+            << "Audio sampling frequency: \r\nFrequency must be a integer value!";
+        QTest::newRow("sampling checked for audio-only formats")
+            << with([](auto &s) { s.OutputFormat = 6; s.AudioSampling = 99; }) << point << "AParams"
+            << "Audio sampling frequency: \r\nFrequency must be a integer value!";
+    }
+    void failures()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QChar, separator);
+        QFETCH(QString, failingPiece);
+        QFETCH(QString, message);
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, separator);
+        const QString piece = failingPiece == QLatin1String("VParams") ? builder.GetVideoParamsStr()
+                                                                       : builder.GetAudioParamsStr();
+        QCOMPARE(piece, ArgumentBuilder::errorPiece());
+        QCOMPARE(sink.messages, QStringList{message});
+
+        sink.messages.clear();
+        QVERIFY(!builder.buildPieces().has_value());
+        QCOMPARE(sink.messages, QStringList{message});
+    }
+
+    void buildStopsAtFirstFailure()
+    {
+        TEncoderSettings settings;
+        settings.VideoFPS = QStringLiteral("x");
+        settings.AudioSampling = -1;
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QVERIFY(!builder.buildPieces().has_value());
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY(sink.messages.first().startsWith(QLatin1String("Video FPS: x")));
+
+        sink.messages.clear();
+        const ArgumentPieces all = builder.buildAllPieces();
+        QCOMPARE(all.VParams, ArgumentBuilder::errorPiece());
+        QCOMPARE(all.AParams, ArgumentBuilder::errorPiece());
+        QCOMPARE(all.VCodec, pspMpeg4);
+        QCOMPARE(sink.messages.size(), 2);
+    }
+
+    // A memo line reading ERROR is the user's text, not a failure.
+    void memoTextErrorIsNotAFailure()
+    {
+        TEncoderSettings settings;
+        settings.AdditionalParams = QStringList{QStringLiteral("ERROR")};
+        RecordingMessageSink sink;
+        const std::optional<ArgumentPieces> pieces =
+            ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces();
+        QVERIFY(pieces.has_value());
+        QCOMPARE(pieces->AddParams, QStringLiteral("ERROR"));
+    }
+
+    void polishMessages_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("video bitrate") << settingsWith([](auto &s) { s.VideoBitrate = "500k"; })
+                                       << QString::fromUtf8("Bitrate video musi być liczbą całkowitą!\r\nPodano: 500k");
+        QTest::newRow("frame rate") << settingsWith([](auto &s) { s.VideoFPS = "abc"; })
+                                    << QString::fromUtf8("FPS musi być liczbą rzeczywistą!\r\nPodano: abc");
+        QTest::newRow("audio bitrate") << settingsWith([](auto &s) { s.AudioBitrate = -1; })
+                                       << QString::fromUtf8("Bitrate audio musi być liczbą rzeczywistą!\r\nPodano: ");
+        QTest::newRow("sampling") << settingsWith([](auto &s) { s.AudioSampling = -1; })
+                                  << QString::fromUtf8("Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!\r\nPodano: ");
+    }
+    void polishMessages()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, message);
+        Translators translators;
+        translators.apply(Language::Polish);
+        RecordingMessageSink sink;
+        QVERIFY(!ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces().has_value());
+        QCOMPARE(sink.messages, QStringList{message});
+    }
+
+    void getExt_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MPEG-4") << 0 << "mp4";
+        QTest::newRow("H.264") << 1 << "mp4";
+        QTest::newRow("MP3") << 2 << "mp3";
+        QTest::newRow("AAC") << 3 << "aac";
+        QTest::newRow("M4A") << 4 << "m4a";
+        QTest::newRow("WMA") << 5 << "wma";
+        QTest::newRow("WAV") << 6 << "wav";
+        QTest::newRow("none chosen") << -1 << "mp4";
+    }
+    void getExt()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, extension);
+        RecordingMessageSink sink;
+        TEncoderSettings settings;
+        settings.OutputFormat = format;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QCOMPARE(builder.GetExt(false), extension);
+        QCOMPARE(builder.GetExt(true), QLatin1Char('.') + extension);
+    }
+
+    void timeLimits()
+    {
+        RecordingMessageSink sink;
+        TEncoderSettings settings;
+        settings.TimeLimitDH = 100;
+        settings.TimeLimitDM = 60;
+        settings.TimeLimitDS = 60;
+        settings.TimeLimitSS = 7;
+        QCOMPARE(ArgumentBuilder(settings, {}, sink, QLatin1Char('.')).GetTimeLimitD(), qint64(-1));
+        QCOMPARE(ArgumentBuilder(settings, {}, sink, QLatin1Char('.')).GetTimeLimitS(), qint64(-1));
+        settings.TimeLimitDuration = true;
+        settings.TimeLimitStart = true;
+        QCOMPARE(ArgumentBuilder(settings, {}, sink, QLatin1Char('.')).GetTimeLimitD(), qint64(363660));
+        QCOMPARE(ArgumentBuilder(settings, {}, sink, QLatin1Char('.')).GetTimeLimitS(), qint64(7));
+    }
+
+    void parseResolution_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("built-in") << "480 x 272 - QVGA" << QSize(480, 272);
+        QTest::newRow("label with digits") << "852 x 480 - HD480" << QSize(852, 480);
+        QTest::newRow("upper-case X, no label") << "1920X1080" << QSize(1920, 1080);
+        QTest::newRow("blanks inside numbers") << " 32 0 x 2 4 0 " << QSize(320, 240);
+        QTest::newRow("no x") << "no size here" << QSize(2, 2);
+        QTest::newRow("empty") << "" << QSize(2, 2);
+        QTest::newRow("width not a number") << "abc x 100" << QSize(2, 100);
+        QTest::newRow("height missing") << "640 x" << QSize(640, 2);
+        QTest::newRow("dash first") << "-320x240" << QSize(2, 2);
+        QTest::newRow("two x") << "12x34x56" << QSize(12, 2);
+        QTest::newRow("x only in label") << "big - extra" << QSize(2, 2);
+    }
+    void parseResolution()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QSize, size);
+        QCOMPARE(ParseResolution(entry), size);
+    }
+
+    void userResolutionListEntryWithoutSize()
+    {
+        RecordingMessageSink sink;
+        TEncoderSettings settings;
+        settings.Resolution = 2;
+        const QStringList list{"Auto", "Custom", "Widescreen"};
+        QCOMPARE(ArgumentBuilder(settings, list, sink, QLatin1Char('.')).buildPieces()->AdvParams,
+                 QStringLiteral("-s 2x2"));
+    }
+
+    void conversionArguments_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QStringList>("vector");
+        QTest::newRow("defaults")
+            << TEncoderSettings() << "/v/clip.mp4"
+            << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
+                           "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
+        QTest::newRow("MP3")
+            << settingsWith([](auto &s) { s.OutputFormat = 2; }) << "/v/clip.mp3"
+            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2   "/v/clip.mp3")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
+                           "-ac", "2", "/v/clip.mp3"};
+        QTest::newRow("WAV")
+            << settingsWith([](auto &s) { s.OutputFormat = 6; }) << "/v/clip.wav"
+            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2   "/v/clip.wav")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.wav"};
+        QTest::newRow("quoted user parameters")
+            << settingsWith([](auto &s) {
+                   s.OutputFormat = 2;
+                   s.AdditionalParams = QStringList{"-metadata title=\"My clip\"", "\t-threads 2"};
+               })
+            << "/v/my clip.mp3"
+            << "-y -i \"/v/clip.avi\" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2  "
+               "-metadata title=\"My clip\" \t-threads 2 \"/v/my clip.mp3\""
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
+                           "-ac", "2", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
+        QTest::newRow("relative output that looks like an option")
+            << settingsWith([](auto &s) { s.OutputFormat = 4; s.Volume = 50; }) << "-f.m4a"
+            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5   "-f.m4a")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
+                           "volume=0.5", "./-f.m4a"};
+    }
+    void conversionArguments()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, output);
+        QFETCH(QString, arguments);
+        QFETCH(QStringList, vector);
+        RecordingMessageSink sink;
+        const std::optional<ArgumentPieces> pieces =
+            ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces();
+        QVERIFY(pieces.has_value());
+        const QString input = QStringLiteral("/v/clip.avi");
+        QCOMPARE(::conversionArguments(*pieces, input, output), arguments);
+        QCOMPARE(conversionArgumentVector(*pieces, input, output), vector);
+    }
+
+    void splitAdditionalParams_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("blanks only") << "  \t " << QStringList();
+        QTest::newRow("plain") << "-threads 2  -aspect 16:9" << QStringList{"-threads", "2", "-aspect", "16:9"};
+        QTest::newRow("quoted value") << "-metadata \"title=A B\"" << QStringList{"-metadata", "title=A B"};
+        QTest::newRow("quotes inside a word") << "a\"b c\"d" << QStringList{"ab cd"};
+        QTest::newRow("empty quotes") << "-x \"\" -y" << QStringList{"-x", "", "-y"};
+        QTest::newRow("unterminated quote") << "-x \"a  b" << QStringList{"-x", "a  b"};
+    }
+    void splitAdditionalParams()
+    {
+        QFETCH(QString, params);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(::splitAdditionalParams(params), arguments);
+    }
+
+    void thumbnails_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QStringList>("vector");
+        QTest::newRow("defaults")
+            << TEncoderSettings() << "/v/clip.mp4"
+            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "/v/clip.thm")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
+                           "1", "-f", "rawvideo", "-s", "160x120", "/v/clip.thm"};
+        QTest::newRow("PNG, original size")
+            << settingsWith([](auto &s) { s.ThumbFormat = 2; s.ThumbOriginalSize = true; s.ThumbFramePos = 10; })
+            << "/v/clip.mp4"
+            << R"(-y -i "/v/clip.avi" -vcodec png -ss 10 -an -r 1 -vframes 1 -f rawvideo  "/v/clip.png")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "png", "-ss", "10", "-an", "-r", "1", "-vframes",
+                           "1", "-f", "rawvideo", "/v/clip.png"};
+        QTest::newRow("JPG of a renamed output")
+            << settingsWith([](auto &s) { s.ThumbFormat = 0; s.ThumbWidth = 320; s.ThumbHeight = 180; })
+            << "/v.d/clip_001.mp4"
+            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 320x180 "/v.d/clip_001.jpg")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
+                           "1", "-f", "rawvideo", "-s", "320x180", "/v.d/clip_001.jpg"};
+        QTest::newRow("BMP for an unknown format, output without extension")
+            << settingsWith([](auto &s) { s.ThumbFormat = 7; }) << "/v.d/clip_NEW"
+            << R"(-y -i "/v/clip.avi" -vcodec bmp -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "/v.d/clip_NEW.bmp")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "bmp", "-ss", "2", "-an", "-r", "1", "-vframes",
+                           "1", "-f", "rawvideo", "-s", "160x120", "/v.d/clip_NEW.bmp"};
+    }
+    void thumbnails()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, output);
+        QFETCH(QString, arguments);
+        QFETCH(QStringList, vector);
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        const QString path = thumbnailPath(output, builder.GetThumbExt(true));
+        const QString input = QStringLiteral("/v/clip.avi");
+        QCOMPARE(thumbnailArguments(input, builder.GetThumbParamsStr(), path), arguments);
+        QCOMPARE(thumbnailArgumentVector(input, builder.GetThumbParamsStr(), path), vector);
+    }
+
+    void thumbnailsOff()
+    {
+        RecordingMessageSink sink;
+        TEncoderSettings settings;
+        settings.CreateThumb = false;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QCOMPARE(builder.GetThumbParamsStr(), QString());
+        QCOMPARE(builder.GetThumbExt(false), QStringLiteral("thm"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArgumentBuilder)
+#include "tst_argumentbuilder.moc"

@@ -1,0 +1,86 @@
+#include "app/translators.h"
+#include "app/valuelists.h"
+#include "engine/argumentbuilder.h"
+#include "engine/cmdlinepreview.h"
+#include "recordingmessagesink.h"
+
+#include <QTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(TEncoderSettings)
+
+namespace {
+
+TEncoderSettings settingsWith(const std::function<void(TEncoderSettings &)> &change)
+{
+    TEncoderSettings settings;
+    change(settings);
+    return settings;
+}
+
+} // namespace
+
+class TestCmdLinePreview : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void preview_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("defaults") << TEncoderSettings()
+                                  << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
+                                     "<output_file>"
+                                  << 0;
+        QTest::newRow("MP3") << settingsWith([](auto &s) { s.OutputFormat = 2; })
+                             << "-y -i <input_file> -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 <output_file>"
+                             << 0;
+        QTest::newRow("bad frame rate leaves the video parameters out")
+            << settingsWith([](auto &s) { s.VideoFPS = "fast"; })
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 <output_file>" << 1;
+        QTest::newRow("both failing pieces reported once each")
+            << settingsWith([](auto &s) { s.VideoBitrate = "500k"; s.AudioSampling = -1; })
+            << "-y -i <input_file> -vcodec mpeg4 -f psp  <output_file>" << 2;
+        // Four blanks hold one run of three: one pass leaves two.
+        QTest::newRow("audio dropped, one pass over blank runs")
+            << settingsWith([](auto &s) { s.DoNotCopyAudio = true; })
+            << "-y -i <input_file> -vcodec mpeg4 -b 500k -r 25 -an  <output_file>" << 0;
+        QTest::newRow("two-pass option pulled to one blank")
+            << settingsWith([](auto &s) { s.AdditionalParams = QStringList{"-pass 1"}; })
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -pass 1 <output_file>"
+            << 0;
+        QTest::newRow("crop and volume")
+            << settingsWith([](auto &s) { s.CropLeft = 10; s.Volume = 150; })
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=1.5 "
+               "-vf crop=iw-10-0:ih-0-0:10:0  <output_file>"
+            << 0;
+        QTest::newRow("invalid size limit is simply left out")
+            << settingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "big"; })
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 <output_file>" << 0;
+    }
+    void preview()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, text);
+        QFETCH(int, messages);
+        RecordingMessageSink sink;
+        const QStringList resolutions = ValueLists::LoadResolutionList(QString());
+        const ArgumentBuilder builder(settings, resolutions, sink, QLatin1Char('.'));
+        QCOMPARE(CmdLinePreviewText(builder), text);
+        QCOMPARE(sink.messages.size(), messages);
+    }
+
+    void title()
+    {
+        QCOMPARE(CmdLinePreviewTitle(), QStringLiteral("FFmpeg command-line parameters"));
+        Translators translators;
+        translators.apply(Language::Polish);
+        QCOMPARE(CmdLinePreviewTitle(), QString::fromUtf8("Parametry, które zostaną przekazane do kodera FFmpeg"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCmdLinePreview)
+#include "tst_cmdlinepreview.moc"
