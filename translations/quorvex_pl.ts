@@ -165,4 +165,55 @@
         <translation>Nie można odnaleźć kodera FFmpeg!&#xd;&#xa;&#xd;&#xa;Przed rozpoczęciem korzystania z programu Quorvex należy wypakować WSZYSTKIE pliki z dystrybucyjnego archiwum Quorvex_Setup.zip (a w szczególności wszystkie pliki EXE).&#xd;&#xa;&#xd;&#xa;Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze strony %1.</translation>
     </message>
 </context>
+<context>
+    <name>BatchDriver</name>
+    <message>
+        <source>Converting</source>
+        <translation>Konwertowanie</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Zrobiono</translation>
+    </message>
+    <message>
+        <source>OK - Renamed</source>
+        <translation>OK - Zmieniono nazwę</translation>
+    </message>
+    <message>
+        <source>OK - Overwritten</source>
+        <translation>OK - Nadpisano</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Pominięto</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Aborted</source>
+        <translation>Przerwano</translation>
+    </message>
+    <message>
+        <source>Please wait...</source>
+        <translation>Proszę czekać...</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Przerwij</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>File size limit must be a number!</source>
+        <translation>Limit wielkości pliku wynikowego musi być liczbą!</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create directory &quot;%1&quot; !</source>
+        <translation>Nie można utworzyć katalogu &quot;%1&quot; !</translation>
+    </message>
+</context>
 </TS>
