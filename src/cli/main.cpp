@@ -1,4 +1,5 @@
 #include "cmdargs.h"
+#include "cmdconvert.h"
 #include "cmdpreview.h"
 #include "cmdprobe.h"
 #include "commands.h"
@@ -10,13 +11,18 @@
 
 namespace {
 
-const std::array<CliCommand, 3> commands = {{
+const std::array<CliCommand, 5> commands = {{
     {"args", "args [SETTINGS] INPUT OUTPUT   print the FFmpeg arguments that convert INPUT to OUTPUT",
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
     {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
      runProbeCommand},
+    {"convert", "convert [SETTINGS] [OUTPUT] FILE...   convert the files (OUTPUT: --out-dir DIR,\n"
+                "        --if-exists rename|overwrite|skip, --ffmpeg PATH, --list F.lst)",
+     runConvertCommand},
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...   write the conversion as a script",
+     runScriptCommand},
 }};
 
 void printHelp(QTextStream &out)

@@ -40,8 +40,6 @@ public:
         record(QStringLiteral("row ") + rows.last());
     }
     void pumpEvents() override { ++pumps; }
-    void showFFmpegNotFound() override { record(QStringLiteral("ffmpegNotFound")); }
-    void closeApplication() override { ++closeRequests; record(QStringLiteral("closeApplication")); }
 
     QStringList events;
     std::function<void(const QString &event)> onEvent;
@@ -60,7 +58,6 @@ public:
     int errorsShown = 0;
     QStringList rows;
     int pumps = 0;
-    int closeRequests = 0;
 
 private:
     void record(const QString &event)

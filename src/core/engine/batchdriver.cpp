@@ -4,8 +4,11 @@
 #include "engine/argumentbuilder.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
+#include "engine/ffmpegnotfound.h"
 #include "engine/messagesink.h"
+#include "engine/processterminator.h"
 #include "engine/scriptwriter.h"
+#include "engine/systemactions.h"
 #include "model/filelistmodel.h"
 #include "util/filesystem.h"
 
@@ -102,8 +105,8 @@ void BatchDriver::Batch::pause() const
 void BatchDriver::Batch::pollAbort() const
 {
     d.m_view.pumpEvents();
-    if (s.AbortRequested && d.m_system.TerminateApp)
-        d.m_system.TerminateApp(ffmpeg);
+    if (s.AbortRequested)
+        d.m_terminator.TerminateApp(ffmpeg);
 }
 
 BatchEnd BatchDriver::Batch::run()
@@ -137,7 +140,7 @@ BatchEnd BatchDriver::Batch::run()
 
     ffmpeg = GetFFmpegPath(d.m_params);
     if (ffmpeg.isEmpty() || !FileExists(ffmpeg)) {
-        d.m_view.showFFmpegNotFound();
+        d.m_messages.warning(FFmpegNotFoundText(d.m_params.language));
         return BatchEnd::Refused;
     }
     script.setEncoder(ffmpeg);
@@ -187,12 +190,11 @@ BatchEnd BatchDriver::Batch::run()
     if (!s.AbortRequested && errors == 0) {
         switch (job.options.AfterConversion) {
         case 1:
-            d.m_view.closeApplication();
+            d.m_system.closeProgram();
             break;
         case 2:
-            if (d.m_system.ShutdownWindows)
-                d.m_system.ShutdownWindows();
-            d.m_view.closeApplication();
+            d.m_system.powerOff();
+            d.m_system.closeProgram();
             break;
         default:
             break;
@@ -341,12 +343,13 @@ void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &outp
 }
 
 BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
-                         BatchSystem system, int pauseMs)
+                         SystemActions &system, ProcessTerminator &terminator, int pauseMs)
     : m_params(params)
     , m_rows(rows)
     , m_view(view)
     , m_messages(messages)
-    , m_system(std::move(system))
+    , m_system(system)
+    , m_terminator(terminator)
     , m_pauseMs(pauseMs)
 {
 }

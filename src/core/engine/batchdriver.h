@@ -8,12 +8,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <stdexcept>
 
 class BatchView;
 class FileListModel;
 class MessageSink;
+class ProcessTerminator;
+class SystemActions;
 
 // What one batch works from: snapshots of the settings taken when the command starts.
 struct BatchJob
@@ -24,17 +25,6 @@ struct BatchJob
     QStringList resolutionList;
     // The user's decimal separator; tests inject it.
     QChar decimalSeparator;
-};
-
-// The operating-system actions a batch may take, as plain callables so that the program plugs in
-// the real ones and tests plug in fakes.
-struct BatchSystem
-{
-    // Ends every child of this program that runs the given encoder (SIGTERM, so the encoder
-    // closes its output file properly). Called while an abort is requested.
-    std::function<bool(const QString &ffmpegPath)> TerminateApp;
-    // Powers the computer off (the after-conversion choice "Close Windows").
-    std::function<bool()> ShutdownWindows;
 };
 
 // How a batch ended.
@@ -62,7 +52,7 @@ public:
     // `pauseMs` is the pause before every checked row and after every probe: the window waits
     // 150 ms so the user can follow, the command-line program 0.
     BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
-                BatchSystem system, int pauseMs = 150);
+                SystemActions &system, ProcessTerminator &terminator, int pauseMs = 150);
 
     const BatchState &state() const { return m_state; }
 
@@ -85,7 +75,8 @@ private:
     FileListModel &m_rows;
     BatchView &m_view;
     MessageSink &m_messages;
-    BatchSystem m_system;
+    SystemActions &m_system;
+    ProcessTerminator &m_terminator;
     int m_pauseMs;
     BatchState m_state;
 };

@@ -47,11 +47,4 @@ public:
     // Lets pending user input (an Abort click, Ctrl+C, repaints) be handled. Called before each
     // run, at every line the encoder writes and while it is silent.
     virtual void pumpEvents() = 0;
-
-    // The encoder program is missing: the program's "Could not find FFmpeg encoder!" warning.
-    virtual void showFFmpegNotFound() = 0;
-
-    // The after-conversion action "Close application": the main window closes with its usual
-    // closing steps.
-    virtual void closeApplication() = 0;
 };

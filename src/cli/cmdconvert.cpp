@@ -1,0 +1,270 @@
+#include "cmdconvert.h"
+
+#include "commands.h"
+#include "settingsoptions.h"
+
+#include "app/appparams.h"
+#include "app/translators.h"
+#include "engine/batchdriver.h"
+#include "engine/batchview.h"
+#include "engine/consolerunner.h"
+#include "engine/numbercheck.h"
+#include "engine/systemactions.h"
+#include "model/filelistmodel.h"
+#include "persistence/filelists.h"
+#include "platform/processes.h"
+#include "util/filesystem.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl+C and SIGTERM ask the batch to stop, like the Abort button, for the lifetime of the object.
+class InterruptGuard
+{
+public:
+    InterruptGuard()
+    {
+        interrupted = 0;
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~InterruptGuard()
+    {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+private:
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
+
+// The command line offers no after-conversion action.
+class NoSystemActions : public SystemActions
+{
+public:
+    bool powerOff() override { return false; }
+    void closeProgram() override {}
+};
+
+// Prints one line per visited row and, on a terminal, a refreshing progress line.
+class ConsoleBatchView : public BatchView
+{
+public:
+    ConsoleBatchView(QTextStream &out, bool terminal) : m_out(out), m_terminal(terminal) {}
+
+    void setDriver(BatchDriver *driver) { m_driver = driver; }
+
+    void setLocked(bool) override {}
+    void showProgress() override {}
+    void setInputFile(const QString &) override {}
+    void setOutputFile(const QString &) override {}
+    void setStatusText(const QString &text) override
+    {
+        if (!m_terminal || !m_driver || !m_driver->state().Converting || m_driver->state().BatMode)
+            return;
+        QString line = QStringLiteral("%1% %2").arg(m_percent, 3).arg(text);
+        const int width = 79;
+        if (line.size() > width)
+            line.truncate(width);
+        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
+        m_shown = static_cast<int>(line.size());
+    }
+    void setStatusColor(std::optional<TColor>) override {}
+    void setProgress(int percent) override { m_percent = percent; }
+    void setProgressColor(TColor) override {}
+    void setMemo(const QStringList &, int) override {}
+    void setAbortCaption(const QString &) override {}
+    void setErrorsCaption(const QString &) override {}
+    void showErrors() override {}
+    void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
+                     const QString &outcome) override
+    {
+        clearProgressLine();
+        m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
+    }
+    void pumpEvents() override
+    {
+        if (interrupted && m_driver)
+            m_driver->requestAbort();
+    }
+
+    void clearProgressLine()
+    {
+        if (m_shown > 0) {
+            m_out << '\r' << QString(m_shown, QLatin1Char(' ')) << '\r' << Qt::flush;
+            m_shown = 0;
+        }
+    }
+
+private:
+    QTextStream &m_out;
+    bool m_terminal;
+    BatchDriver *m_driver = nullptr;
+    int m_percent = 0;
+    int m_shown = 0;
+};
+
+struct BatchCommandLine
+{
+    SettingsOptions settings;
+    TOutputOptions output;
+    QString ffmpeg;
+    QString scriptFile;
+    QStringList files;
+};
+
+// Takes the output options and the files out of the arguments. False with `error` on bad usage.
+bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &line, QString &error)
+{
+    if (!line.settings.parse(args, error))
+        return false;
+    QStringList rest;
+    const QStringList &remaining = line.settings.remaining;
+    for (int i = 0; i < remaining.size(); ++i) {
+        const QString &arg = remaining.at(i);
+        if (arg == QLatin1String("--")) {
+            rest << remaining.mid(i);
+            break;
+        }
+        const bool takesValue = arg == QLatin1String("--out-dir") || arg == QLatin1String("--if-exists")
+            || arg == QLatin1String("--ffmpeg") || arg == QLatin1String("--list")
+            || (script && arg == QLatin1String("--to"));
+        if (!takesValue) {
+            rest << arg;
+            continue;
+        }
+        if (i + 1 >= remaining.size()) {
+            error = QStringLiteral("%1 needs a value").arg(arg);
+            return false;
+        }
+        const QString value = remaining.at(++i);
+        if (arg == QLatin1String("--out-dir")) {
+            line.output.OutIn = false;
+            line.output.OutDir = value;
+        } else if (arg == QLatin1String("--if-exists")) {
+            const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
+            line.output.OutputExists = static_cast<int>(rules.indexOf(value));
+            if (line.output.OutputExists < 0) {
+                error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(value);
+                return false;
+            }
+        } else if (arg == QLatin1String("--ffmpeg")) {
+            line.ffmpeg = value;
+        } else if (arg == QLatin1String("--to")) {
+            line.scriptFile = value;
+        } else {
+            QStringList listed;
+            if (!LoadFileList(value, listed, &error))
+                return false;
+            line.files << listed;
+        }
+    }
+    QStringList positional;
+    if (!positionalArguments(rest, positional, error))
+        return false;
+    line.files << positional;
+    if (script && line.scriptFile.isEmpty()) {
+        error = QStringLiteral("--to FILE.bat|FILE.sh is required");
+        return false;
+    }
+    if (line.files.isEmpty()) {
+        error = QStringLiteral("no input files");
+        return false;
+    }
+    return true;
+}
+
+int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
+{
+    BatchCommandLine line;
+    QString error;
+    if (!parseCommandLine(args, script, line, error)) {
+        err << "quorvex-cli " << name << ": " << error << Qt::endl;
+        return ExitUsage;
+    }
+
+    Translators translators;
+    translators.apply(line.settings.language);
+    TAppParams params = TAppParams::create();
+    params.language = line.settings.language;
+    if (!line.ffmpeg.isEmpty())
+        params.FFmpegExe = line.ffmpeg;
+
+    FileListModel rows;
+    for (const QString &file : std::as_const(line.files)) {
+        if (!FileExists(file)) {
+            err << "quorvex-cli " << name << ": no such file: " << file << Qt::endl;
+            return ExitUsage;
+        }
+        if (!rows.AddToList(file)) {
+            err << "quorvex-cli " << name << ": not a supported video file: " << file << Qt::endl;
+            return ExitUsage;
+        }
+    }
+
+    ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
+    StreamMessageSink messages(err);
+    NoSystemActions system;
+    ChildProcessTerminator terminator;
+    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    view.setDriver(&driver);
+
+    BatchJob job;
+    job.settings = line.settings.settings;
+    job.options = line.output;
+    job.resolutionList = cliResolutionList();
+    job.decimalSeparator = systemDecimalSeparator();
+
+    InterruptGuard interruptGuard;
+    BatchEnd end;
+    try {
+        end = script ? driver.actSaveBATExecute(job, line.scriptFile) : driver.actConvertExecute(job);
+    } catch (const std::exception &e) {
+        view.clearProgressLine();
+        err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+        return ExitFailed;
+    }
+    view.clearProgressLine();
+
+    const BatchState &state = driver.state();
+    switch (end) {
+    case BatchEnd::Refused:
+        return ExitUsage;
+    case BatchEnd::FolderFailed:
+        return ExitFailed;
+    case BatchEnd::NoCheckedRows:
+    case BatchEnd::Finished:
+        break;
+    }
+    if (state.ErrorCount() > 0) {
+        out << state.Errors.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::flush;
+    }
+    return state.ErrorCount() > 0 || state.AbortRequested ? ExitFailed : ExitOk;
+}
+
+} // namespace
+
+int runConvertCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    return runBatch("convert", args, false, out, err);
+}
+
+int runScriptCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    return runBatch("script", args, true, out, err);
+}

@@ -1,0 +1,568 @@
+#include "app/translators.h"
+#include "app/valuelists.h"
+#include "engine/argumentbuilder.h"
+#include "engine/batchdriver.h"
+#include "engine/consolerunner.h"
+#include "model/filelistmodel.h"
+#include "platform/processes.h"
+
+#include "fakesystemactions.h"
+#include "lavficlips.h"
+#include "recordingbatchview.h"
+#include "recordingmessagesink.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+
+namespace {
+
+constexpr int MinutesBudgetMs = 60000;
+
+// The real termination of this program's encoder children, counted.
+class CountingTerminator : public ChildProcessTerminator
+{
+public:
+    bool TerminateApp(const QString &exePath) override
+    {
+        ++calls;
+        return ChildProcessTerminator::TerminateApp(exePath);
+    }
+    int calls = 0;
+};
+
+// A driver with recording fakes around it, over a list of its own.
+struct Fixture
+{
+    TAppParams params;
+    FileListModel rows;
+    RecordingBatchView view;
+    RecordingMessageSink messages;
+    FakeSystemActions system;
+    CountingTerminator terminator;
+    BatchDriver driver{params, rows, view, messages, system, terminator, 0};
+
+    static BatchJob defaultJob()
+    {
+        BatchJob job;
+        job.resolutionList = ValueLists::LoadResolutionList(QString());
+        job.decimalSeparator = QLatin1Char('.');
+        return job;
+    }
+
+    QString status(int row) const { return rows.row(row).Status; }
+};
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestBatchDriver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void defaultSettingsMakePspMp4AndThumbnail();
+    void outputFormats_data();
+    void outputFormats();
+    void existingOutput_data();
+    void existingOutput();
+    void sameNameGetsNewSuffix();
+    void brokenInputFailsAndIsLogged();
+    void abortDuringSecondOfThreeRows();
+    void missingOutputFolderIsCreated();
+    void uncreatableOutputFolderStopsBatch();
+    void invalidSizeLimitRefused();
+    void missingEncoderRefused();
+    void noCheckedRowsDoesNothing();
+    void runnerErrorCleansUpAndPropagates();
+    void afterConversion_data();
+    void afterConversion();
+    void batchFileOfTwoRows();
+    void shellScriptReproducesBatch();
+    void polishOutcomes();
+
+private:
+    TestHome m_home;
+    QTemporaryDir m_dir;
+    QString m_clip;    // 1 s with sound
+    QString m_long;    // 10 s with sound
+    QString m_silent;  // 1 s without sound
+    QString m_broken;  // not media at all
+
+    QString copyClip(const QString &source, const QString &name, const QString &folder = QString());
+};
+
+void TestBatchDriver::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).mkdir(QStringLiteral("src"));
+    m_clip = m_dir.filePath(QStringLiteral("src/clip.avi"));
+    m_long = m_dir.filePath(QStringLiteral("src/long.avi"));
+    m_silent = m_dir.filePath(QStringLiteral("src/silent.avi"));
+    m_broken = m_dir.filePath(QStringLiteral("src/broken.avi"));
+    QVERIFY(LavfiClips::make(m_clip, 1));
+    QVERIFY(LavfiClips::make(m_long, 10));
+    QVERIFY(LavfiClips::make(m_silent, 1, true));
+    QFile broken(m_broken);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+}
+
+// A copy of a generated clip in a fresh folder, so each test sees only its own outputs.
+QString TestBatchDriver::copyClip(const QString &source, const QString &name, const QString &folder)
+{
+    const QString dir = m_dir.filePath(folder.isEmpty() ? QString::fromLatin1(QTest::currentTestFunction()) : folder);
+    QDir().mkpath(dir);
+    const QString target = dir + QLatin1Char('/') + name;
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return QString();
+    return target;
+}
+
+void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
+{
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
+    QVERIFY(f.rows.AddToList(input));
+    const BatchEnd end = f.driver.actConvertExecute(Fixture::defaultJob());
+
+    QCOMPARE(end, BatchEnd::Finished);
+    const QString output = QFileInfo(input).path() + QStringLiteral("/clip.mp4");
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.view.rows, QStringList{QStringLiteral("1/1 %1 -> %2: Done").arg(input, output)});
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
+    QCOMPARE(LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("codec_name")), QStringLiteral("mpeg4"));
+    QCOMPARE(LavfiClips::probe(output, QStringLiteral("a"), QStringLiteral("codec_name")), QStringLiteral("aac"));
+    const QString thumb = QFileInfo(input).path() + QStringLiteral("/clip.thm");
+    QCOMPARE(LavfiClips::head(thumb, 2), QByteArray("\xFF\xD8"));
+    QCOMPARE(LavfiClips::probe(thumb, QStringLiteral("v"), QStringLiteral("width")), QStringLiteral("160"));
+
+    const BatchState &s = f.driver.state();
+    QVERIFY(!s.Converting);
+    QCOMPARE(s.ErrorCount(), 0);
+    QCOMPARE(s.FileNo, 1);
+    QCOMPARE(s.FileCount, 1);
+    QCOMPARE(s.CurrentMediaInfo.Duration, 1);
+    QVERIFY(!f.view.locked);
+    QCOMPARE(f.view.progressShown, 1);
+    QCOMPARE(f.view.statusText, QStringLiteral("Done"));
+    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.SuccessColor));
+    QCOMPARE(f.view.progress, 100);
+    QCOMPARE(f.view.abortCaption, QStringLiteral("Close"));
+    QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors"));
+    QCOMPARE(f.view.errorsShown, 0);
+    QVERIFY(f.view.events.contains(QStringLiteral("status Please wait...")));
+    QVERIFY(!f.view.memo.isEmpty());
+    QVERIFY(f.view.events.contains(QStringLiteral("locked 1")));
+    QCOMPARE(f.terminator.calls, 0);
+}
+
+void TestBatchDriver::outputFormats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("videoCodec");
+    QTest::addColumn<QString>("videoProfile");
+    QTest::addColumn<QString>("audioCodec");
+    QTest::newRow("MP4 (H.264 / AAC)") << 1 << "mp4" << "h264" << "Main" << "aac";
+    QTest::newRow("MP3 - audio") << 2 << "mp3" << "" << "" << "mp3";
+}
+
+void TestBatchDriver::outputFormats()
+{
+    QFETCH(int, format);
+    QFETCH(QString, extension);
+    QFETCH(QString, videoCodec);
+    QFETCH(QString, videoProfile);
+    QFETCH(QString, audioCodec);
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"),
+                                   QStringLiteral("formats%1").arg(format));
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.OutputFormat = format;
+    job.settings.CreateThumb = false;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    const QString output = QFileInfo(input).path() + QStringLiteral("/clip.") + extension;
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.driver.state().AudioOnly, format >= 2);
+    QCOMPARE(LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("codec_name")), videoCodec);
+    QCOMPARE(LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("profile")), videoProfile);
+    QCOMPARE(LavfiClips::probe(output, QStringLiteral("a"), QStringLiteral("codec_name")), audioCodec);
+    QVERIFY(!QFile::exists(QFileInfo(input).path() + QStringLiteral("/clip.thm")));
+}
+
+void TestBatchDriver::existingOutput_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expectedOutput");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("rename") << 0 << QStringList{"clip.mp4"} << "clip_001.mp4" << "OK - Renamed" << true;
+    QTest::newRow("rename twice") << 0 << QStringList{"clip.mp4", "clip_001.mp4"} << "clip_002.mp4"
+                                  << "OK - Renamed" << true;
+    QTest::newRow("overwrite") << 1 << QStringList{"clip.mp4"} << "clip.mp4" << "OK - Overwritten" << true;
+    QTest::newRow("skip") << 2 << QStringList{"clip.mp4"} << "clip.mp4" << "Skipped" << false;
+}
+
+void TestBatchDriver::existingOutput()
+{
+    QFETCH(int, rule);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expectedOutput);
+    QFETCH(QString, outcome);
+    QFETCH(bool, converted);
+    Fixture f;
+    const QString folder = QStringLiteral("exists_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"), folder);
+    const QString dir = QFileInfo(input).path();
+    for (const QString &name : existing) {
+        QFile file(dir + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    QVERIFY(f.rows.AddToList(input));
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("second.avi"), folder)));
+    BatchJob job = Fixture::defaultJob();
+    job.options.OutputExists = rule;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    const QString output = dir + QLatin1Char('/') + expectedOutput;
+    QCOMPARE(f.status(0), outcome);
+    QCOMPARE(f.status(1), QStringLiteral("Done"));
+    QCOMPARE(f.view.rows.first(), QStringLiteral("1/2 %1 -> %2: %3").arg(input, output, outcome));
+    QCOMPARE(f.view.rows.at(1).left(4), QStringLiteral("2/2 "));
+    QCOMPARE(QFileInfo(output).size() > 3, converted);
+    const QString thumb = output.left(output.size() - 3) + QStringLiteral("thm");
+    QCOMPARE(QFile::exists(thumb), converted);
+    for (const QString &name : existing) {
+        if (dir + QLatin1Char('/') + name != output)
+            QCOMPARE(QFileInfo(dir + QLatin1Char('/') + name).size(), 3);
+    }
+}
+
+void TestBatchDriver::sameNameGetsNewSuffix()
+{
+    Fixture f;
+    // An MP4 input converted to MP4 in its own folder; the comparison ignores case.
+    const QString input = copyClip(m_clip, QStringLiteral("Clip.MP4"));
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    const QString output = QFileInfo(input).path() + QStringLiteral("/Clip_NEW.mp4");
+    QCOMPARE(f.view.rows, QStringList{QStringLiteral("1/1 %1 -> %2: Done").arg(input, output)});
+    QVERIFY(QFileInfo(output).size() > 0);
+}
+
+void TestBatchDriver::brokenInputFailsAndIsLogged()
+{
+    Fixture f;
+    const QString broken = copyClip(m_broken, QStringLiteral("broken.avi"));
+    const QString good = copyClip(m_clip, QStringLiteral("good.avi"));
+    QVERIFY(f.rows.AddToList(broken));
+    QVERIFY(f.rows.AddToList(good));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    job.options.AfterConversion = 1;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QVERIFY(f.status(0).startsWith(QStringLiteral("Error (")));
+    QVERIFY(f.status(0) != QStringLiteral("Error (0)"));
+    QCOMPARE(f.status(1), QStringLiteral("Done"));
+    const BatchState &s = f.driver.state();
+    QCOMPARE(s.ErrorCount(), 1);
+    const QStringList log = s.Errors.lines();
+    QCOMPARE(log.first(), QStringLiteral("Error # 1"));
+    const QString code = f.status(0).mid(7).chopped(1);
+    QVERIFY(log.contains(QStringLiteral("ExitCode: ") + code));
+    // The encoder's own reason is in the entry.
+    QVERIFY(s.Errors.text().contains(QStringLiteral("broken.avi")));
+    QCOMPARE(f.view.errorsShown, 1);
+    QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors (1)"));
+    QCOMPARE(f.system.closeProgramCalls, 0);
+    QVERIFY(!QFile::exists(QFileInfo(broken).path() + QStringLiteral("/broken.mp4")));
+}
+
+void TestBatchDriver::abortDuringSecondOfThreeRows()
+{
+    Fixture f;
+    const QString a = copyClip(m_clip, QStringLiteral("a.avi"));
+    const QString b = copyClip(m_long, QStringLiteral("b.avi"));
+    const QString c = copyClip(m_clip, QStringLiteral("c.avi"));
+    for (const QString &file : {a, b, c})
+        QVERIFY(f.rows.AddToList(file));
+    f.rows.setStatus(2, QStringLiteral("Earlier"));
+    const BatchState &s = f.driver.state();
+    f.view.onEvent = [&](const QString &event) {
+        // Row 2's first report from the encoder.
+        if (s.FileNo == 2 && event.startsWith(QStringLiteral("status Converting file")))
+            f.driver.requestAbort();
+    };
+    BatchJob job = Fixture::defaultJob();
+    job.options.AfterConversion = 1;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.status(1), QStringLiteral("Aborted"));
+    QCOMPARE(f.status(2), QStringLiteral("Earlier"));
+    QVERIFY(s.AbortRequested);
+    QVERIFY(!s.Converting);
+    QVERIFY(f.terminator.calls >= 1);
+    QCOMPARE(s.ErrorCount(), 1);
+    QCOMPARE(f.view.errorsShown, 0);
+    QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors (1)"));
+    QCOMPARE(f.view.abortCaption, QStringLiteral("Close"));
+    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.FailureColor));
+    QCOMPARE(f.view.rows.size(), 2);
+    QCOMPARE(f.system.closeProgramCalls, 0);
+    // No thumbnail after an abort; whatever the encoder left is either gone (empty) or non-empty.
+    const QString dir = QFileInfo(b).path();
+    QVERIFY(QFile::exists(dir + QStringLiteral("/a.thm")));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/b.thm")));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/b.mp4")) || QFileInfo(dir + QStringLiteral("/b.mp4")).size() > 0);
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/c.mp4")));
+    // Requesting an abort between batches changes nothing.
+    f.driver.requestAbort();
+    QVERIFY(s.AbortRequested);
+}
+
+void TestBatchDriver::missingOutputFolderIsCreated()
+{
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
+    const QString outDir = QFileInfo(input).path() + QStringLiteral("/out/deeper/");
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = Fixture::defaultJob();
+    job.options.OutIn = false;
+    job.options.OutDir = outDir;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QVERIFY(QFileInfo(outDir + QStringLiteral("clip.mp4")).size() > 0);
+    QVERIFY(QFile::exists(outDir + QStringLiteral("clip.thm")));
+    QCOMPARE(f.view.outputFile, QFileInfo(input).path() + QStringLiteral("/out/deeper/clip.mp4"));
+}
+
+void TestBatchDriver::uncreatableOutputFolderStopsBatch()
+{
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
+    const QString blocker = QFileInfo(input).path() + QStringLiteral("/plainfile");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = Fixture::defaultJob();
+    job.options.OutIn = false;
+    job.options.OutDir = blocker + QStringLiteral("/sub");
+    job.options.AfterConversion = 1;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::FolderFailed);
+    QCOMPARE(f.messages.messages, QStringList{QStringLiteral("Couldn't create directory \"%1\" !").arg(job.options.OutDir)});
+    QCOMPARE(f.view.abortCaption, QStringLiteral("Abort"));
+    QCOMPARE(f.system.closeProgramCalls, 0);
+    QVERIFY(!f.view.locked);
+    QVERIFY(!f.driver.state().Converting);
+    QCOMPARE(f.status(0), QStringLiteral("Ready"));
+}
+
+void TestBatchDriver::invalidSizeLimitRefused()
+{
+    Fixture f;
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = QStringLiteral("1.2.3");
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Refused);
+    QCOMPARE(f.messages.messages, QStringList{QStringLiteral("File size limit must be a number!")});
+    QVERIFY(f.view.events.isEmpty());
+}
+
+void TestBatchDriver::missingEncoderRefused()
+{
+    Fixture f;
+    f.params.FFmpegExe = m_dir.filePath(QStringLiteral("no-such-ffmpeg"));
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Refused);
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.messages.first().startsWith(QStringLiteral("Could not find FFmpeg encoder!")));
+    QCOMPARE(f.view.progressShown, 0);
+    QVERIFY(!f.view.locked);
+    QCOMPARE(f.status(0), QStringLiteral("Ready"));
+}
+
+void TestBatchDriver::noCheckedRowsDoesNothing()
+{
+    Fixture f;
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
+    f.rows.setChecked(0, false);
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::NoCheckedRows);
+    QCOMPARE(f.view.progressShown, 0);
+    QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(!f.view.locked);
+}
+
+void TestBatchDriver::runnerErrorCleansUpAndPropagates()
+{
+    Fixture f;
+    // An executable the system cannot start.
+    const QString fake = m_dir.filePath(QStringLiteral("badffmpeg"));
+    QFile file(fake);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/nonexistent/interpreter\n");
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    f.params.FFmpegExe = fake;
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
+    QVERIFY_THROWS_EXCEPTION(ProcessStartError, f.driver.actConvertExecute(Fixture::defaultJob()));
+    QVERIFY(!f.driver.state().Converting);
+    QVERIFY(!f.view.locked);
+    QCOMPARE(f.status(0), QStringLiteral("Converting"));
+}
+
+void TestBatchDriver::afterConversion_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<int>("shutdowns");
+    QTest::addColumn<int>("closes");
+    QTest::newRow("do nothing") << 0 << false << 0 << 0;
+    QTest::newRow("close application") << 1 << false << 0 << 1;
+    QTest::newRow("power off") << 2 << false << 1 << 1;
+    QTest::newRow("power off after a failure") << 2 << true << 0 << 0;
+}
+
+void TestBatchDriver::afterConversion()
+{
+    QFETCH(int, action);
+    QFETCH(bool, fail);
+    QFETCH(int, shutdowns);
+    QFETCH(int, closes);
+    Fixture f;
+    const QString folder = QStringLiteral("after%1%2").arg(action).arg(fail);
+    QVERIFY(f.rows.AddToList(copyClip(fail ? m_broken : m_clip, QStringLiteral("clip.avi"), folder)));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    job.options.AfterConversion = action;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.system.powerOffCalls, shutdowns);
+    QCOMPARE(f.system.closeProgramCalls, closes);
+}
+
+void TestBatchDriver::batchFileOfTwoRows()
+{
+    Fixture f;
+    const QString a = copyClip(m_clip, QStringLiteral("a.avi"));
+    const QString b = copyClip(m_clip, QStringLiteral("b 100%.avi"));
+    QVERIFY(f.rows.AddToList(a));
+    QVERIFY(f.rows.AddToList(b));
+    const QString dir = QFileInfo(a).path();
+    const QString bat = dir + QStringLiteral("/job.BAT");
+    BatchJob job = Fixture::defaultJob();
+    job.options.AfterConversion = 1;
+    QCOMPARE(f.driver.actSaveBATExecute(job, bat), BatchEnd::Finished);
+    QVERIFY(!f.driver.state().BatMode);
+
+    RecordingMessageSink sink;
+    const ArgumentPieces p = *ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).buildPieces();
+    const QString ffmpeg = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))).filePath();
+    const QString conv = QStringLiteral("%ffmpeg% -y -i \"%1\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% "
+                                        "%AddParams% \"%2\"");
+    const QString thumb = QStringLiteral("%ffmpeg% -y -i \"%1\" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo "
+                                         "-s 160x120 \"%2\"");
+    const QString bEsc = dir + QStringLiteral("/b 100%%");
+    const QStringList expected = {
+        QStringLiteral("@echo off"), QStringLiteral("set ffmpeg=\"%1\"").arg(ffmpeg),
+        QStringLiteral("set VCodec=") + p.VCodec, QStringLiteral("set VParams=") + p.VParams,
+        QStringLiteral("set ACodec=") + p.ACodec, QStringLiteral("set AParams=") + p.AParams,
+        QStringLiteral("set AdvParams=") + p.AdvParams, QStringLiteral("set AddParams=") + p.AddParams,
+        conv.arg(a, dir + QStringLiteral("/a.mp4")), thumb.arg(a, dir + QStringLiteral("/a.thm")),
+        conv.arg(bEsc + QStringLiteral(".avi"), bEsc + QStringLiteral(".mp4")),
+        thumb.arg(bEsc + QStringLiteral(".avi"), bEsc + QStringLiteral(".thm")), QStringLiteral("pause")};
+    QCOMPARE(fileText(bat), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // Nothing was run, no row was touched, no window shown; the after-conversion action follows.
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/a.mp4")));
+    QCOMPARE(f.status(0), QStringLiteral("Ready"));
+    QCOMPARE(f.view.progressShown, 0);
+    QCOMPARE(f.system.closeProgramCalls, 1);
+}
+
+void TestBatchDriver::shellScriptReproducesBatch()
+{
+    const QStringList names = {QStringLiteral("plain.avi"), QStringLiteral("it's a \"clip\" 100% $HOME `x`.avi"),
+                               QStringLiteral("zażółć gęślą.avi")};
+    Fixture script;
+    Fixture batch;
+    const QString scriptDir = m_dir.filePath(QStringLiteral("viaScript"));
+    const QString batchDir = m_dir.filePath(QStringLiteral("viaBatch"));
+    for (const QString &name : names) {
+        QVERIFY(script.rows.AddToList(copyClip(m_clip, name, QStringLiteral("viaScript"))));
+        QVERIFY(batch.rows.AddToList(copyClip(m_clip, name, QStringLiteral("viaBatch"))));
+    }
+    // An existing output so that the numbering shows up in both.
+    QFile existing(scriptDir + QStringLiteral("/plain.mp4"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    QVERIFY(QFile::copy(existing.fileName(), batchDir + QStringLiteral("/plain.mp4")));
+
+    const QString sh = m_dir.filePath(QStringLiteral("job.sh"));
+    QCOMPARE(script.driver.actSaveBATExecute(Fixture::defaultJob(), sh), BatchEnd::Finished);
+    QVERIFY(QFileInfo(sh).isExecutable());
+    QProcess run;
+    run.start(QStringLiteral("sh"), {sh});
+    QVERIFY(run.waitForFinished(MinutesBudgetMs));
+    QCOMPARE(run.exitCode(), 0);
+
+    QCOMPARE(batch.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(batch.driver.state().ErrorCount(), 0);
+    QCOMPARE(batch.status(0), QStringLiteral("OK - Renamed"));
+    QCOMPARE(batch.status(1), QStringLiteral("Done"));
+
+    const QStringList made = QDir(batchDir).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(QDir(scriptDir).entryList(QDir::Files, QDir::Name), made);
+    QCOMPARE(made.size(), 3 + 1 + 3 * 2);
+    for (const QString &name : made) {
+        if (name.endsWith(QLatin1String(".mp4")) && name != QLatin1String("plain.mp4")) {
+            QCOMPARE(LavfiClips::head(scriptDir + QLatin1Char('/') + name, 12).mid(8, 4), QByteArray("MSNV"));
+            QCOMPARE(QFileInfo(scriptDir + QLatin1Char('/') + name).size(), QFileInfo(batchDir + QLatin1Char('/') + name).size());
+        }
+    }
+    QVERIFY(made.contains(QStringLiteral("plain_001.mp4")));
+    QVERIFY(made.contains(QStringLiteral("plain_001.thm")));
+    QVERIFY(made.contains(QStringLiteral("zażółć gęślą.thm")));
+}
+
+void TestBatchDriver::polishOutcomes()
+{
+    Translators translators;
+    translators.apply(Language::Polish);
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
+    QVERIFY(f.rows.AddToList(input));
+    QVERIFY(f.rows.AddToList(copyClip(m_broken, QStringLiteral("broken.avi"))));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.status(0), QStringLiteral("Zrobiono"));
+    QVERIFY(f.status(1).startsWith(QStringLiteral("Błąd (")));
+    QCOMPARE(f.view.abortCaption, QStringLiteral("Zamknij"));
+    QVERIFY(f.view.events.contains(QStringLiteral("status Proszę czekać...")));
+    QVERIFY(f.view.events.contains(QStringLiteral("abortCaption Przerwij")));
+    translators.apply(Language::English);
+}
+
+QTEST_GUILESS_MAIN(TestBatchDriver)
+#include "tst_batchdriver.moc"
