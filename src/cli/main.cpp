@@ -12,7 +12,7 @@
 namespace {
 
 const std::array<CliCommand, 5> commands = {{
-    {"args", "args [SETTINGS] INPUT OUTPUT   print the FFmpeg arguments that convert INPUT to OUTPUT",
+    {"args", "args [SETTINGS] INPUT OUTPUT  print the FFmpeg arguments that convert INPUT to OUTPUT",
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
