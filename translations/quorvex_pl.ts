@@ -216,4 +216,101 @@
         <translation>Nie można utworzyć katalogu &quot;%1&quot; !</translation>
     </message>
 </context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Options</source>
+        <translation>Opcje</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Skróty</translation>
+    </message>
+    <message>
+        <source>On the Desktop</source>
+        <translation>Skrót na Pulpicie</translation>
+    </message>
+    <message>
+        <source>In the Start Menu</source>
+        <translation>Skrót w Menu Start</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Język</translation>
+    </message>
+    <message>
+        <source>Converts video files for the PSP</source>
+        <translation>Konwertuje pliki video dla PSP</translation>
+    </message>
+</context>
+<context>
+    <name>TFormAbout</name>
+    <message>
+        <source>About</source>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>Version 1.1</source>
+        <translation>Wersja 1.1</translation>
+    </message>
+    <message>
+        <source>September 13, 2008</source>
+        <translation>13 wrzesień 2008</translation>
+    </message>
+    <message>
+        <source>DONATION</source>
+        <translation>WSPARCIE</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nie znaleziono</translation>
+    </message>
+</context>
+<context>
+    <name>TFormFileInfo</name>
+    <message>
+        <source>Video file properties</source>
+        <translation>Właściwości pliku video</translation>
+    </message>
+    <message>
+        <source>Stream</source>
+        <translation>Strumień</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Szczegóły</translation>
+    </message>
+    <message>
+        <source>Audio &amp; Video Streams :</source>
+        <translation>Strumienie Audio &amp; Video :</translation>
+    </message>
+    <message>
+        <source>File name :</source>
+        <translation>Nazwa pliku :</translation>
+    </message>
+    <message>
+        <source>Directory :</source>
+        <translation>Katalog :</translation>
+    </message>
+    <message>
+        <source>File size :</source>
+        <translation>Rozmiar :</translation>
+    </message>
+    <message>
+        <source>Duration :</source>
+        <translation>Czas :</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Zapisz...</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Pliki tekstowe (*.txt)</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/mediaprobe.h"
+
+#include <QDialog>
+
+class LinkLabel;
+class QAction;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The probe result of the file selected in the main window. Created once, only hidden when closed;
+// it keeps showing the last file until UpdateList is called again.
+class TFormFileInfo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormFileInfo(QWidget *parent = nullptr);
+
+    void UpdateList(const TMediaInfo &info);
+    void ClearAll();
+    void SetLang();
+
+    // The name the save dialog proposes: the video's path followed by "_info.txt".
+    QString proposedSaveName() const;
+    // Writes the shown information to path (CR LF lines, replacing the file); false on failure.
+    bool saveTo(const QString &path) const;
+    // The path of the shown file and its folder, as the links open them.
+    QString shownFilePath() const;
+
+    LinkLabel *lblFileName = nullptr;
+    LinkLabel *lblDirectory = nullptr;
+    QLabel *lblFileNameDesc = nullptr;
+    QLabel *lblDirectoryDesc = nullptr;
+    QLabel *lblFileSizeDesc = nullptr;
+    QLabel *lblFileSize = nullptr;
+    QLabel *lblDurationDesc = nullptr;
+    QLabel *lblDuration = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lblFPS = nullptr;
+    QLabel *lblStreams = nullptr;
+    QTableWidget *val = nullptr;
+    QPushButton *BitBtn2 = nullptr; // Save...
+    QPushButton *BitBtn1 = nullptr; // Close
+    QAction *actSave = nullptr;
+    QAction *actClose = nullptr;
+    QAction *actEsc = nullptr;
+
+public Q_SLOTS:
+    void actSaveExecute();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void lblFileNameClick();
+    void lblDirectoryClick();
+    void addRow(const QString &key, const QString &value);
+};
