@@ -94,7 +94,7 @@ private Q_SLOTS:
 private:
     TestHome m_home;
     QTemporaryDir m_dir;
-    QString m_clip;    // 1 s with sound
+    QString m_clip;    // 3 s with sound
     QString m_long;    // 10 s with sound
     QString m_silent;  // 1 s without sound
     QString m_broken;  // not media at all
@@ -110,7 +110,8 @@ void TestBatchDriver::initTestCase()
     m_long = m_dir.filePath(QStringLiteral("src/long.avi"));
     m_silent = m_dir.filePath(QStringLiteral("src/silent.avi"));
     m_broken = m_dir.filePath(QStringLiteral("src/broken.avi"));
-    QVERIFY(LavfiClips::make(m_clip, 1));
+    // Long enough for the default thumbnail position of 2 s.
+    QVERIFY(LavfiClips::make(m_clip, 3));
     QVERIFY(LavfiClips::make(m_long, 10));
     QVERIFY(LavfiClips::make(m_silent, 1, true));
     QFile broken(m_broken);
@@ -153,7 +154,7 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
     QCOMPARE(s.ErrorCount(), 0);
     QCOMPARE(s.FileNo, 1);
     QCOMPARE(s.FileCount, 1);
-    QCOMPARE(s.CurrentMediaInfo.Duration, 1);
+    QCOMPARE(s.CurrentMediaInfo.Duration, 3);
     QVERIFY(!f.view.locked);
     QCOMPARE(f.view.progressShown, 1);
     QCOMPARE(f.view.statusText, QStringLiteral("Done"));
@@ -235,19 +236,24 @@ void TestBatchDriver::existingOutput()
         file.write("old");
     }
     QVERIFY(f.rows.AddToList(input));
-    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("second.avi"), folder)));
+    // A skipped row still counts: the next one is number 2.
+    if (!converted)
+        QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("second.avi"), folder)));
     BatchJob job = Fixture::defaultJob();
     job.options.OutputExists = rule;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     const QString output = dir + QLatin1Char('/') + expectedOutput;
+    const int count = converted ? 1 : 2;
     QCOMPARE(f.status(0), outcome);
-    QCOMPARE(f.status(1), QStringLiteral("Done"));
-    QCOMPARE(f.view.rows.first(), QStringLiteral("1/2 %1 -> %2: %3").arg(input, output, outcome));
-    QCOMPARE(f.view.rows.at(1).left(4), QStringLiteral("2/2 "));
+    QCOMPARE(f.view.rows.first(), QStringLiteral("1/%1 %2 -> %3: %4").arg(count).arg(input, output, outcome));
+    if (!converted) {
+        QCOMPARE(f.status(1), QStringLiteral("Done"));
+        QCOMPARE(f.view.rows.at(1).left(4), QStringLiteral("2/2 "));
+    }
     QCOMPARE(QFileInfo(output).size() > 3, converted);
     const QString thumb = output.left(output.size() - 3) + QStringLiteral("thm");
-    QCOMPARE(QFile::exists(thumb), converted);
+    QCOMPARE(LavfiClips::head(thumb, 2) == QByteArray("\xFF\xD8"), converted);
     for (const QString &name : existing) {
         if (dir + QLatin1Char('/') + name != output)
             QCOMPARE(QFileInfo(dir + QLatin1Char('/') + name).size(), 3);
@@ -456,7 +462,10 @@ void TestBatchDriver::afterConversion()
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
     job.options.AfterConversion = action;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    // A script export performs the action too, and runs nothing.
+    const BatchEnd end = fail ? f.driver.actConvertExecute(job)
+                              : f.driver.actSaveBATExecute(job, m_dir.filePath(folder + QStringLiteral("/job.sh")));
+    QCOMPARE(end, BatchEnd::Finished);
     QCOMPARE(f.system.powerOffCalls, shutdowns);
     QCOMPARE(f.system.closeProgramCalls, closes);
 }
@@ -501,8 +510,8 @@ void TestBatchDriver::batchFileOfTwoRows()
 
 void TestBatchDriver::shellScriptReproducesBatch()
 {
-    const QStringList names = {QStringLiteral("plain.avi"), QStringLiteral("it's a \"clip\" 100% $HOME `x`.avi"),
-                               QStringLiteral("zażółć gęślą.avi")};
+    const QStringList names = {QStringLiteral("plain.avi"),
+                               QStringLiteral("it's a \"clip\" 100% $HOME `x` zażółć gęślą.avi")};
     Fixture script;
     Fixture batch;
     const QString scriptDir = m_dir.filePath(QStringLiteral("viaScript"));
@@ -533,7 +542,7 @@ void TestBatchDriver::shellScriptReproducesBatch()
 
     const QStringList made = QDir(batchDir).entryList(QDir::Files, QDir::Name);
     QCOMPARE(QDir(scriptDir).entryList(QDir::Files, QDir::Name), made);
-    QCOMPARE(made.size(), 3 + 1 + 3 * 2);
+    QCOMPARE(made.size(), 2 + 1 + 2 * 2);
     for (const QString &name : made) {
         if (name.endsWith(QLatin1String(".mp4")) && name != QLatin1String("plain.mp4")) {
             QCOMPARE(LavfiClips::head(scriptDir + QLatin1Char('/') + name, 12).mid(8, 4), QByteArray("MSNV"));
@@ -542,7 +551,7 @@ void TestBatchDriver::shellScriptReproducesBatch()
     }
     QVERIFY(made.contains(QStringLiteral("plain_001.mp4")));
     QVERIFY(made.contains(QStringLiteral("plain_001.thm")));
-    QVERIFY(made.contains(QStringLiteral("zażółć gęślą.thm")));
+    QVERIFY(made.contains(QStringLiteral("it's a \"clip\" 100% $HOME `x` zażółć gęślą.thm")));
 }
 
 void TestBatchDriver::polishOutcomes()

@@ -1,0 +1,210 @@
+#include "lavficlips.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
+    cli.waitForFinished(120000);
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+}
+
+// True once `parent` has a child whose command line contains `marker`.
+bool hasChildWith(qint64 parent, const QByteArray &marker)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1).toLongLong() != parent)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCliConvert : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void convertsOneClip();
+    void skipsExistingOutput();
+    void failedInputExitsOneWithLog();
+    void badUsage_data();
+    void badUsage();
+    void scriptWritesShellScript();
+    void listAndOutDir();
+    void sigtermAborts();
+
+private:
+    TestHome m_home;
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+void TestCliConvert::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_clip = m_dir.filePath(QStringLiteral("source.avi"));
+    QVERIFY(LavfiClips::make(m_clip, 3));
+}
+
+void TestCliConvert::convertsOneClip()
+{
+    const QString input = m_dir.filePath(QStringLiteral("one/clip.avi"));
+    QDir().mkpath(QFileInfo(input).path());
+    QVERIFY(QFile::copy(m_clip, input));
+    const Run run = runCli({QStringLiteral("convert"), input});
+    QCOMPARE(run.exitCode, 0);
+    const QString output = m_dir.filePath(QStringLiteral("one/clip.mp4"));
+    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, output));
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
+    QCOMPARE(LavfiClips::head(m_dir.filePath(QStringLiteral("one/clip.thm")), 2), QByteArray("\xFF\xD8"));
+}
+
+void TestCliConvert::skipsExistingOutput()
+{
+    const QString input = m_dir.filePath(QStringLiteral("skip/clip.avi"));
+    QDir().mkpath(QFileInfo(input).path());
+    QVERIFY(QFile::copy(m_clip, input));
+    QFile existing(m_dir.filePath(QStringLiteral("skip/clip.mp4")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--if-exists"), QStringLiteral("skip"),
+                            QStringLiteral("--lang"), QStringLiteral("pl"), input});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Pominięto\n").arg(input, existing.fileName()));
+    QCOMPARE(existing.size(), 3);
+}
+
+void TestCliConvert::failedInputExitsOneWithLog()
+{
+    const QString broken = m_dir.filePath(QStringLiteral("broken.avi"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0"),
+                            broken});
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("1/1 %1 -> ").arg(broken)), qPrintable(run.out));
+    QVERIFY(lines.first().contains(QStringLiteral(": Error (")));
+    QCOMPARE(lines.at(1), QStringLiteral("Error # 1"));
+    QVERIFY(run.out.contains(QStringLiteral("\nExitCode: ")));
+}
+
+void TestCliConvert::badUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no files") << QStringList{"convert"} << "no input files";
+    QTest::newRow("bad rule") << QStringList{"convert", "--if-exists", "never", "X.avi"} << "--if-exists";
+    QTest::newRow("missing file") << QStringList{"convert", "/nonexistent/x.avi"} << "no such file";
+    QTest::newRow("unknown option") << QStringList{"convert", "--frobnicate", "x.avi"} << "frobnicate";
+    QTest::newRow("script without --to") << QStringList{"script", "x.avi"} << "--to";
+    QTest::newRow("refused bitrate") << QStringList{"convert", "--set", "VIDEO/VideoBitrate=fast", "SOURCE"}
+                                     << "Video bitrate";
+    QTest::newRow("missing encoder") << QStringList{"convert", "--ffmpeg", "/nonexistent/ffmpeg", "SOURCE"}
+                                     << "Could not find FFmpeg encoder!";
+}
+
+void TestCliConvert::badUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    args.replaceInStrings(QStringLiteral("SOURCE"), m_clip);
+    const Run run = runCli(args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestCliConvert::scriptWritesShellScript()
+{
+    const QString script = m_dir.filePath(QStringLiteral("job.sh"));
+    const Run run = runCli({QStringLiteral("script"), QStringLiteral("--out-dir"), m_dir.filePath(QStringLiteral("scripted")),
+                            QStringLiteral("--to"), script, m_clip});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFileInfo(script).isExecutable());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("scripted/source.mp4"))));
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("scripted"))).exists());
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("#!/bin/sh\n"));
+    QVERIFY(text.contains(m_dir.filePath(QStringLiteral("scripted/source.mp4")).toUtf8()));
+}
+
+void TestCliConvert::listAndOutDir()
+{
+    const QString list = m_dir.filePath(QStringLiteral("files.lst"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(m_clip.toUtf8() + "\r\n");
+    file.close();
+    const QString outDir = m_dir.filePath(QStringLiteral("listed/a/b"));
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--set"), QStringLiteral("VIDEO/OutputFormat=2"),
+                            QStringLiteral("--out-dir"), outDir, QStringLiteral("--list"), list});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2/source.mp3: Done\n").arg(m_clip, outDir));
+    QCOMPARE(LavfiClips::probe(outDir + QStringLiteral("/source.mp3"), QStringLiteral("a"), QStringLiteral("codec_name")),
+             QStringLiteral("mp3"));
+}
+
+void TestCliConvert::sigtermAborts()
+{
+    const QString input = m_dir.filePath(QStringLiteral("abort/long.avi"));
+    QDir().mkpath(QFileInfo(input).path());
+    QVERIFY(LavfiClips::make(input, 20));
+    const QString second = m_dir.filePath(QStringLiteral("abort/second.avi"));
+    QVERIFY(QFile::copy(m_clip, second));
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), input, second});
+    QVERIFY(cli.waitForStarted());
+    // Wait for the conversion run itself (not the probe) before stopping the program.
+    QElapsedTimer timer;
+    timer.start();
+    while (!hasChildWith(cli.processId(), QByteArray("mpeg4")) && timer.elapsed() < 60000)
+        QThread::msleep(10);
+    cli.terminate();
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("1/2 %1 -> %2: Aborted\n").arg(input, m_dir.filePath(QStringLiteral("abort/long.mp4")))),
+             qPrintable(out));
+    QVERIFY(!out.contains(QStringLiteral("2/2")));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("abort/second.mp4"))));
+}
+
+QTEST_GUILESS_MAIN(TestCliConvert)
+#include "tst_cliconvert.moc"
