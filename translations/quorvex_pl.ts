@@ -313,4 +313,355 @@
         <translation>Pliki tekstowe (*.txt)</translation>
     </message>
 </context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>File</source>
+        <translation>Plik</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Widok</translation>
+    </message>
+    <message>
+        <source>File list</source>
+        <translation>Lista plików</translation>
+    </message>
+    <message>
+        <source>Encoder</source>
+        <translation>Koder</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Pomoc</translation>
+    </message>
+    <message>
+        <source>PSP</source>
+        <translation>PSP</translation>
+    </message>
+    <message>
+        <source>Convert checked files</source>
+        <translation>Konwertuj zaznaczone pliki</translation>
+    </message>
+    <message>
+        <source>Minimize to system tray</source>
+        <translation>Minimalizuj do zasobnika</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>Load encoder settings...</source>
+        <translation>Wczytaj ustawienia kodera...</translation>
+    </message>
+    <message>
+        <source>Save encoder settings...</source>
+        <translation>Zapisz ustawienia kodera...</translation>
+    </message>
+    <message>
+        <source>Add files to list...</source>
+        <translation>Dodaj pliki do listy...</translation>
+    </message>
+    <message>
+        <source>Remove checked files from list</source>
+        <translation>Usuń z listy zaznaczone pliki</translation>
+    </message>
+    <message>
+        <source>Load file list...</source>
+        <translation>Wczytaj listę plików...</translation>
+    </message>
+    <message>
+        <source>Save file list...</source>
+        <translation>Zapisz listę plików...</translation>
+    </message>
+    <message>
+        <source>Check all</source>
+        <translation>Zaznacz wszystko</translation>
+    </message>
+    <message>
+        <source>Invert selection</source>
+        <translation>Odwróć zaznaczenie</translation>
+    </message>
+    <message>
+        <source>Home page</source>
+        <translation>Strona programu</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>O programie...</translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>Opcje...</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Przeglądaj...</translation>
+    </message>
+    <message>
+        <source>Save BAT file...</source>
+        <translation>Zapisz plik BAT...</translation>
+    </message>
+    <message>
+        <source>Default encoder settings</source>
+        <translation>Domyślne ustawienia kodera</translation>
+    </message>
+    <message>
+        <source>Show / hide error log</source>
+        <translation>Pokaż / ukryj komunikaty błędów</translation>
+    </message>
+    <message>
+        <source>Show / hide video file properties</source>
+        <translation>Pokaż / ukryj właściwości pliku video</translation>
+    </message>
+    <message>
+        <source>Show / hide bottom panel</source>
+        <translation>Pokaż / ukryj panel z ustawieniami audio &amp;&amp; video</translation>
+    </message>
+    <message>
+        <source>Show progress window</source>
+        <translation>Pokaż okno konwersji</translation>
+    </message>
+    <message>
+        <source>&lt;- Load</source>
+        <translation>&lt;- Wczytaj</translation>
+    </message>
+    <message>
+        <source>PSP - Home page</source>
+        <translation>PSP - Strona domowa</translation>
+    </message>
+    <message>
+        <source>PSP - Technical specification</source>
+        <translation>PSP - Specyfikacja techniczna (EN)</translation>
+    </message>
+    <message>
+        <source>PSP User&apos;s Guide</source>
+        <translation>Podręcznik Użytkownika PSP (EN)</translation>
+    </message>
+    <message>
+        <source>How to copy music files to PSP?</source>
+        <translation>Jak skopiować pliki muzyczne do PSP? (EN)</translation>
+    </message>
+    <message>
+        <source>How to copy video files to PSP?</source>
+        <translation>Jak skopiować pliki video do PSP? (EN)</translation>
+    </message>
+    <message>
+        <source>FFmpeg command-line parameters...</source>
+        <translation>Parametry przekazywane do kodera FFmpeg...</translation>
+    </message>
+    <message>
+        <source>Explore...</source>
+        <translation>Eksploruj...</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Dodaj pliki</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Usuń</translation>
+    </message>
+    <message>
+        <source>CONVERT</source>
+        <translation> KONWERTUJ </translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opcje</translation>
+    </message>
+    <message>
+        <source>Home page</source>
+        <comment>toolbar</comment>
+        <translation>WWW</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>O...</translation>
+    </message>
+    <message>
+        <source>If output file exists :</source>
+        <translation>Jeśli plik już istnieje :</translation>
+    </message>
+    <message>
+        <source>After conversion :</source>
+        <translation>Po konwersji :</translation>
+    </message>
+    <message>
+        <source>Output directory</source>
+        <translation>Katalog docelowy</translation>
+    </message>
+    <message>
+        <source>Output directory = Input directory</source>
+        <translation>Katalog docelowy = katalog źródłowy</translation>
+    </message>
+    <message>
+        <source>Profile :</source>
+        <translation>Profil :</translation>
+    </message>
+    <message>
+        <source>The last session settings</source>
+        <translation>Ustawienia z ostatniej sesji programu</translation>
+    </message>
+    <message>
+        <source>Encoder default settings</source>
+        <translation>Domyślne ustawienia kodera</translation>
+    </message>
+    <message>
+        <source>Open directory</source>
+        <translation>Otwórz katalog</translation>
+    </message>
+    <message>
+        <source>Minimize to tray</source>
+        <translation>Minimalizuj do zasobnika</translation>
+    </message>
+    <message>
+        <source>Show main window</source>
+        <translation>Pokaż okno główne</translation>
+    </message>
+    <message>
+        <source>Close application?</source>
+        <translation>Czy chcesz zakończyć program?</translation>
+    </message>
+    <message>
+        <source>All supported video files</source>
+        <translation>Wszystkie obsługiwane formaty video</translation>
+    </message>
+    <message>
+        <source>Mobile phone video (*.3gp, *.3gpp, *.3g2, *.3gp2)</source>
+        <translation>Filmy z telefonów kom. (*.3gp, *.3gpp, *.3g2, *.3gp2)</translation>
+    </message>
+    <message>
+        <source>File list (*.LST)|*.lst</source>
+        <translation>Lista plików (*.LST)|*.lst</translation>
+    </message>
+    <message>
+        <source>Ini files (*.INI)|*.ini</source>
+        <translation>Pliki ini (*.INI)|*.ini</translation>
+    </message>
+    <message>
+        <source>Batch files (*.BAT)|*.bat</source>
+        <translation>Pliki wsadowe (*.BAT)|*.bat</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsPanels</name>
+    <message>
+        <source>Output file format / Video settings</source>
+        <translation>Format wyjściowy / Ustawienia video</translation>
+    </message>
+    <message>
+        <source>Output format</source>
+        <translation>Format wyjściowy</translation>
+    </message>
+    <message>
+        <source>Video options</source>
+        <translation>Ustawienia video</translation>
+    </message>
+    <message>
+        <source>Audio settings</source>
+        <translation>Ustawienia audio</translation>
+    </message>
+    <message>
+        <source>Sampling freq. :</source>
+        <translation>Częst. próbk. :</translation>
+    </message>
+    <message>
+        <source>Volume :</source>
+        <translation>Głośność :</translation>
+    </message>
+    <message>
+        <source>Do not copy audio stream</source>
+        <translation>Nie kopiuj strumienia audio</translation>
+    </message>
+    <message>
+        <source>Advanced settings</source>
+        <translation>Ustawienia zaawansowane</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Rozdzielczość</translation>
+    </message>
+    <message>
+        <source>Width :</source>
+        <translation>Szerokość :</translation>
+    </message>
+    <message>
+        <source>Height :</source>
+        <translation>Wysokość :</translation>
+    </message>
+    <message>
+        <source>Cropping</source>
+        <translation>Obcinanie obrazu</translation>
+    </message>
+    <message>
+        <source>Top :</source>
+        <translation>Od góry :</translation>
+    </message>
+    <message>
+        <source>Bottom :</source>
+        <translation>Od dołu :</translation>
+    </message>
+    <message>
+        <source>Left :</source>
+        <translation>Z lewej :</translation>
+    </message>
+    <message>
+        <source>Right :</source>
+        <translation>Z prawej :</translation>
+    </message>
+    <message>
+        <source>Output file size limit :</source>
+        <translation>Limit wielkości pliku :</translation>
+    </message>
+    <message>
+        <source>Time limits</source>
+        <translation>Limity czasowe</translation>
+    </message>
+    <message>
+        <source>Duration :</source>
+        <translation>Czas trwania :</translation>
+    </message>
+    <message>
+        <source>Hours :</source>
+        <translation>Godziny :</translation>
+    </message>
+    <message>
+        <source>Min. :</source>
+        <translation>Min. :</translation>
+    </message>
+    <message>
+        <source>Sec. :</source>
+        <translation>Sek. :</translation>
+    </message>
+    <message>
+        <source>Start time offset :</source>
+        <translation>Pozycja startowa :</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Miniatury</translation>
+    </message>
+    <message>
+        <source>Create thumbnail after conversion</source>
+        <translation>Utwórz miniaturkę po zakończeniu konwersji</translation>
+    </message>
+    <message>
+        <source>Frame position</source>
+        <translation>Pozycja klatki :</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>sek</translation>
+    </message>
+    <message>
+        <source>Original size</source>
+        <translation>Rozmiar oryginalny</translation>
+    </message>
+    <message>
+        <source>Additional FFmpeg command-line parameters :</source>
+        <translation>Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
+    </message>
+</context>
 </TS>

@@ -1,11 +1,206 @@
 #pragma once
 
+#include "app/appparams.h"
+#include "app/encodersettings.h"
+#include "dialogs.h"
+#include "persistence/profiles.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
+#include <memory>
+
+class FileListModel;
+class FileListView;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSystemTrayIcon;
+class QToolBar;
+
+class TSettingsPanels;
+class Translators;
+
+// The tool windows the main window shows and hides; each may be absent (nullptr) until written.
+struct TToolWindows
+{
+    QWidget *progress = nullptr;
+    QWidget *fileInfo = nullptr;
+    QWidget *errors = nullptr;
+    QWidget *cmdLine = nullptr;
+    QWidget *options = nullptr;
+    QWidget *about = nullptr;
+};
 
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TFormMain(QWidget *parent = nullptr);
+    // Runs the start-up sequence. startFile is the program's first argument (may be empty).
+    // dialogs defaults to Qt's own.
+    TFormMain(TAppParams &params, Translators &translators, const QString &startFile = QString(),
+              std::unique_ptr<TDialogs> dialogs = nullptr, QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // --- What the batch driver and the tool windows use ---
+    FileListModel &fileList() { return *m_model; }
+    FileListView &listView() { return *lv; }
+    TAppParams &appParams() { return m_params; }
+    TEncoderSettings encoderSettings() const;
+    void setEncoderSettings(const TEncoderSettings &settings);
+    TOutputOptions outputOptions() const;
+    void setOutputOptions(const TOutputOptions &options);
+    void setToolWindows(const TToolWindows &windows) { m_tools = windows; }
+    const TToolWindows &toolWindows() const { return m_tools; }
+    // Starting folder of the Add files and script dialogs: the folder of the last file added.
+    QString lastDir() const { return m_lastDir; }
+
+    // Locks the window around a batch: toolbar, list, panels and every command. Until
+    // EnableAll, InitControls keeps every command disabled.
+    void DisableAll();
+    void EnableAll();
+    bool isLocked() const { return m_locked; }
+
+    // --- Commands and refresh ---
+    bool AddToList(const QString &fileName);
+    void InitControls();
+    void WMDropFiles(const QList<QUrl> &urls);
+    bool loadFileListFrom(const QString &path);
+    bool saveFileListTo(const QString &path);
+    bool saveProfileTo(const QString &path);
+
+    // Every command, in declaration order.
+    const QList<QAction *> &Actions() const { return m_actions; }
+    QAction *action(const QString &name) const;
+
+    // The start-up wrote nothing; this is the close sequence minus the window itself
+    // (also run by closeEvent). Public so that a batch driver can reuse it.
+    void FormClose();
+
+    QAction *actEsc = nullptr;
+    QAction *actConvert = nullptr;
+    QAction *actMinimizeToTray = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actLoadProfile = nullptr;
+    QAction *actSaveProfile = nullptr;
+    QAction *actAddFiles = nullptr;
+    QAction *actRemoveChecked = nullptr;
+    QAction *actLoadFileList = nullptr;
+    QAction *actSaveFileList = nullptr;
+    QAction *actCheckAll = nullptr;
+    QAction *actInvertSelection = nullptr;
+    QAction *actGoToHomePage = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actShowOptions = nullptr;
+    QAction *actBrowseOutDir = nullptr;
+    QAction *actSaveBAT = nullptr;
+    QAction *actSetDefault = nullptr;
+    QAction *actShowHideMainWindow = nullptr;
+    QAction *actShowHideFormErrors = nullptr;
+    QAction *actShowHideFileInfo = nullptr;
+    QAction *actShowHideBottomPanel = nullptr;
+    QAction *actShowProgressWindow = nullptr;
+    QAction *actLoadSelectedProfile = nullptr;
+    QAction *actPSP_Home = nullptr;
+    QAction *actPSP_Spec = nullptr;
+    QAction *actPSP_UsersGuide = nullptr;
+    QAction *actPSP_CopyingMusic = nullptr;
+    QAction *actPSP_CopyingVideo = nullptr;
+    QAction *actShowCmdLine = nullptr;
+    QAction *actExploreOutDir = nullptr;
+    QAction *actExploreDirectory = nullptr;
+
+    QToolBar *tbMain = nullptr;
+    FileListView *lv = nullptr;
+    QWidget *pnMid = nullptr;
+    TSettingsPanels *pnBottom = nullptr;
+    QLabel *lblIfOutputExists = nullptr;
+    QComboBox *cbOutputExists = nullptr;
+    QLabel *lblAfterConversion = nullptr;
+    QComboBox *cbAfterConversion = nullptr;
+    QGroupBox *gbOutputDir = nullptr;
+    QRadioButton *rbOutDirIsInDir = nullptr;
+    QRadioButton *rbOutDir = nullptr;
+    QLineEdit *edOutDir = nullptr;
+    QPushButton *btnBrowseOutDir = nullptr;
+    QPushButton *btnExplore = nullptr;
+    QLabel *lblProfile = nullptr;
+    QComboBox *cbProfile = nullptr;
+    QPushButton *btnLoadProfile = nullptr;
+    QPushButton *btnSaveProfile = nullptr;
+    QMenu *popLv = nullptr;
+    QMenu *popTi = nullptr;
+    QSystemTrayIcon *ti = nullptr;
+
+public Q_SLOTS:
+    // Filled in with the batch driver and the tool windows.
+    void actConvertExecute();
+    void actSaveBATExecute();
+    void actShowCmdLineExecute();
+    void actShowHideFileInfoExecute();
+
+    void actEscExecute();
+    void actExitExecute();
+    void actMinimizeToTrayExecute();
+    void actShowHideMainWindowExecute();
+    void actShowHideBottomPanelExecute();
+    void actShowHideFormErrorsExecute();
+    void actShowProgressWindowExecute();
+    void actShowOptionsExecute();
+    void actAboutExecute();
+    void actAddFilesExecute();
+    void actRemoveCheckedExecute();
+    void actCheckAllExecute();
+    void actInvertSelectionExecute();
+    void actLoadFileListExecute();
+    void actSaveFileListExecute();
+    void actLoadProfileExecute();
+    void actSaveProfileExecute();
+    void actLoadSelectedProfileExecute();
+    void actSetDefaultExecute();
+    void actBrowseOutDirExecute();
+    void actExploreOutDirExecute();
+    void actExploreDirectoryExecute();
+    void SpeedButton2Click();
+
+Q_SIGNALS:
+    // The close sequence ran: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void FormCreate(const QString &startFile);
+    void createActions();
+    void createToolBar();
+    void createMenus();
+    void createPanels();
+    void createTray();
+    void SetLang();
+    void GetProfiles();
+    void fillOutputLists();
+    QString openDirectoryCaption() const;
+    void setActionEnabled(QAction *action, bool enabled);
+    void openUrl(const QString &address);
+
+    TAppParams &m_params;
+    Translators &m_translators;
+    std::unique_ptr<TDialogs> m_dialogs;
+    FileListModel *m_model = nullptr;
+    TToolWindows m_tools;
+    QList<QAction *> m_actions;
+    QList<TProfileRec> m_profiles;
+    QString m_lastDir;
+    bool m_locked = false;
+    bool m_closed = false;
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QTableView>
+#include <QUrl>
+
+class FileListModel;
+
+// The list `lv`: a report view over the rows. Dragging a row onto another exchanges the two;
+// files dropped from a file manager are handed on to the window.
+class FileListView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit FileListView(QWidget *parent = nullptr);
+
+    void setFileListModel(FileListModel *model);
+    // Selected rows in ascending order; the first one is "the selected row".
+    QList<int> selectedRowIndexes() const;
+    int firstSelectedRow() const;
+
+    // Exchanges the first selected row with the row at the given point (none below the last row).
+    void exchangeWithRowAt(const QPoint &pos);
+
+Q_SIGNALS:
+    void filesDropped(const QList<QUrl> &urls);
+    // A click or key release: check marks may have changed.
+    void touched();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    FileListModel *m_model = nullptr;
+};

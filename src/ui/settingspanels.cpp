@@ -1,0 +1,438 @@
+#include "settingspanels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *headerLabel(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QStringLiteral("QLabel { background: #2B5757; color: #ECEBE6; font-weight: bold; padding: 2px; }"));
+    return label;
+}
+
+QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+template <typename T>
+T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TSettingsPanels::TSettingsPanels(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnBottom"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+
+    // Left column: output format and video.
+    pnLeft = named(new QWidget(this), "pnLeft");
+    pnLeft->setFixedWidth(210);
+    auto *left = new QVBoxLayout(pnLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    lblOutputFormat = headerLabel("lblOutputFormat", pnLeft);
+    left->addWidget(lblOutputFormat);
+    gbOutputFormat = named(new QGroupBox(pnLeft), "gbOutputFormat");
+    auto *gbFormatLayout = new QVBoxLayout(gbOutputFormat);
+    cbOutFormat = named(new QComboBox(gbOutputFormat), "cbOutFormat");
+    gbFormatLayout->addWidget(cbOutFormat);
+    left->addWidget(gbOutputFormat);
+    gbAviVideoOptions = named(new QGroupBox(pnLeft), "gbAviVideoOptions");
+    auto *video = new QGridLayout(gbAviVideoOptions);
+    lblAviVideoBitrate = plainLabel(QStringLiteral("Bitrate :"), "lblAviVideoBitrate", gbAviVideoOptions);
+    cbAviVideoBitrate = named(new QComboBox(gbAviVideoOptions), "cbAviVideoBitrate");
+    cbAviVideoBitrate->setEditable(true);
+    lblAviVideoKbps = plainLabel(QStringLiteral("kbit/s"), "lblAviVideoKbps", gbAviVideoOptions);
+    lblAviVideoFPS = plainLabel(QStringLiteral("FPS :"), "lblAviVideoFPS", gbAviVideoOptions);
+    cbAviVideoFPS = named(new QComboBox(gbAviVideoOptions), "cbAviVideoFPS");
+    cbAviVideoFPS->setEditable(true);
+    video->addWidget(lblAviVideoBitrate, 0, 0);
+    video->addWidget(cbAviVideoBitrate, 0, 1);
+    video->addWidget(lblAviVideoKbps, 0, 2);
+    video->addWidget(lblAviVideoFPS, 1, 0);
+    video->addWidget(cbAviVideoFPS, 1, 1);
+    left->addWidget(gbAviVideoOptions);
+    left->addStretch(1);
+    row->addWidget(pnLeft);
+
+    // Middle column: audio.
+    pnAudio = named(new QWidget(this), "pnAudio");
+    pnAudio->setFixedWidth(230);
+    auto *audioCol = new QVBoxLayout(pnAudio);
+    audioCol->setContentsMargins(0, 0, 0, 0);
+    lblAudioSettings = headerLabel("lblAudioSettings", pnAudio);
+    audioCol->addWidget(lblAudioSettings);
+    gbAudioOptions = named(new QGroupBox(pnAudio), "gbAudioOptions");
+    auto *audio = new QGridLayout(gbAudioOptions);
+    lblAudioBitrate = plainLabel(QStringLiteral("Bitrate :"), "lblAudioBitrate", gbAudioOptions);
+    cbAudioBitrate = named(new QComboBox(gbAudioOptions), "cbAudioBitrate");
+    lblAudioKbps = plainLabel(QStringLiteral("kbit/s"), "lblAudioKbps", gbAudioOptions);
+    lblAudioSampling = plainLabel(QString(), "lblAudioSampling", gbAudioOptions);
+    cbAudioSampling = named(new QComboBox(gbAudioOptions), "cbAudioSampling");
+    lblAudioHz = plainLabel(QStringLiteral("Hz"), "lblAudioHz", gbAudioOptions);
+    lblAudioVolumeInfo = plainLabel(QString(), "lblAudioVolumeInfo", gbAudioOptions);
+    tbAudioVolume = named(new QSlider(Qt::Horizontal, gbAudioOptions), "tbAudioVolume");
+    const IntRange volume = intRange(IntField::Volume);
+    tbAudioVolume->setRange(volume.min, volume.max);
+    tbAudioVolume->setSingleStep(1);
+    tbAudioVolume->setTickPosition(QSlider::TicksBelow);
+    tbAudioVolume->setTickInterval(10);
+    lblAudioVolume = plainLabel(QString(), "lblAudioVolume", gbAudioOptions);
+    chAudioDontCopy = named(new QCheckBox(gbAudioOptions), "chAudioDontCopy");
+    audio->addWidget(lblAudioBitrate, 0, 0);
+    audio->addWidget(cbAudioBitrate, 0, 1);
+    audio->addWidget(lblAudioKbps, 0, 2);
+    audio->addWidget(lblAudioSampling, 1, 0);
+    audio->addWidget(cbAudioSampling, 1, 1);
+    audio->addWidget(lblAudioHz, 1, 2);
+    audio->addWidget(lblAudioVolumeInfo, 2, 0);
+    audio->addWidget(tbAudioVolume, 2, 1);
+    audio->addWidget(lblAudioVolume, 2, 2);
+    audio->addWidget(chAudioDontCopy, 3, 0, 1, 3);
+    audioCol->addWidget(gbAudioOptions);
+    audioCol->addStretch(1);
+    row->addWidget(pnAudio);
+
+    // Right column: advanced settings in a scrolling area.
+    pnRight = named(new QWidget(this), "pnRight");
+    auto *rightCol = new QVBoxLayout(pnRight);
+    rightCol->setContentsMargins(0, 0, 0, 0);
+    lblAdvancedSettings = headerLabel("lblAdvancedSettings", pnRight);
+    rightCol->addWidget(lblAdvancedSettings);
+    scrollRight = named(new QScrollArea(pnRight), "scrollRight");
+    scrollRight->setFrameShape(QFrame::NoFrame);
+    scrollRight->setWidgetResizable(true);
+    scrollRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget(scrollRight);
+    auto *adv = new QVBoxLayout(inner);
+    adv->setContentsMargins(2, 2, 2, 2);
+
+    gbResolution = named(new QGroupBox(inner), "gbResolution");
+    auto *res = new QGridLayout(gbResolution);
+    cbResolution = named(new QComboBox(gbResolution), "cbResolution");
+    edResWidth = makeSpin(IntField::ResWidth, "edResWidth");
+    edResHeight = makeSpin(IntField::ResHeight, "edResHeight");
+    lblResX = plainLabel(QStringLiteral("X"), "lblResX", gbResolution);
+    res->addWidget(cbResolution, 0, 0, 1, 5);
+    res->addWidget(editLabel(edResWidth), 1, 0);
+    res->addWidget(edResWidth, 1, 1);
+    res->addWidget(lblResX, 1, 2);
+    res->addWidget(editLabel(edResHeight), 1, 3);
+    res->addWidget(edResHeight, 1, 4);
+    adv->addWidget(gbResolution);
+
+    gbCropping = named(new QGroupBox(inner), "gbCropping");
+    auto *crop = new QGridLayout(gbCropping);
+    edCropTop = makeSpin(IntField::CropTop, "edCropTop");
+    edCropBottom = makeSpin(IntField::CropBottom, "edCropBottom");
+    edCropLeft = makeSpin(IntField::CropLeft, "edCropLeft");
+    edCropRight = makeSpin(IntField::CropRight, "edCropRight");
+    crop->addWidget(editLabel(edCropTop), 0, 2);
+    crop->addWidget(edCropTop, 0, 3);
+    crop->addWidget(editLabel(edCropLeft), 1, 0);
+    crop->addWidget(edCropLeft, 1, 1);
+    crop->addWidget(editLabel(edCropRight), 1, 4);
+    crop->addWidget(edCropRight, 1, 5);
+    crop->addWidget(editLabel(edCropBottom), 2, 2);
+    crop->addWidget(edCropBottom, 2, 3);
+    adv->addWidget(gbCropping);
+
+    gbSizeLimit = named(new QGroupBox(inner), "gbSizeLimit");
+    auto *size = new QHBoxLayout(gbSizeLimit);
+    chSizeLimit = named(new QCheckBox(gbSizeLimit), "chSizeLimit");
+    edSizeLimit = named(new QLineEdit(gbSizeLimit), "edSizeLimit");
+    cbSizeLimitUnit = named(new QComboBox(gbSizeLimit), "cbSizeLimitUnit");
+    size->addWidget(chSizeLimit);
+    size->addWidget(edSizeLimit);
+    size->addWidget(cbSizeLimitUnit);
+    adv->addWidget(gbSizeLimit);
+
+    gbThumbs = named(new QGroupBox(inner), "gbThumbs");
+    auto *thumbs = new QGridLayout(gbThumbs);
+    chThumb = named(new QCheckBox(gbThumbs), "chThumb");
+    lblThumbFormat = plainLabel(QStringLiteral("Format :"), "lblThumbFormat", gbThumbs);
+    cbThumbFormat = named(new QComboBox(gbThumbs), "cbThumbFormat");
+    edThumbFramePos = makeSpin(IntField::ThumbFramePos, "edThumbFramePos");
+    lblThumbFrameSec = plainLabel(QString(), "lblThumbFrameSec", gbThumbs);
+    edThumbWidth = makeSpin(IntField::ThumbWidth, "edThumbWidth");
+    edThumbHeight = makeSpin(IntField::ThumbHeight, "edThumbHeight");
+    lblThumbX = plainLabel(QStringLiteral("X"), "lblThumbX", gbThumbs);
+    chThumbOriginalSize = named(new QCheckBox(gbThumbs), "chThumbOriginalSize");
+    thumbs->addWidget(chThumb, 0, 0, 1, 5);
+    thumbs->addWidget(lblThumbFormat, 1, 0);
+    thumbs->addWidget(cbThumbFormat, 1, 1);
+    thumbs->addWidget(editLabel(edThumbFramePos), 1, 2);
+    thumbs->addWidget(edThumbFramePos, 1, 3);
+    thumbs->addWidget(lblThumbFrameSec, 1, 4);
+    thumbs->addWidget(editLabel(edThumbWidth), 2, 0);
+    thumbs->addWidget(edThumbWidth, 2, 1);
+    thumbs->addWidget(lblThumbX, 2, 2);
+    thumbs->addWidget(editLabel(edThumbHeight), 2, 3);
+    thumbs->addWidget(edThumbHeight, 2, 4);
+    thumbs->addWidget(chThumbOriginalSize, 3, 0, 1, 5);
+    adv->addWidget(gbThumbs);
+
+    gbTimeLimits = named(new QGroupBox(inner), "gbTimeLimits");
+    auto *times = new QGridLayout(gbTimeLimits);
+    chTimeLimitDuration = named(new QCheckBox(gbTimeLimits), "chTimeLimitDuration");
+    chTimeLimitStart = named(new QCheckBox(gbTimeLimits), "chTimeLimitStart");
+    edTimeLimitDH = makeSpin(IntField::TimeLimitDH, "edTimeLimitDH");
+    edTimeLimitDM = makeSpin(IntField::TimeLimitDM, "edTimeLimitDM");
+    edTimeLimitDS = makeSpin(IntField::TimeLimitDS, "edTimeLimitDS");
+    edTimeLimitSH = makeSpin(IntField::TimeLimitSH, "edTimeLimitSH");
+    edTimeLimitSM = makeSpin(IntField::TimeLimitSM, "edTimeLimitSM");
+    edTimeLimitSS = makeSpin(IntField::TimeLimitSS, "edTimeLimitSS");
+    times->addWidget(chTimeLimitDuration, 0, 0, 1, 2);
+    times->addWidget(chTimeLimitStart, 0, 2, 1, 2);
+    const QList<QSpinBox *> duration = {edTimeLimitDH, edTimeLimitDM, edTimeLimitDS};
+    const QList<QSpinBox *> start = {edTimeLimitSH, edTimeLimitSM, edTimeLimitSS};
+    for (int i = 0; i < 3; ++i) {
+        times->addWidget(editLabel(duration[i]), i + 1, 0);
+        times->addWidget(duration[i], i + 1, 1);
+        times->addWidget(editLabel(start[i]), i + 1, 2);
+        times->addWidget(start[i], i + 1, 3);
+    }
+    adv->addWidget(gbTimeLimits);
+
+    gbParams = named(new QGroupBox(inner), "gbParams");
+    auto *params = new QVBoxLayout(gbParams);
+    SpeedButton2 = named(new QToolButton(gbParams), "SpeedButton2");
+    SpeedButton2->setText(QStringLiteral("INFO"));
+    meParams = named(new QPlainTextEdit(gbParams), "meParams");
+    meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meParams->setMinimumHeight(60);
+    params->addWidget(SpeedButton2, 0, Qt::AlignRight);
+    params->addWidget(meParams);
+    adv->addWidget(gbParams);
+    adv->addStretch(1);
+
+    scrollRight->setWidget(inner);
+    rightCol->addWidget(scrollRight, 1);
+    row->addWidget(pnRight, 1);
+
+    setFixedHeight(186);
+
+    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
+    connect(cbResolution, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
+    connect(chAudioDontCopy, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
+    connect(chSizeLimit, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
+    connect(chTimeLimitDuration, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
+    connect(chTimeLimitStart, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
+    connect(chThumb, &QCheckBox::toggled, this, &TSettingsPanels::refreshRequested);
+    connect(chThumbOriginalSize, &QCheckBox::toggled, this, &TSettingsPanels::refreshRequested);
+    connect(tbAudioVolume, &QSlider::valueChanged, this,
+            [this](int value) { lblAudioVolume->setText(QStringLiteral("%1 %").arg(value)); });
+    connect(SpeedButton2, &QToolButton::clicked, this, &TSettingsPanels::infoRequested);
+
+    lblAudioVolume->setText(QStringLiteral("%1 %").arg(tbAudioVolume->value()));
+    retranslate();
+}
+
+QSpinBox *TSettingsPanels::makeSpin(IntField field, const char *name)
+{
+    auto *spin = named(new QSpinBox(this), name);
+    const IntRange range = intRange(field);
+    spin->setRange(range.min, range.max);
+    spin->setSingleStep(range.step);
+    m_spins.insert(field, spin);
+    return spin;
+}
+
+QLabel *TSettingsPanels::editLabel(QSpinBox *spin)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("lbl_") + spin->objectName());
+    label->setBuddy(spin);
+    m_editLabels.insert(spin, label);
+    return label;
+}
+
+void TSettingsPanels::guardedRefresh()
+{
+    if (!UpdatingControls)
+        Q_EMIT refreshRequested();
+}
+
+void TSettingsPanels::setList(QComboBox *combo, const QStringList &items)
+{
+    const int current = combo->currentIndex();
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    if (combo->isEditable()) {
+        combo->setCurrentIndex(current < items.size() ? current : -1);
+        combo->setEditText(text);
+    } else {
+        combo->setCurrentIndex(current < items.size() ? current : -1);
+    }
+}
+
+void TSettingsPanels::setValueLists(const TValueLists &lists)
+{
+    const bool previous = UpdatingControls;
+    UpdatingControls = true;
+    setList(cbOutFormat, lists.outputFormats);
+    setList(cbAviVideoBitrate, lists.videoBitrates);
+    setList(cbAviVideoFPS, lists.frameRates);
+    setList(cbAudioBitrate, lists.audioBitrates);
+    setList(cbAudioSampling, lists.samplingRates);
+    setList(cbSizeLimitUnit, lists.sizeLimitUnits);
+    setList(cbThumbFormat, lists.thumbFormats);
+    setList(cbResolution, lists.resolutions);
+    UpdatingControls = previous;
+}
+
+void TSettingsPanels::setSettings(const TEncoderSettings &s)
+{
+    const bool previous = UpdatingControls;
+    UpdatingControls = true;
+    const auto pick = [](QComboBox *combo, int index) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    };
+    pick(cbOutFormat, s.OutputFormat);
+    const auto editable = [](QComboBox *combo, const QString &text) {
+        combo->setCurrentIndex(combo->findText(text));
+        combo->setEditText(text);
+    };
+    editable(cbAviVideoBitrate, s.VideoBitrate);
+    editable(cbAviVideoFPS, s.VideoFPS);
+    pick(cbAudioBitrate, s.AudioBitrate);
+    pick(cbAudioSampling, s.AudioSampling);
+    chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    pick(cbResolution, s.Resolution);
+    chSizeLimit->setChecked(s.SizeLimit);
+    edSizeLimit->setText(s.SizeLimitValue);
+    pick(cbSizeLimitUnit, s.SizeLimitUnit);
+    chTimeLimitDuration->setChecked(s.TimeLimitDuration);
+    chTimeLimitStart->setChecked(s.TimeLimitStart);
+    chThumb->setChecked(s.CreateThumb);
+    pick(cbThumbFormat, s.ThumbFormat);
+    chThumbOriginalSize->setChecked(s.ThumbOriginalSize);
+    for (auto it = m_spins.cbegin(); it != m_spins.cend(); ++it)
+        it.value()->setValue(intFieldValue(s, it.key()));
+    tbAudioVolume->setValue(s.Volume);
+    meParams->setPlainText(s.AdditionalParams.join(QLatin1Char('\n')));
+    UpdatingControls = previous;
+}
+
+TEncoderSettings TSettingsPanels::settings() const
+{
+    TEncoderSettings s;
+    s.OutputFormat = cbOutFormat->currentIndex();
+    s.VideoBitrate = cbAviVideoBitrate->currentText();
+    s.VideoFPS = cbAviVideoFPS->currentText();
+    s.AudioBitrate = cbAudioBitrate->currentIndex();
+    s.AudioSampling = cbAudioSampling->currentIndex();
+    s.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    s.Resolution = cbResolution->currentIndex();
+    s.SizeLimit = chSizeLimit->isChecked();
+    s.SizeLimitValue = edSizeLimit->text();
+    s.SizeLimitUnit = cbSizeLimitUnit->currentIndex();
+    s.TimeLimitDuration = chTimeLimitDuration->isChecked();
+    s.TimeLimitStart = chTimeLimitStart->isChecked();
+    s.CreateThumb = chThumb->isChecked();
+    s.ThumbFormat = cbThumbFormat->currentIndex();
+    s.ThumbOriginalSize = chThumbOriginalSize->isChecked();
+    for (auto it = m_spins.cbegin(); it != m_spins.cend(); ++it)
+        intFieldRef(s, it.key()) = it.value()->value();
+    s.Volume = tbAudioVolume->value();
+    const QString params = meParams->toPlainText();
+    s.AdditionalParams = params.isEmpty() ? QStringList() : params.split(QLatin1Char('\n'));
+    return s;
+}
+
+void TSettingsPanels::applyEnableStates(const TEnableStates &e)
+{
+    const auto set = [](std::initializer_list<QWidget *> widgets, bool enabled) {
+        for (QWidget *w : widgets)
+            w->setEnabled(enabled);
+    };
+    const auto withLabels = [this](std::initializer_list<QSpinBox *> spins, bool enabled) {
+        for (QSpinBox *spin : spins) {
+            spin->setEnabled(enabled);
+            if (QLabel *label = m_editLabels.value(spin))
+                label->setEnabled(enabled);
+        }
+    };
+    set({edSizeLimit, cbSizeLimitUnit}, e.edSizeLimit);
+    withLabels({edTimeLimitDH, edTimeLimitDM, edTimeLimitDS}, e.durationEdits);
+    withLabels({edTimeLimitSH, edTimeLimitSM, edTimeLimitSS}, e.startOffsetEdits);
+    set({cbAviVideoBitrate, cbAviVideoFPS, lblAviVideoBitrate, lblAviVideoKbps, lblAviVideoFPS}, e.videoOptions);
+    chAudioDontCopy->setEnabled(e.chAudioDontCopy);
+    set({cbAudioBitrate, lblAudioBitrate, lblAudioKbps}, e.cbAudioBitrate);
+    set({cbAudioSampling, lblAudioSampling, lblAudioHz}, e.cbAudioSampling);
+    set({tbAudioVolume, lblAudioVolumeInfo, lblAudioVolume}, e.tbAudioVolume);
+    withLabels({edCropTop, edCropBottom, edCropLeft, edCropRight}, e.cropEdits);
+    cbResolution->setEnabled(e.cbResolution);
+    withLabels({edResWidth, edResHeight}, e.customSize);
+    lblResX->setEnabled(e.customSize);
+    set({lblThumbFormat, cbThumbFormat, chThumbOriginalSize, lblThumbFrameSec}, e.thumbOptions);
+    withLabels({edThumbFramePos}, e.thumbOptions);
+    withLabels({edThumbWidth, edThumbHeight}, e.thumbSize);
+    lblThumbX->setEnabled(e.thumbSize);
+}
+
+void TSettingsPanels::retranslate()
+{
+    lblOutputFormat->setText(tr("Output file format / Video settings"));
+    gbOutputFormat->setTitle(tr("Output format"));
+    gbAviVideoOptions->setTitle(tr("Video options"));
+    lblAudioSettings->setText(tr("Audio settings"));
+    gbAudioOptions->setTitle(tr("Audio settings"));
+    lblAudioSampling->setText(tr("Sampling freq. :"));
+    lblAudioVolumeInfo->setText(tr("Volume :"));
+    chAudioDontCopy->setText(tr("Do not copy audio stream"));
+    lblAdvancedSettings->setText(tr("Advanced settings"));
+    gbResolution->setTitle(tr("Resolution"));
+    m_editLabels.value(edResWidth)->setText(tr("Width :"));
+    m_editLabels.value(edResHeight)->setText(tr("Height :"));
+    gbCropping->setTitle(tr("Cropping"));
+    m_editLabels.value(edCropTop)->setText(tr("Top :"));
+    m_editLabels.value(edCropBottom)->setText(tr("Bottom :"));
+    m_editLabels.value(edCropLeft)->setText(tr("Left :"));
+    m_editLabels.value(edCropRight)->setText(tr("Right :"));
+    chSizeLimit->setText(tr("Output file size limit :"));
+    gbTimeLimits->setTitle(tr("Time limits"));
+    chTimeLimitDuration->setText(tr("Duration :"));
+    chTimeLimitStart->setText(tr("Start time offset :"));
+    for (QSpinBox *spin : {edTimeLimitDH, edTimeLimitSH})
+        m_editLabels.value(spin)->setText(tr("Hours :"));
+    for (QSpinBox *spin : {edTimeLimitDM, edTimeLimitSM})
+        m_editLabels.value(spin)->setText(tr("Min. :"));
+    for (QSpinBox *spin : {edTimeLimitDS, edTimeLimitSS})
+        m_editLabels.value(spin)->setText(tr("Sec. :"));
+    gbThumbs->setTitle(tr("Thumbnails"));
+    chThumb->setText(tr("Create thumbnail after conversion"));
+    m_editLabels.value(edThumbFramePos)->setText(tr("Frame position"));
+    lblThumbFrameSec->setText(tr("sec"));
+    m_editLabels.value(edThumbWidth)->setText(tr("Width :"));
+    m_editLabels.value(edThumbHeight)->setText(tr("Height :"));
+    chThumbOriginalSize->setText(tr("Original size"));
+    gbParams->setTitle(tr("Additional FFmpeg command-line parameters :"));
+}

@@ -1,0 +1,531 @@
+#include "dialogs.h"
+#include "filelistview.h"
+#include "formmain.h"
+#include "settingspanels.h"
+#include "testhome.h"
+
+#include "app/translators.h"
+#include "model/filelistmodel.h"
+#include "persistence/inifile.h"
+#include "persistence/profiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+// Answers the window's questions and records what it hands to the desktop.
+class FakeDialogs : public TDialogs
+{
+public:
+    struct State
+    {
+        bool answer = false;
+        int questions = 0;
+        QStringList filesToOpen;
+        QString fileToSave;
+        QStringList errors;
+        QList<QUrl> opened;
+    };
+    explicit FakeDialogs(State &state) : m_state(state) {}
+
+    bool askYesNo(QWidget *, const QString &) override
+    {
+        ++m_state.questions;
+        return m_state.answer;
+    }
+    QStringList openFiles(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen; }
+    QString openFile(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen.value(0); }
+    QString saveFile(QWidget *, const QString &, const FileFilter &) override { return m_state.fileToSave; }
+    QString pickFolder(const QString &) override { return {}; }
+    void error(QWidget *, const QString &text) override { m_state.errors.append(text); }
+    void openUrl(const QUrl &url) override { m_state.opened.append(url); }
+
+private:
+    State &m_state;
+};
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    TAppParams m_params;
+    Translators m_translators;
+    FakeDialogs::State m_dialogs;
+
+    std::unique_ptr<TFormMain> makeForm(const QString &startFile = QString())
+    {
+        m_dialogs = {};
+        return std::make_unique<TFormMain>(m_params, m_translators, startFile,
+                                           std::make_unique<FakeDialogs>(m_dialogs));
+    }
+    QString file(const QString &name, int bytes = 10)
+    {
+        const QString path = m_home->filePath(name);
+        writeText(path, QByteArray(bytes, 'x'));
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_params = TAppParams::forDataDir(m_home->path());
+    }
+    void cleanup()
+    {
+        m_home.reset();
+    }
+
+    void startWithoutSettingsFiles()
+    {
+        auto form = makeForm();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex 1.1"));
+        QCOMPARE(form->minimumSize(), QSize(600, 400));
+        QVERIFY(QFileInfo(m_params.ProfilesDir).isDir());
+        QCOMPARE(form->encoderSettings(), [] {
+            TEncoderSettings s;
+            return s;
+        }());
+        QVERIFY(!form->pnBottom->isHidden());
+        QCOMPARE(form->cbProfile->count(), 2);
+        QCOMPARE(form->cbProfile->itemText(0), QStringLiteral("The last session settings"));
+        QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Default encoder settings"));
+        QCOMPARE(form->lv->columnWidth(2), 285);
+        QVERIFY(form->lv->showGrid());
+        QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("100 %"));
+        QCOMPARE(form->ti->toolTip(), QStringLiteral("Quorvex"));
+        // Nothing is written before a close.
+        QVERIFY(!QFile::exists(m_params.IniFile));
+        QVERIFY(!QFile::exists(m_params.LastSessionFile));
+    }
+
+    void outputFormatPrecedence_data()
+    {
+        QTest::addColumn<QString>("profileValue");
+        QTest::addColumn<QString>("iniValue");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("defaults") << QString() << QString() << 0;
+        QTest::newRow("last session") << "3" << QString() << 3;
+        QTest::newRow("settings file wins") << "3" << "5" << 5;
+        QTest::newRow("settings file without key") << "4" << "-" << 4;
+        QTest::newRow("beyond the list") << QString() << "9" << 6;
+        QTest::newRow("negative") << "2" << "-3" << 0;
+        QTest::newRow("damaged keeps profile") << "2" << "abc" << 2;
+    }
+    void outputFormatPrecedence()
+    {
+        QFETCH(QString, profileValue);
+        QFETCH(QString, iniValue);
+        QFETCH(int, expected);
+        if (!profileValue.isEmpty())
+            writeText(m_params.LastSessionFile, "[VIDEO]\r\nOutputFormat=" + profileValue.toLatin1() + "\r\n");
+        if (iniValue == QLatin1String("-"))
+            writeText(m_params.IniFile, "[MAIN]\r\nLanguage=EN\r\n");
+        else if (!iniValue.isEmpty())
+            writeText(m_params.IniFile, "[MAIN]\r\nOutputFormat=" + iniValue.toLatin1() + "\r\n");
+        auto form = makeForm();
+        QCOMPARE(form->encoderSettings().OutputFormat, expected);
+        QCOMPARE(form->pnBottom->cbOutFormat->currentIndex(), expected);
+    }
+
+    void settingsFileValues()
+    {
+        writeText(m_params.IniFile,
+                  "[main]\r\nbottompanelvisible=0\r\ncbOutputExists=7\r\ncbAfterConversion=2\r\nOutIn=0\r\n"
+                  "OutDir=/srv/out\r\nlvColumn2=0x64\r\nGridLines=0\r\nLeft=-5000\r\nTop=-1\r\nWidth=700\r\n"
+                  "Height=500\r\nLastDir=/definitely/not/here\r\n");
+        auto form = makeForm();
+        QVERIFY(form->pnBottom->isHidden());
+        QCOMPARE(form->cbOutputExists->currentIndex(), -1);
+        QCOMPARE(form->cbAfterConversion->currentIndex(), 2);
+        QVERIFY(form->rbOutDir->isChecked());
+        QVERIFY(!form->rbOutDirIsInDir->isChecked());
+        QCOMPARE(form->edOutDir->text(), QStringLiteral("/srv/out"));
+        QVERIFY(form->edOutDir->isEnabled());
+        QCOMPARE(form->lv->columnWidth(1), 100);
+        QVERIFY(!form->lv->showGrid());
+        QCOMPARE(form->pos(), QPoint(0, 0));
+        QCOMPARE(form->size(), QSize(700, 500));
+        QCOMPARE(form->lastDir(), DefaultOutDir());
+        QCOMPARE(form->outputOptions().OutputExists, -1);
+    }
+
+    void enableRulesOnWidgets()
+    {
+        auto form = makeForm();
+        TSettingsPanels &p = *form->pnBottom;
+        p.chAudioDontCopy->setChecked(true);
+        QVERIFY(!p.cbAudioBitrate->isEnabled());
+        QVERIFY(!p.tbAudioVolume->isEnabled());
+        QVERIFY(!p.lblAudioVolume->isEnabled());
+        p.cbOutFormat->setCurrentIndex(6); // WAV
+        QVERIFY(!p.cbAudioBitrate->isEnabled());
+        QVERIFY(!p.lblAudioKbps->isEnabled());
+        QVERIFY(p.cbAudioSampling->isEnabled());
+        QVERIFY(p.tbAudioVolume->isEnabled());
+        QVERIFY(!p.chAudioDontCopy->isEnabled());
+        QVERIFY(p.chAudioDontCopy->isChecked());
+        QVERIFY(!p.cbAviVideoBitrate->isEnabled());
+        QVERIFY(!p.edCropLeft->isEnabled());
+        p.cbResolution->setCurrentIndex(1);
+        QVERIFY(!p.edResWidth->isEnabled());
+        p.cbOutFormat->setCurrentIndex(0);
+        QVERIFY(p.edResWidth->isEnabled());
+        QVERIFY(p.lblResX->isEnabled());
+        QVERIFY(!p.cbAudioSampling->isEnabled());
+
+        QVERIFY(!p.edSizeLimit->isEnabled());
+        p.chSizeLimit->setChecked(true);
+        QVERIFY(p.edSizeLimit->isEnabled());
+        QVERIFY(p.cbSizeLimitUnit->isEnabled());
+        QVERIFY(!p.edTimeLimitSM->isEnabled());
+        p.chTimeLimitStart->setChecked(true);
+        QVERIFY(p.edTimeLimitSM->isEnabled());
+        QVERIFY(!p.edTimeLimitDM->isEnabled());
+
+        p.chThumbOriginalSize->setChecked(true);
+        QVERIFY(!p.edThumbWidth->isEnabled());
+        QVERIFY(p.cbThumbFormat->isEnabled());
+        p.chThumb->setChecked(false);
+        QVERIFY(!p.cbThumbFormat->isEnabled());
+        QVERIFY(!p.edThumbFramePos->isEnabled());
+        QVERIFY(p.chThumb->isEnabled());
+
+        QVERIFY(!form->edOutDir->isEnabled());
+        QVERIFY(!form->actBrowseOutDir->isEnabled());
+        form->rbOutDir->click();
+        QVERIFY(form->edOutDir->isEnabled());
+        QVERIFY(form->actExploreOutDir->isEnabled());
+        QVERIFY(form->btnBrowseOutDir->isEnabled());
+    }
+
+    void settingsRoundTripThroughWidgets()
+    {
+        auto form = makeForm();
+        TEncoderSettings s;
+        s.OutputFormat = 1;
+        s.VideoBitrate = QStringLiteral("777");
+        s.VideoFPS = QStringLiteral("29.97");
+        s.AudioBitrate = 5;
+        s.Volume = 250;
+        s.ResWidth = 480;
+        s.TimeLimitDM = 60;
+        s.TimeLimitSH = 100;
+        s.SizeLimitUnit = 0;
+        s.ThumbFramePos = 30000;
+        s.AdditionalParams = {QStringLiteral("-a 1"), QStringLiteral("-b 2")};
+        form->setEncoderSettings(s);
+        QCOMPARE(form->encoderSettings(), s);
+        QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("250 %"));
+        s.ThumbFormat = 17; // outside the list: nothing chosen
+        form->setEncoderSettings(s);
+        QCOMPARE(form->encoderSettings().ThumbFormat, -1);
+    }
+
+    void commandStates()
+    {
+        auto form = makeForm();
+        QVERIFY(!form->actConvert->isEnabled());
+        QVERIFY(!form->actSaveBAT->isEnabled());
+        QVERIFY(!form->actRemoveChecked->isEnabled());
+        QVERIFY(!form->actCheckAll->isEnabled());
+        QVERIFY(!form->actExploreDirectory->isEnabled());
+        QCOMPARE(form->actExploreDirectory->text(), QStringLiteral("Open directory \"\""));
+        QVERIFY(form->actSaveFileList->isEnabled());
+
+        const QString a = file(QStringLiteral("one/a.avi"));
+        QVERIFY(form->AddToList(a));
+        QVERIFY(form->actConvert->isEnabled());
+        QVERIFY(form->actCheckAll->isEnabled());
+        QVERIFY(!form->actShowHideFileInfo->isEnabled());
+        form->lv->selectRow(0);
+        form->InitControls();
+        QVERIFY(form->actExploreDirectory->isEnabled());
+        QVERIFY(form->actShowHideFileInfo->isEnabled());
+        QCOMPARE(form->actExploreDirectory->text(),
+                 QStringLiteral("Open directory \"%1\"").arg(m_home->filePath(QStringLiteral("one"))));
+        form->actExploreDirectory->trigger();
+        QCOMPARE(m_dialogs.opened.value(0), QUrl::fromLocalFile(m_home->filePath(QStringLiteral("one"))));
+
+        // Unchecking through the model (as the check box does) refreshes at once.
+        form->fileList().setData(form->fileList().index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole);
+        QVERIFY(!form->actConvert->isEnabled());
+        QVERIFY(form->actInvertSelection->isEnabled());
+        form->actInvertSelection->trigger();
+        QVERIFY(form->actConvert->isEnabled());
+        form->actRemoveChecked->trigger();
+        QCOMPARE(form->fileList().count(), 0);
+        QVERIFY(!form->actCheckAll->isEnabled());
+    }
+
+    void addFilesCommand()
+    {
+        auto form = makeForm();
+        m_dialogs.filesToOpen = {file(QStringLiteral("x/b.mkv")), file(QStringLiteral("x/notes.txt")),
+                                 file(QStringLiteral("x/c.mp4v"))};
+        form->actAddFiles->trigger();
+        QCOMPARE(form->fileList().count(), 1);
+        QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("b.mkv"));
+        QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("x")));
+    }
+
+    void lockSurvivesRefresh()
+    {
+        auto form = makeForm();
+        form->AddToList(file(QStringLiteral("a.avi")));
+        form->DisableAll();
+        QVERIFY(form->isLocked());
+        QVERIFY(!form->lv->isEnabled());
+        QVERIFY(!form->pnMid->isEnabled());
+        QVERIFY(!form->pnBottom->pnRight->isEnabled());
+        // A drop during the batch still reaches the list and refreshes the window.
+        form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
+        QCOMPARE(form->fileList().count(), 2);
+        form->InitControls();
+        for (QAction *a : form->Actions())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        form->actEsc->trigger();
+        QCOMPARE(m_dialogs.questions, 0);
+        form->EnableAll();
+        QVERIFY(form->actConvert->isEnabled());
+        QVERIFY(form->actAddFiles->isEnabled());
+        QVERIFY(form->lv->isEnabled());
+        QVERIFY(!form->actExploreDirectory->isEnabled());
+    }
+
+    void escRule()
+    {
+        auto form = makeForm();
+        QWidget progress;
+        TToolWindows tools;
+        tools.progress = &progress;
+        form->setToolWindows(tools);
+        form->show();
+        progress.show();
+        form->actEscExecute();
+        QVERIFY(!progress.isVisible());
+        QCOMPARE(m_dialogs.questions, 0);
+        m_dialogs.answer = false;
+        form->actEscExecute();
+        QCOMPARE(m_dialogs.questions, 1);
+        QVERIFY(form->isVisible());
+        m_dialogs.answer = true;
+        QSignalSpy closed(form.get(), &TFormMain::closed);
+        form->actEscExecute();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!form->isVisible());
+        QVERIFY(QFile::exists(m_params.IniFile));
+    }
+
+    void dropsOfFilesFolderAndList()
+    {
+        auto form = makeForm();
+        const QString b = file(QStringLiteral("d/b.avi"));
+        const QString a = file(QStringLiteral("d/A.avi"));
+        const QString listed = file(QStringLiteral("e/c.mkv"));
+        const QString lst = m_home->filePath(QStringLiteral("d/jobs.LST"));
+        writeText(lst, listed.toUtf8() + "\n" + m_home->filePath(QStringLiteral("e/skip.txt")).toUtf8() + "\n");
+        QDir().mkpath(m_home->filePath(QStringLiteral("d/clips")));
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(lst), QUrl::fromLocalFile(b), QUrl::fromLocalFile(a),
+                      QUrl::fromLocalFile(m_home->filePath(QStringLiteral("d/clips")))});
+        // Qt delivers a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->lv->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->lv->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+
+        FileListModel &m = form->fileList();
+        QCOMPARE(m.count(), 3);
+        QCOMPARE(m.row(0).FileName, QStringLiteral("A.avi"));
+        QCOMPARE(m.row(1).FileName, QStringLiteral("b.avi"));
+        QCOMPARE(m.row(2).FileName, QStringLiteral("c.mkv"));
+        QCOMPARE(m.number(2), QStringLiteral("3"));
+        QVERIFY(form->actConvert->isEnabled());
+
+        // Dropped on the window itself, an unreadable list is reported and stops the drop.
+        QMimeData bad;
+        bad.setUrls({QUrl::fromLocalFile(m_home->filePath(QStringLiteral("missing.lst"))),
+                     QUrl::fromLocalFile(file(QStringLiteral("z.avi")))});
+        QDragEnterEvent enter2(QPoint(5, 5), Qt::CopyAction, &bad, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter2);
+        QVERIFY(enter2.isAccepted());
+        QDropEvent drop2(QPointF(5, 5), Qt::CopyAction, &bad, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &drop2);
+        QCOMPARE(m_dialogs.errors.size(), 1);
+        QVERIFY(m_dialogs.errors.first().startsWith(QStringLiteral("Cannot open file")));
+        QCOMPARE(m.count(), 3);
+    }
+
+    void rowExchangeByDrag()
+    {
+        auto form = makeForm();
+        for (const char *n : {"r/1.avi", "r/2.avi", "r/3.avi", "r/4.avi"})
+            form->AddToList(file(QString::fromLatin1(n)));
+        form->fileList().setChecked(3, false);
+        form->resize(900, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->lv->selectRow(0);
+        const QRect target = form->lv->visualRect(form->fileList().index(3, 1));
+        form->lv->exchangeWithRowAt(target.center());
+        QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
+        QCOMPARE(form->fileList().row(3).FileName, QStringLiteral("1.avi"));
+        QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("2.avi"));
+        QVERIFY(form->fileList().isChecked(0));
+        QVERIFY(!form->fileList().isChecked(3));
+        // Below the last row nothing happens.
+        form->lv->exchangeWithRowAt(QPoint(5, form->lv->viewport()->height() - 2));
+        QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
+    }
+
+    void profileSave()
+    {
+        auto form = makeForm();
+        writeText(m_params.ProfilesDir + QStringLiteral("/alpha.ini"), "[MAIN]\r\nDisplayName=Alpha\r\n");
+        TEncoderSettings s = form->encoderSettings();
+        s.Volume = 150;
+        form->setEncoderSettings(s);
+
+        m_dialogs.fileToSave = m_params.ProfilesDir + QStringLiteral("/beta.ini");
+        form->actSaveProfile->trigger();
+        QCOMPARE(form->cbProfile->count(), 4);
+        QCOMPARE(form->cbProfile->currentIndex(), 3);
+        QCOMPARE(form->cbProfile->currentText(), QStringLiteral("beta"));
+
+        const QString outside = m_home->filePath(QStringLiteral("elsewhere/gamma.ini"));
+        QDir().mkpath(QFileInfo(outside).absolutePath());
+        m_dialogs.fileToSave = outside;
+        form->actSaveProfile->trigger();
+        QVERIFY(QFile::exists(outside));
+        QCOMPARE(form->cbProfile->count(), 4);
+        QCOMPARE(form->cbProfile->currentIndex(), 3);
+
+        m_dialogs.fileToSave = m_params.LastSessionFile;
+        form->actSaveProfile->trigger();
+        QCOMPARE(form->cbProfile->count(), 4);
+        QCOMPARE(form->cbProfile->currentIndex(), 0);
+
+        // Loading a listed profile and the defaults through the profile row.
+        form->actSetDefault->trigger();
+        QCOMPARE(form->encoderSettings().Volume, 100);
+        QCOMPARE(form->cbProfile->currentIndex(), 1);
+        form->cbProfile->setCurrentIndex(3);
+        form->actLoadSelectedProfile->trigger();
+        QCOMPARE(form->encoderSettings().Volume, 150);
+
+        m_dialogs.fileToSave = m_home->filePath(QStringLiteral("no/such/folder/x.ini"));
+        form->actSaveProfile->trigger();
+        QCOMPARE(m_dialogs.errors.size(), 1);
+        QVERIFY(m_dialogs.errors.first().startsWith(QStringLiteral("Unable to write to")));
+    }
+
+    void closeWritesAndNextStartRestores()
+    {
+        {
+            auto form = makeForm();
+            TEncoderSettings s = form->encoderSettings();
+            s.OutputFormat = 2;
+            s.Volume = 40;
+            s.CreateThumb = false;
+            form->setEncoderSettings(s);
+            TOutputOptions o = form->outputOptions();
+            o.OutputExists = 2;
+            o.OutIn = false;
+            o.OutDir = QStringLiteral("/tmp/out");
+            form->setOutputOptions(o);
+            form->lv->setColumnWidth(4, 123);
+            form->actShowHideBottomPanel->trigger();
+            form->AddToList(file(QStringLiteral("last/z.avi")));
+            form->show();
+            form->close();
+        }
+        QVERIFY(QFile::exists(m_params.IniFile));
+        QVERIFY(QFile::exists(m_params.LastSessionFile));
+        IniFile ini;
+        QVERIFY(ini.load(m_params.IniFile));
+        QCOMPARE(ini.readString(QStringLiteral("MAIN"), QStringLiteral("Language"), QString()), QStringLiteral("EN"));
+        QCOMPARE(ini.readString(QStringLiteral("MAIN"), QStringLiteral("LastDir"), QString()),
+                 m_home->filePath(QStringLiteral("last")));
+
+        auto form = makeForm();
+        QCOMPARE(form->encoderSettings().OutputFormat, 2);
+        QCOMPARE(form->encoderSettings().Volume, 40);
+        QVERIFY(!form->encoderSettings().CreateThumb);
+        QCOMPARE(form->outputOptions().OutputExists, 2);
+        QVERIFY(!form->outputOptions().OutIn);
+        QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
+        QCOMPARE(form->lv->columnWidth(4), 123);
+        QVERIFY(form->pnBottom->isHidden());
+        QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
+        QCOMPARE(form->fileList().count(), 0);
+    }
+
+    void startFileArgument()
+    {
+        const QString clip = file(QStringLiteral("arg/clip.avi"));
+        auto form = makeForm(clip);
+        QCOMPARE(form->fileList().count(), 1);
+        QCOMPARE(form->fileList().fullPath(0), clip);
+        auto other = makeForm(m_home->filePath(QStringLiteral("arg/none.avi")));
+        QCOMPARE(other->fileList().count(), 0);
+    }
+
+    void polishTexts()
+    {
+        writeText(m_params.IniFile, "[MAIN]\r\nLanguage=PL\r\n");
+        auto form = makeForm();
+        QCOMPARE(form->actConvert->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
+        QCOMPARE(form->actConvert->iconText(), QStringLiteral(" KONWERTUJ "));
+        QCOMPARE(form->actExploreDirectory->text(), QStringLiteral("Otwórz katalog \"\""));
+        QCOMPARE(form->cbOutputExists->itemText(2), QStringLiteral("Pomiń plik"));
+        QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
+        QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
+        QCOMPARE(form->pnBottom->chThumb->text(), QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
+        form->AddToList(file(QStringLiteral("pl/a.avi")));
+        QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
+        m_translators.apply(Language::English);
+    }
+
+    void webLinksByLanguage()
+    {
+        auto form = makeForm();
+        form->actGoToHomePage->trigger();
+        form->actPSP_Home->trigger();
+        QCOMPARE(m_dialogs.opened.size(), 2);
+        QVERIFY(m_dialogs.opened.at(0).path().endsWith(QStringLiteral("/products/quorvex/")));
+        QCOMPARE(m_dialogs.opened.at(1).path().endsWith(QStringLiteral("/psp/")), true);
+    }
+};
+
+QTEST_MAIN(TestFormMain)
+#include "tst_formmain.moc"
