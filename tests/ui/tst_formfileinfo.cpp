@@ -1,0 +1,177 @@
+#include "formfileinfo.h"
+
+#include "app/translators.h"
+#include "engine/mediaprobe.h"
+#include "linklabel.h"
+#include "testhome.h"
+#include "urlcatcher.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestFormFileInfo : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+
+    static TMediaInfo sample(const QString &file)
+    {
+        TMediaInfo info;
+        info.FileName = file;
+        info.FileSize = 1536;
+        info.DurationText = QStringLiteral("00:00:02.00");
+        info.Fps = 25;
+        info.Streams[0] = {true, QStringLiteral("Stream #0:0: Video: mpeg4, yuv420p, 160x120")};
+        info.Streams[1] = {false, QStringLiteral("unused")};
+        info.Streams[2] = {true, QStringLiteral("no colon here ")};
+        return info;
+    }
+
+    static QStringList rows(const TFormFileInfo &window)
+    {
+        QStringList result;
+        for (int r = 0; r < window.val->rowCount(); ++r)
+            result << window.val->item(r, 0)->text() + QLatin1Char('|') + window.val->item(r, 1)->text();
+        return result;
+    }
+
+private Q_SLOTS:
+    void showsAGeneratedClip()
+    {
+        const QString clip = m_home.filePath(QStringLiteral("clip one.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=duration=2"), QStringLiteral("-shortest"), clip});
+        QVERIFY(ffmpeg.waitForFinished(30000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+
+        TFormFileInfo window;
+        window.UpdateList(GetMediaInfo(clip, QStringLiteral("/usr/bin/ffmpeg")));
+        QCOMPARE(window.lblFileName->text(), QStringLiteral("clip one.mp4"));
+        QCOMPARE(window.lblDirectory->text(), m_home.path());
+        QVERIFY(window.lblDuration->text().startsWith(QStringLiteral("00:00:02")));
+        QCOMPARE(window.lblFPS->text(), QStringLiteral("25.00"));
+        const QStringList streams = rows(window);
+        QCOMPARE(streams.size(), 2);
+        QVERIFY2(streams[0].contains(QStringLiteral(": Video: ")), qPrintable(streams[0]));
+        QVERIFY2(streams[1].contains(QStringLiteral(": Audio: ")), qPrintable(streams[1]));
+        QVERIFY(streams[0].startsWith(QStringLiteral("Stream #0")));
+    }
+
+    void splitsAtTheFirstColon()
+    {
+        TFormFileInfo window;
+        window.UpdateList(sample(QStringLiteral("/videos/a.avi")));
+        QCOMPARE(rows(window), (QStringList{QStringLiteral("Stream #0|0: Video: mpeg4, yuv420p, 160x120"),
+                                            QStringLiteral("|no colon here")}));
+        QCOMPARE(window.lblFileSize->text(), QStringLiteral("1.50 KB"));
+        QCOMPARE(window.lblDirectory->text(), QStringLiteral("/videos"));
+    }
+
+    void fileAtTheRoot()
+    {
+        TFormFileInfo window;
+        window.UpdateList(sample(QStringLiteral("/a.avi")));
+        QCOMPARE(window.lblDirectory->text(), QStringLiteral("/"));
+        QCOMPARE(window.proposedSaveName(), QStringLiteral("/a.avi_info.txt"));
+    }
+
+    void probeWithoutEncoder()
+    {
+        TMediaInfo info;
+        info.FileName = QStringLiteral("/videos/b.mkv");
+        info.FileSize = 5;
+        TFormFileInfo window;
+        window.UpdateList(info);
+        QCOMPARE(window.lblFileName->text(), QStringLiteral("b.mkv"));
+        QCOMPARE(window.lblDuration->text(), QString());
+        QCOMPARE(window.lblFPS->text(), QStringLiteral("0.00"));
+        QCOMPARE(rows(window), QStringList{QStringLiteral("|")});
+    }
+
+    void save()
+    {
+        TFormFileInfo window;
+        window.UpdateList(sample(m_home.filePath(QStringLiteral("a.avi"))));
+        QCOMPARE(window.proposedSaveName(), m_home.filePath(QStringLiteral("a.avi_info.txt")));
+        const QString out = m_home.filePath(QStringLiteral("info.txt"));
+        QVERIFY(window.saveTo(out));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 QStringLiteral("File: ") + m_home.filePath(QStringLiteral("a.avi"))
+                     + QStringLiteral("\r\nFile size: 1.50 KB\r\nDuration: 00:00:02.00\r\nFPS: 25.00\r\n"
+                                      "Audio & Video streams:\r\n"
+                                      "  Stream #0 - 0: Video: mpeg4, yuv420p, 160x120\r\n   - no colon here\r\n"));
+        QVERIFY(!window.saveTo(m_home.filePath(QStringLiteral("missing/folder/info.txt"))));
+    }
+
+    void saveWithoutStreams()
+    {
+        TMediaInfo info;
+        info.FileName = m_home.filePath(QStringLiteral("c.avi"));
+        TFormFileInfo window;
+        window.UpdateList(info);
+        const QString out = m_home.filePath(QStringLiteral("c.txt"));
+        QVERIFY(window.saveTo(out));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("Audio & Video streams:\r\n   - \r\n"));
+    }
+
+    void linksOpenExistingTargetsOnly()
+    {
+        const QString video = m_home.filePath(QStringLiteral("d.avi"));
+        QFile f(video);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TFormFileInfo window;
+        window.show();
+        window.UpdateList(sample(video));
+        UrlCatcher catcher;
+        QTest::mouseClick(window.lblFileName, Qt::LeftButton);
+        QTest::mouseClick(window.lblDirectory, Qt::LeftButton);
+        QCOMPARE(catcher.opened, (QList<QUrl>{QUrl::fromLocalFile(video), QUrl::fromLocalFile(m_home.path())}));
+
+        QFile::remove(video);
+        QTest::mouseClick(window.lblFileName, Qt::LeftButton);
+        QCOMPARE(catcher.opened.size(), 2);
+    }
+
+    void languageSwitchKeepsTheContent()
+    {
+        TFormFileInfo window;
+        window.UpdateList(sample(QStringLiteral("/videos/a.avi")));
+        Translators translators;
+        translators.apply(Language::Polish);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Właściwości pliku video"));
+        QCOMPARE(window.lblStreams->text(), QStringLiteral("Strumienie Audio & Video :"));
+        QCOMPARE(window.val->horizontalHeaderItem(0)->text(), QStringLiteral("Strumień"));
+        QCOMPARE(window.lblFileName->text(), QStringLiteral("a.avi"));
+        QCOMPARE(rows(window).size(), 2);
+        translators.apply(Language::English);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.lblFileNameDesc->text(), QStringLiteral("File name :"));
+    }
+
+    void escCloses()
+    {
+        TFormFileInfo window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFormFileInfo)
+#include "tst_formfileinfo.moc"
+#include "moc_urlcatcher.cpp"
