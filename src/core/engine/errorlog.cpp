@@ -25,9 +25,10 @@ void ErrorLog::AddToErrorLog(const QString &text, qint32 number)
         m_lines.append(QStringLiteral("Error # ") + QString::number(number));
         m_lines.append(QStringLiteral("----------"));
     }
+    // The time is formatted from the whole moment so that a zone in the long format is the clock's.
     const QDateTime now = m_now();
     m_lines.append(QStringLiteral("Date & Time: ") + m_locale.toString(now.date(), QLocale::ShortFormat)
-                   + QStringLiteral(" / ") + m_locale.toString(now.time(), QLocale::LongFormat));
+                   + QStringLiteral(" / ") + m_locale.toString(now, m_locale.timeFormat(QLocale::LongFormat)));
     m_lines.append(text.split(lineBreak));
     m_lines.append(QString(69, QLatin1Char('-')));
 }

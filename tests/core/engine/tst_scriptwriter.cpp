@@ -1,0 +1,290 @@
+#include "engine/scriptwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString ThumbParams = QStringLiteral("-vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120");
+
+ScriptPieces defaultPieces()
+{
+    ScriptPieces pieces;
+    pieces.VCodec = QStringLiteral("-vcodec mpeg4 -f psp");
+    pieces.VParams = QStringLiteral("-b 500k -r 25");
+    pieces.AParams = QStringLiteral("-ab 96k -ar 44100 -ac 2");
+    return pieces;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs `script` with sh in `dir`; returns sh's exit code.
+int runShell(const QString &script, const QString &dir, const QString &recordDir = QString())
+{
+    QProcess sh;
+    sh.setWorkingDirectory(dir);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RECORD_DIR"), recordDir);
+    sh.setProcessEnvironment(environment);
+    sh.start(QStringLiteral("sh"), {script});
+    if (!sh.waitForFinished(30000))
+        return -1;
+    if (sh.exitCode() != 0)
+        qWarning("%s", sh.readAll().constData());
+    return sh.exitCode();
+}
+
+} // namespace
+
+class TestScriptWriter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void kind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("bat") << "/tmp/job.bat" << true;
+        QTest::newRow("BAT") << "/tmp/job.BAT" << true;
+        QTest::newRow("Bat") << "/tmp/job.Bat" << true;
+        QTest::newRow("sh") << "/tmp/job.sh" << false;
+        QTest::newRow("bat then sh") << "/tmp/job.bat.sh" << false;
+        QTest::newRow("sh then bat") << "/tmp/job.sh.bat" << true;
+    }
+    void kind()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, batch);
+        QCOMPARE(ScriptWriter::kindFor(name) == ScriptWriter::Kind::Batch, batch);
+    }
+
+    void batchFileOfTwoRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("job.BAT"));
+        writeFile(path, QByteArray(20000, 'x')); // replaced, not appended to
+
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/opt/tools/ffmpeg"));
+        writer.setPieces(defaultPieces());
+        writer.addConversion(QStringLiteral("/video/a.avi"), QStringLiteral("/video/a.mp4"));
+        writer.addThumbnail(QStringLiteral("/video/a.avi"), ThumbParams, QStringLiteral("/video/a.thm"));
+        writer.addConversion(QStringLiteral("/video/b.avi"), QStringLiteral("/video/b.mp4"));
+        writer.addThumbnail(QStringLiteral("/video/b.avi"), ThumbParams, QStringLiteral("/video/b.thm"));
+        QString error;
+        QVERIFY2(writer.write(path, &error), qPrintable(error));
+
+        const QByteArray expected =
+            "@echo off\r\n"
+            "set ffmpeg=\"/opt/tools/ffmpeg\"\r\n"
+            "set VCodec=-vcodec mpeg4 -f psp\r\n"
+            "set VParams=-b 500k -r 25\r\n"
+            "set ACodec=\r\n"
+            "set AParams=-ab 96k -ar 44100 -ac 2\r\n"
+            "set AdvParams=\r\n"
+            "set AddParams=\r\n"
+            "%ffmpeg% -y -i \"/video/a.avi\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% "
+            "\"/video/a.mp4\"\r\n"
+            "%ffmpeg% -y -i \"/video/a.avi\" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "
+            "\"/video/a.thm\"\r\n"
+            "%ffmpeg% -y -i \"/video/b.avi\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% "
+            "\"/video/b.mp4\"\r\n"
+            "%ffmpeg% -y -i \"/video/b.avi\" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "
+            "\"/video/b.thm\"\r\n"
+            "pause\r\n";
+        QCOMPARE(readAll(path), expected);
+    }
+
+    void batchThumbnailWithOriginalSize()
+    {
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.addThumbnail(QStringLiteral("/v/clip.avi"), QStringLiteral("-vcodec png -ss 10 -an -r 1 -vframes 1 -f rawvideo "),
+                            QStringLiteral("/v/clip.png"));
+        QByteArray bytes;
+        QVERIFY(writer.content(ScriptWriter::Kind::Batch, bytes));
+        QVERIFY(bytes.contains(
+            "\r\n%ffmpeg% -y -i \"/v/clip.avi\" -vcodec png -ss 10 -an -r 1 -vframes 1 -f rawvideo  \"/v/clip.png\"\r\n"));
+    }
+
+    void batchKeepsPercentLiteral()
+    {
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/opt/100%/ffmpeg"));
+        writer.addConversion(QStringLiteral("/v/%ffmpeg% & 50%.avi"), QStringLiteral("/v/%ffmpeg% & 50%.mp4"));
+        QByteArray bytes;
+        QVERIFY(writer.content(ScriptWriter::Kind::Batch, bytes));
+        QVERIFY(bytes.contains("set ffmpeg=\"/opt/100%%/ffmpeg\"\r\n"));
+        QVERIFY(bytes.contains("%ffmpeg% -y -i \"/v/%%ffmpeg%% & 50%%.avi\" %VCodec%"));
+        QVERIFY(bytes.contains("%AddParams% \"/v/%%ffmpeg%% & 50%%.mp4\"\r\n"));
+    }
+
+    void batchRefusesUnquotableNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("double quote") << "/v/a\" & rm x & \".avi";
+        QTest::newRow("line feed") << "/v/a\ndel x.avi";
+        QTest::newRow("carriage return") << "/v/a\rdel x.avi";
+    }
+    void batchRefusesUnquotableNames()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("job.bat"));
+        writeFile(path, "old");
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.addConversion(name, QStringLiteral("/v/out.mp4"));
+        QString error;
+        QVERIFY(!writer.write(path, &error));
+        QVERIFY2(error.contains(name), qPrintable(error));
+        QCOMPARE(readAll(path), QByteArray("old"));
+    }
+
+    void shellScriptForm()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("job.sh"));
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.setPieces(defaultPieces());
+        writer.addConversion(QStringLiteral("/video/a.avi"), QStringLiteral("/video/a.mp4"));
+        writer.addThumbnail(QStringLiteral("/video/a.avi"), ThumbParams, QStringLiteral("/video/a.thm"));
+        QString error;
+        QVERIFY2(writer.write(path, &error), qPrintable(error));
+
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith("#!/bin/sh\n"));
+        QVERIFY(!bytes.contains('\r'));
+        QVERIFY(bytes.endsWith("'/video/a.thm'\n"));
+        for (const char *line : {"\nffmpeg='/usr/bin/ffmpeg'\n", "\nVCodec='-vcodec mpeg4 -f psp'\n", "\nVParams='-b 500k -r 25'\n",
+                                 "\nACodec=''\n", "\nAParams='-ab 96k -ar 44100 -ac 2'\n", "\nAdvParams=''\n",
+                                 "\nAddParams=''\n",
+                                 "\n\"$ffmpeg\" -y -i '/video/a.avi' $VCodec $VParams $ACodec $AParams $AdvParams "
+                                 "$AddParams '/video/a.mp4'\n",
+                                 "\n\"$ffmpeg\" -y -i '/video/a.avi' -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo "
+                                 "-s 160x120 '/video/a.thm'\n"})
+            QVERIFY2(bytes.contains(line), line);
+        const QFileDevice::Permissions permissions = QFile::permissions(path);
+        QVERIFY(permissions & QFileDevice::ExeOwner);
+        QVERIFY(permissions & QFileDevice::ReadOwner);
+    }
+
+    // Hostile names go through sh into a recording stand-in for the encoder, unchanged, and
+    // nothing in them runs.
+    void shellPassesNamesUnchanged()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString work = dir.path();
+        const QString records = dir.filePath(QStringLiteral("records"));
+        QVERIFY(QDir().mkpath(records));
+        const QString encoderDir = dir.filePath(QStringLiteral("enc o'dir $HOME"));
+        QVERIFY(QDir().mkpath(encoderDir));
+        const QString encoder = encoderDir + QStringLiteral("/ff mpeg");
+        writeFile(encoder, "#!/bin/sh\n"
+                           "n=$(ls \"$RECORD_DIR\" | wc -l)\n"
+                           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD_DIR/call$n\"\n");
+        QVERIFY(QFile::setPermissions(encoder, QFile::permissions(encoder) | QFileDevice::ExeOwner));
+        // A file that an unquoted glob in the options would pick up.
+        writeFile(dir.filePath(QStringLiteral("title=abc")), "");
+
+        const QStringList names = {
+            dir.filePath(QStringLiteral("it's a \"test\" $HOME `touch pwned1` $(touch pwned2) %PATH% ; touch pwned3 & x.avi")),
+            dir.filePath(QStringLiteral("  żółć  ąę\tfile*.avi")),
+            dir.filePath(QStringLiteral("line\nbreak '' \\ !.avi")),
+        };
+        ScriptPieces pieces = defaultPieces();
+        pieces.AddParams = QStringLiteral("-metadata title=a*");
+        ScriptWriter writer;
+        writer.setEncoder(encoder);
+        writer.setPieces(pieces);
+        for (const QString &name : names) {
+            writer.addConversion(name, name + QStringLiteral(".mp4"));
+            writer.addThumbnail(name, ThumbParams, name + QStringLiteral(".thm"));
+        }
+        const QString script = dir.filePath(QStringLiteral("job $1.sh"));
+        QString error;
+        QVERIFY2(writer.write(script, &error), qPrintable(error));
+        QCOMPARE(runShell(script, work, records), 0);
+
+        const QStringList conversion = {"-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
+                                        "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "title=a*"};
+        const QStringList thumbnail = ThumbParams.split(QLatin1Char(' '));
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i);
+            const QByteArray convCall = readAll(records + QStringLiteral("/call%1").arg(2 * i));
+            const QByteArray thumbCall = readAll(records + QStringLiteral("/call%1").arg(2 * i + 1));
+            QStringList convArgs = QString::fromUtf8(convCall).split(QLatin1Char('\0'));
+            QStringList thumbArgs = QString::fromUtf8(thumbCall).split(QLatin1Char('\0'));
+            QCOMPARE(convArgs.takeLast(), QString()); // after the last terminator
+            QCOMPARE(thumbArgs.takeLast(), QString());
+            QCOMPARE(convArgs, QStringList({"-y", "-i", name}) + conversion + QStringList{name + ".mp4"});
+            QCOMPARE(thumbArgs, QStringList({"-y", "-i", name}) + thumbnail + QStringList{name + ".thm"});
+        }
+        QCOMPARE(QDir(records).count(), uint(2 * names.size() + 2)); // "." and ".." besides the calls
+        for (const char *trap : {"pwned1", "pwned2", "pwned3"})
+            QVERIFY2(!QFile::exists(dir.filePath(QLatin1String(trap))), trap);
+    }
+
+    // The script does the real job: the encoder converts a file with an awkward name.
+    void shellRunsTheRealEncoder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString input = dir.filePath(QStringLiteral("my 'clip' \"$x\" `id` 100%.avi"));
+        QProcess make;
+        make.setProcessChannelMode(QProcess::MergedChannels);
+        make.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3",
+                                              "-f", "lavfi", "-i", "sine=duration=3", "-vcodec", "mpeg4", input});
+        QVERIFY(make.waitForFinished(30000));
+        QCOMPARE(make.exitCode(), 0);
+
+        const QString output = dir.filePath(QStringLiteral("my 'clip' \"$x\" `id` 100%.mp4"));
+        const QString thumb = dir.filePath(QStringLiteral("my 'clip' \"$x\" `id` 100%.thm"));
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.setPieces(defaultPieces());
+        writer.addConversion(input, output);
+        writer.addThumbnail(input, ThumbParams, thumb);
+        const QString script = dir.filePath(QStringLiteral("job.sh"));
+        QVERIFY(writer.write(script));
+        QCOMPARE(runShell(script, dir.path()), 0);
+
+        QVERIFY(QFileInfo(output).size() > 0);
+        QCOMPARE(readAll(output).mid(8, 4), QByteArray("MSNV"));
+        QVERIFY(readAll(thumb).startsWith("\xFF\xD8")); // a JPEG picture
+    }
+
+    void writeFailureGivesTheReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no/such/folder/job.sh"));
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        QString error;
+        QVERIFY(!writer.write(path, &error));
+        const QString start = QStringLiteral("Cannot create file \"%1\". ").arg(path);
+        QVERIFY2(error.startsWith(start) && error.size() > start.size(), qPrintable(error));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScriptWriter)
+#include "tst_scriptwriter.moc"
