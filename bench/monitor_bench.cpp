@@ -1,8 +1,8 @@
-// Lines per second through the output monitor, for growing amounts of output. The time per line
-// must not grow with the number of lines already seen.
-//
-// Usage: monitor_bench [LINES]   (default 200000; also runs half and double that)
-
+// Lines per second through the console runner with the output monitor attached, the way a
+// conversion run feeds the progress window: every line is handed to the monitor, and the memo and
+// status are read back. Each size is run twice as often as the previous one to show that the
+// cost per line does not grow with the length of the output.
+#include "engine/consolerunner.h"
 #include "engine/outputmonitor.h"
 
 #include <QCoreApplication>
@@ -13,59 +13,55 @@
 
 namespace {
 
-// A verbose encoder: a warning line, then a progress report that the next report overwrites.
-double secondsFor(int lines)
+struct Result
 {
-    QStringList reports;
-    QStringList warnings;
-    for (int i = 0; i < 1000; ++i) {
-        reports << QStringLiteral("frame=%1 fps= 25 q=2.0 size=    %2kB time=00:%3:%4.00 bitrate= 440.1kbits/s "
-                                  "speed=0.998x    ")
-                       .arg(i, 5)
-                       .arg(i * 3)
-                       .arg(i / 60, 2, 10, QLatin1Char('0'))
-                       .arg(i % 60, 2, 10, QLatin1Char('0'));
-        warnings << QStringLiteral("[mp4 @ 0x55d0c0a8] Non-monotonous DTS in output stream 0:1; previous: %1").arg(i);
-    }
+    qint64 lines = 0;
+    double seconds = 0;
+};
 
+// `lines` lines of encoder output: a banner line with LF every tenth line, progress reports
+// ended by a lone CR (each replaces the previous one) in between.
+Result runOnce(qint64 lines)
+{
     OutputMonitor monitor;
-    MonitorInputs inputs;
-    inputs.Duration = 3600;
-    inputs.EstFrames = 90000;
-    inputs.FileNo = 1;
-    inputs.FileCount = 1;
-    monitor.setInputs(inputs);
-
+    monitor.setInputs({120, 3000, false, 0, false, false, 1, 1});
+    const QString progress = QStringLiteral(
+        "frame=  100 fps= 25 q=2.0 size=     512kB time=00:00:04.00 bitrate=1000.0kbits/s speed=1x\\r");
+    const QString info = QStringLiteral("  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 25 fps\\n");
+    const QStringList args = {QStringLiteral("--repeat"), QString::number(lines / 10),
+                              progress.repeated(9) + info};
+    qint64 seen = 0;
+    qint64 memoLines = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < lines; ++i) {
-        QStringList &output = monitor.EncoderOutput();
-        switch (i % 3) {
-        case 0:
-            output.append(warnings.at(i % 1000));
-            break;
-        case 1:
-            output.append(reports.at(i % 1000));
-            break;
-        default:
-            output.last() = reports.at((i + 1) % 1000);
-            break;
-        }
-        monitor.update();
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
+    RunConsoleApp(QStringLiteral(QUORVEX_BENCH_CHILD_PATH), args, &monitor.EncoderOutput(),
+                  [&](qint64, const QString &) {
+                      ++seen;
+                      // What a window reads after each line: the status and the changed memo lines.
+                      if (monitor.update() && !monitor.statusText().isEmpty())
+                          memoLines += monitor.memoLines().size() - monitor.memoUnchangedLines();
+                  });
+    Result result;
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.lines = seen;
+    std::printf("  (%lld memo lines refreshed)\n", static_cast<long long>(memoLines));
+    return result;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
-    std::printf("%10s %10s %14s\n", "lines", "seconds", "lines/second");
-    for (int n : {lines / 2, lines, lines * 2}) {
-        const double seconds = secondsFor(n);
-        std::printf("%10d %10.3f %14.0f\n", n, seconds, n / seconds);
+    const qint64 base = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200000;
+    const Result small = runOnce(base);
+    const Result large = runOnce(base * 2);
+    for (const Result &r : {small, large}) {
+        std::printf("runner+monitor: %lld lines in %.3f s = %.0f lines/s\n", static_cast<long long>(r.lines),
+                    r.seconds, r.lines / r.seconds);
     }
+    std::printf("runner+monitor: time ratio %lld/%lld lines = %.2f (2.00 means linear)\n",
+                static_cast<long long>(large.lines), static_cast<long long>(small.lines),
+                large.seconds / small.seconds);
     return 0;
 }
