@@ -1,10 +1,14 @@
 #include "engine/scriptwriter.h"
 
+#include "engine/argumentbuilder.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -122,30 +126,60 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
 
 QByteArray ScriptWriter::shellContent() const
 {
+    // A piece is a variable expanded unquoted when sh splits it into the same words as the
+    // conversion does; otherwise (double quotes grouping words in AddParams, say) its words are
+    // written out quoted in every call.
+    struct Piece
+    {
+        QString name;
+        QString text;
+        QStringList words;
+        bool variable;
+    };
+    static const QRegularExpression fieldSeparators(QStringLiteral("[ \t\n]+"));
+    QList<Piece> pieces = {
+        {QStringLiteral("VCodec"), m_pieces.VCodec, splitAtBlanks(m_pieces.VCodec), false},
+        {QStringLiteral("VParams"), m_pieces.VParams, splitAtBlanks(m_pieces.VParams), false},
+        {QStringLiteral("ACodec"), m_pieces.ACodec, splitAtBlanks(m_pieces.ACodec), false},
+        {QStringLiteral("AParams"), m_pieces.AParams, splitAtBlanks(m_pieces.AParams), false},
+        {QStringLiteral("AdvParams"), m_pieces.AdvParams, splitAtBlanks(m_pieces.AdvParams), false},
+        {QStringLiteral("AddParams"), m_pieces.AddParams, splitAdditionalParams(m_pieces.AddParams), false},
+    };
+    QString options;
+    for (Piece &piece : pieces) {
+        piece.variable = piece.words == piece.text.split(fieldSeparators, Qt::SkipEmptyParts);
+        if (piece.variable) {
+            options += QStringLiteral(" $") + piece.name;
+        } else {
+            for (const QString &word : std::as_const(piece.words))
+                options += QLatin1Char(' ') + shellWord(word);
+        }
+    }
+
     QStringList lines;
     lines << QStringLiteral("#!/bin/sh")
           << QStringLiteral("# The option variables split into words; they must not expand to file names.")
-          << QStringLiteral("set -f") << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder)
-          << QStringLiteral("VCodec=") + shellQuoted(m_pieces.VCodec)
-          << QStringLiteral("VParams=") + shellQuoted(m_pieces.VParams)
-          << QStringLiteral("ACodec=") + shellQuoted(m_pieces.ACodec)
-          << QStringLiteral("AParams=") + shellQuoted(m_pieces.AParams)
-          << QStringLiteral("AdvParams=") + shellQuoted(m_pieces.AdvParams)
-          << QStringLiteral("AddParams=") + shellQuoted(m_pieces.AddParams);
+          << QStringLiteral("set -f") << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder);
+    for (const Piece &piece : std::as_const(pieces)) {
+        if (piece.variable)
+            lines << piece.name + QLatin1Char('=') + shellQuoted(piece.text);
+        else
+            lines << QStringLiteral("# %1 is written out word by word in each call below.").arg(piece.name);
+    }
     for (const Call &call : m_calls) {
         QString line = QStringLiteral("\"$ffmpeg\" -y -i ") + shellQuoted(call.input);
         if (call.thumbnail) {
-            const QStringList words = call.params.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList words = splitAtBlanks(call.params);
             for (const QString &word : words)
                 line += QLatin1Char(' ') + shellWord(word);
         } else {
-            line += QStringLiteral(" $VCodec $VParams $ACodec $AParams $AdvParams $AddParams");
+            line += options;
         }
         lines << line + QLatin1Char(' ') + shellQuoted(call.output);
     }
 
     QByteArray bytes;
-    for (const QString &line : lines) {
+    for (const QString &line : std::as_const(lines)) {
         bytes += line.toUtf8();
         bytes += '\n';
     }

@@ -19,10 +19,13 @@ struct ScriptPieces
 // Windows batch file for a name ending in ".bat" (any case), a POSIX shell script for any other.
 //
 // In both forms the pieces are held in variables (ffmpeg, VCodec, VParams, ACodec, AParams,
-// AdvParams, AddParams) that expand to separate options. File names never do: in the shell script
-// they are single-quoted, so blanks, quotes, "$", "%" and backticks reach the encoder unchanged;
-// in the batch file "%" is doubled, and a name the command interpreter cannot hold between double
-// quotes (one with a double quote or a line break) is refused.
+// AdvParams, AddParams) that expand to separate options. In the shell script every call gets the
+// same arguments as the conversion run itself: a piece that sh would split differently (double
+// quotes grouping words in AddParams) is written out word by word instead of as a variable.
+// File names never split: in the shell script they are single-quoted, so blanks, quotes, "$", "%"
+// and backticks reach the encoder unchanged; in the batch file "%" is doubled, and a name the
+// command interpreter cannot hold between double quotes (one with a double quote or a line
+// break) is refused.
 class ScriptWriter
 {
 public:

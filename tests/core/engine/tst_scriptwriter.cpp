@@ -1,3 +1,4 @@
+#include "engine/argumentbuilder.h"
 #include "engine/scriptwriter.h"
 
 #include <QDir>
@@ -186,10 +187,17 @@ private Q_SLOTS:
         QVERIFY(permissions & QFileDevice::ReadOwner);
     }
 
-    // Hostile names go through sh into a recording stand-in for the encoder, unchanged, and
-    // nothing in them runs.
+    // Hostile names go through sh into a recording stand-in for the encoder and arrive exactly as
+    // the conversion itself passes them; nothing in them runs.
+    void shellPassesNamesUnchanged_data()
+    {
+        QTest::addColumn<QString>("addParams");
+        QTest::newRow("glob in the options") << "-metadata title=a*";
+        QTest::newRow("quoted words") << "-metadata title=\"My  'Movie' $HOME\" -metadata comment=\"\"";
+    }
     void shellPassesNamesUnchanged()
     {
+        QFETCH(QString, addParams);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString work = dir.path();
@@ -211,7 +219,7 @@ private Q_SLOTS:
             dir.filePath(QStringLiteral("line\nbreak '' \\ !.avi")),
         };
         ScriptPieces pieces = defaultPieces();
-        pieces.AddParams = QStringLiteral("-metadata title=a*");
+        pieces.AddParams = addParams;
         ScriptWriter writer;
         writer.setEncoder(encoder);
         writer.setPieces(pieces);
@@ -224,19 +232,19 @@ private Q_SLOTS:
         QVERIFY2(writer.write(script, &error), qPrintable(error));
         QCOMPARE(runShell(script, work, records), 0);
 
-        const QStringList conversion = {"-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
-                                        "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "title=a*"};
-        const QStringList thumbnail = ThumbParams.split(QLatin1Char(' '));
+        const ArgumentPieces converted{pieces.VCodec, pieces.VParams, pieces.ACodec,
+                                       pieces.AParams, pieces.AdvParams, pieces.AddParams};
         for (int i = 0; i < names.size(); ++i) {
             const QString &name = names.at(i);
-            const QByteArray convCall = readAll(records + QStringLiteral("/call%1").arg(2 * i));
-            const QByteArray thumbCall = readAll(records + QStringLiteral("/call%1").arg(2 * i + 1));
-            QStringList convArgs = QString::fromUtf8(convCall).split(QLatin1Char('\0'));
-            QStringList thumbArgs = QString::fromUtf8(thumbCall).split(QLatin1Char('\0'));
+            QStringList convArgs =
+                QString::fromUtf8(readAll(records + QStringLiteral("/call%1").arg(2 * i))).split(QLatin1Char('\0'));
+            QStringList thumbArgs =
+                QString::fromUtf8(readAll(records + QStringLiteral("/call%1").arg(2 * i + 1))).split(QLatin1Char('\0'));
             QCOMPARE(convArgs.takeLast(), QString()); // after the last terminator
             QCOMPARE(thumbArgs.takeLast(), QString());
-            QCOMPARE(convArgs, QStringList({"-y", "-i", name}) + conversion + QStringList{name + ".mp4"});
-            QCOMPARE(thumbArgs, QStringList({"-y", "-i", name}) + thumbnail + QStringList{name + ".thm"});
+            QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4")));
+            QCOMPARE(thumbArgs, thumbnailArgumentVector(name, ThumbParams, name + QStringLiteral(".thm")));
+            QCOMPARE(convArgs.at(2), name);
         }
         QCOMPARE(QDir(records).count(), uint(2 * names.size() + 2)); // "." and ".." besides the calls
         for (const char *trap : {"pwned1", "pwned2", "pwned3"})
