@@ -2,61 +2,40 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <thread>
-#include <vector>
+#include <memory>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-extern char **environ;
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int ExitWaitMs = 5000;
 
-std::string startErrorText(const QString &program, int errorCode)
+// Highest errno value looked for in a start failure's message.
+constexpr int LastErrno = 255;
+
+std::string startErrorText(const QString &program, const QString &systemMessage)
 {
     return QCoreApplication::translate("ConsoleRunner", "Cannot start %1: %2")
-        .arg(program, QString::fromLocal8Bit(std::strerror(errorCode)))
+        .arg(program, systemMessage)
         .toStdString();
 }
 
-// A child we stop waiting for must still be reaped when it ends, or it stays a zombie for as
-// long as this program runs.
-void reapInBackground(pid_t pid)
+// QProcess reports a failed exec as "<call>: <system message>" and keeps the errno to itself;
+// the message is Qt's text for that errno, so the errno can be found again from it.
+int errnoFromMessage(const QString &message)
 {
-    std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
-void sleepMs(int ms)
-{
-    const timespec delay{ms / 1000, long(ms % 1000) * 1000000L};
-    ::nanosleep(&delay, nullptr);
-}
-
-// Keeps a descriptor out of 0..2, where a dup2 onto the same number would not clear
-// close-on-exec and would leave the child without output.
-int moveAboveStdio(int fd)
-{
-    if (fd > 2)
-        return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return moved;
+    for (int code = 1; code <= LastErrno; ++code) {
+        if (message.endsWith(QLatin1String(": ") + qt_error_string(code)))
+            return code;
+    }
+    return 0;
 }
 
 // The state of one run; runs may nest (a callback can start another run).
@@ -110,215 +89,138 @@ struct TConRunRec
     }
 };
 
-// Owns the read end and the child until the run has collected its exit status; on an early
-// exit (a callback that throws) the child is left to end on its own and reaped in the background.
-class ChildGuard
+// Deleting a running QProcess kills the child and blocks until it is gone. A child we stop
+// waiting for (or leave because a callback threw) is instead left to end on its own; its
+// QProcess collects it then, when this thread processes events, and deletes itself.
+struct ReleaseProcess
 {
-public:
-    ChildGuard(int readFd, pid_t pid) : m_readFd(readFd), m_pid(pid) {}
-    ~ChildGuard()
+    void operator()(QProcess *process) const
     {
-        closeRead();
-        if (m_pid > 0)
-            reapInBackground(m_pid);
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        process->closeReadChannel(QProcess::StandardOutput);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            process->setParent(app);
     }
-    ChildGuard(const ChildGuard &) = delete;
-    ChildGuard &operator=(const ChildGuard &) = delete;
-
-    int readFd() const { return m_readFd; }
-    pid_t pid() const { return m_pid; }
-    void closeRead()
-    {
-        if (m_readFd >= 0)
-            ::close(m_readFd);
-        m_readFd = -1;
-    }
-    void reaped() { m_pid = -1; }
-
-private:
-    int m_readFd;
-    pid_t m_pid;
 };
 
-class SpawnSetup
-{
-public:
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
+using ProcessPtr = std::unique_ptr<QProcess, ReleaseProcess>;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
-pid_t startChild(const QString &program, const QStringList &arguments, int writeFd)
+ProcessPtr startChild(const QString &program, const QStringList &arguments)
 {
-    const QByteArray programBytes = QFile::encodeName(program);
-    if (programBytes.isEmpty())
+    if (program.isEmpty())
         throw ProcessStartError(program, ENOENT);
-    std::vector<QByteArray> bytes;
-    bytes.reserve(size_t(arguments.size()) + 1);
-    bytes.push_back(programBytes);
-    for (const QString &argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
 
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, writeFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, writeFd, STDERR_FILENO);
-
+    ProcessPtr process(new QProcess);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
     // The child starts with no blocked signals and the usual reactions to the ones that end it,
     // whatever this program has set for itself.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const int result = programBytes.contains('/')
-        ? posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ)
-        : posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
-    if (result != 0)
-        throw ProcessStartError(program, result);
-    return pid;
+    process->setChildProcessModifier([] {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+            signal(sig, SIG_DFL);
+    });
+    process->start(program, arguments);
+    if (!process->waitForStarted(-1)) {
+        const QString message = process->errorString();
+        const int code = errnoFromMessage(message);
+        if (code != 0)
+            throw ProcessStartError(program, code);
+        throw ProcessStartError(program, EINVAL, message);
+    }
+    return process;
 }
 
-quint32 exitCodeOf(int status)
+// QProcess gives no public sign that the child closed its output while it keeps running
+// (readChannelFinished comes only with the child's end), but it deletes the notifier that
+// watches the output pipe as soon as the pipe reports its end. Returns that notifier, or null
+// when it cannot be told apart; the run then ends with the child alone.
+QSocketNotifier *outputPipeNotifier(QProcess &process)
 {
-    if (WIFEXITED(status))
-        return quint32(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return 128u + quint32(WTERMSIG(status));
-    return ExitStillActive;
+    const auto notifiers = process.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier *notifier : notifiers) {
+        struct stat info;
+        if (notifier->type() == QSocketNotifier::Read && ::fstat(int(notifier->socket()), &info) == 0
+            && S_ISFIFO(info.st_mode))
+            return notifier;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 ProcessStartError::ProcessStartError(const QString &program, int errorCode)
-    : std::runtime_error(startErrorText(program, errorCode)), m_program(program), m_errorCode(errorCode)
+    : ProcessStartError(program, errorCode, qt_error_string(errorCode))
 {
 }
 
-QString ProcessStartError::systemMessage() const
+ProcessStartError::ProcessStartError(const QString &program, int errorCode, const QString &systemMessage)
+    : std::runtime_error(startErrorText(program, systemMessage)),
+      m_program(program),
+      m_errorCode(errorCode),
+      m_systemMessage(systemMessage)
 {
-    return QString::fromLocal8Bit(std::strerror(m_errorCode));
 }
 
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
                       const TConLineEvent &onLine, const std::function<void()> &idle)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw ProcessStartError(program, errno);
-    fds[0] = moveAboveStdio(fds[0]);
-    fds[1] = moveAboveStdio(fds[1]);
-    if (fds[0] < 0 || fds[1] < 0) {
-        const int error = errno;
-        for (int fd : fds) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-        throw ProcessStartError(program, error);
-    }
-
-    pid_t pid = 0;
-    try {
-        pid = startChild(program, arguments, fds[1]);
-    } catch (...) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw;
-    }
-    // Only the child may hold the write end, so the read end reports the end of the output
-    // as soon as the child (and whatever inherited its output) has gone.
-    ::close(fds[1]);
-    ChildGuard child(fds[0], pid);
+    const ProcessPtr process = startChild(program, arguments);
+    const QPointer<QSocketNotifier> outputWatch = outputPipeNotifier(*process);
+    const bool outputEndVisible = !outputWatch.isNull();
+    auto outputOpen = [&] { return !outputEndVisible || !outputWatch.isNull(); };
 
     TConRunRec rec;
     rec.Output = output;
     rec.OnLine = &onLine;
-    rec.ProcessHandle = pid;
+    rec.ProcessHandle = process->processId();
 
     QElapsedTimer sinceIdle;
     sinceIdle.start();
     auto idleIfDue = [&] {
-        if (idle && sinceIdle.elapsed() >= ConsoleIdleIntervalMs) {
-            idle();
+        if (sinceIdle.elapsed() >= ConsoleIdleIntervalMs) {
+            if (idle)
+                idle();
             sinceIdle.restart();
         }
     };
+    auto untilIdle = [&] { return int(qMax<qint64>(1, ConsoleIdleIntervalMs - sinceIdle.elapsed())); };
 
     char readBuf[ConsoleLineMax + 1];
     for (;;) {
-        pollfd p{child.readFd(), POLLIN, 0};
-        const int timeout = idle ? int(qMax<qint64>(0, ConsoleIdleIntervalMs - sinceIdle.elapsed())) : -1;
-        const int ready = ::poll(&p, 1, timeout);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (ready == 0) {
+        const qint64 n = process->read(readBuf, sizeof readBuf);
+        if (n > 0) {
+            rec.feed(readBuf, n);
             idleIfDue();
             continue;
         }
-        const ssize_t n = ::read(child.readFd(), readBuf, sizeof readBuf);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+        // A child that ended had its remaining output read already.
+        if (!outputOpen() || process->state() == QProcess::NotRunning)
             break;
-        }
-        if (n == 0)
-            break;
-        rec.feed(readBuf, n);
+        process->waitForReadyRead(untilIdle());
         idleIfDue();
     }
 
-    quint32 exitCode = ExitStillActive;
     QElapsedTimer waited;
     waited.start();
-    int pause = 1;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            exitCode = exitCodeOf(status);
-            child.reaped();
-            break;
-        }
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0) {
-            // Someone else collected it; its code is lost.
-            child.reaped();
-            break;
-        }
-        if (waited.elapsed() >= ExitWaitMs)
-            break; // left running; the guard reaps it when it ends
-        sleepMs(pause);
-        pause = qMin(pause * 2, 20);
+    while (process->state() != QProcess::NotRunning && waited.elapsed() < ExitWaitMs) {
+        process->waitForFinished(qMin<int>(untilIdle(), int(qMax<qint64>(1, ExitWaitMs - waited.elapsed()))));
         idleIfDue();
+    }
+    quint32 exitCode = ExitStillActive;
+    if (process->state() == QProcess::NotRunning) {
+        // On a crash Qt's exit code is the number of the signal that ended the child.
+        exitCode = process->exitStatus() == QProcess::CrashExit ? 128u + quint32(process->exitCode())
+                                                                 : quint32(process->exitCode());
     }
 
     rec.FlushLine();
-    child.closeRead();
     return exitCode;
 }

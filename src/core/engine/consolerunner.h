@@ -10,26 +10,28 @@
 // Called once per completed line of the child's output, after the capture list was updated.
 using TConLineEvent = std::function<void(qint64 pid, const QString &line)>;
 
-// The child could not be started (missing or non-executable program, no pipe, ...).
+// The child could not be started (missing or non-executable program, a folder, ...).
 // what() carries the program and the system's message.
 class ProcessStartError : public std::runtime_error
 {
 public:
     ProcessStartError(const QString &program, int errorCode);
+    ProcessStartError(const QString &program, int errorCode, const QString &systemMessage);
 
     QString program() const { return m_program; }
     // errno of the failed call.
     int errorCode() const { return m_errorCode; }
     // The system's message for errorCode().
-    QString systemMessage() const;
+    QString systemMessage() const { return m_systemMessage; }
 
 private:
     QString m_program;
     int m_errorCode;
+    QString m_systemMessage;
 };
 
 // Reported for a child that still runs 5 s after it closed its output. It is not waited for
-// further (and is reaped in the background when it ends).
+// further (and is collected when it ends, as long as the thread's events are processed).
 inline constexpr quint32 ExitStillActive = 259;
 
 // Longest line assembled before it is delivered in pieces.

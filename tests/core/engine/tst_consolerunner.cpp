@@ -194,6 +194,7 @@ void TestConsoleRunner::startFailure_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << "missing";
     QTest::newRow("not executable") << "plain";
+    QTest::newRow("folder") << "folder";
     QTest::newRow("empty") << "empty";
     QTest::newRow("unknown name") << "name";
 }
@@ -210,6 +211,8 @@ void TestConsoleRunner::startFailure()
         QFile file(program);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a program\n");
+    } else if (kind == "folder") {
+        program = dir.path();
     } else if (kind == "name") {
         program = QStringLiteral("quorvex-no-such-program-on-path");
     }
