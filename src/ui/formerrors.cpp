@@ -1,0 +1,175 @@
+#include "formerrors.h"
+
+#include "app/appparams.h"
+#include "dialogs.h"
+#include "engine/errorlog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString askSavePath(QWidget *parent, const QString &dir, const QString &proposed)
+{
+    QFileDialog dialog(parent, QString(), dir,
+                       TDialogs::qtFilter(QCoreApplication::translate("TFormErrors", "Log file (*.LOG)|*.log")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QStringLiteral("Quorvex"), text);
+}
+
+} // namespace
+
+TFormErrors::TFormErrors(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+    , m_prompt(&askSavePath)
+    , m_report(&showError)
+{
+    setObjectName(QStringLiteral("FormErrors"));
+    setModal(false);
+    setSizeGripEnabled(true);
+
+    me = new QPlainTextEdit(this);
+    me->setUndoRedoEnabled(false);
+    me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    me->setFont(mono);
+
+    actClearLog = new QAction(this);
+    actSaveLog = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), this);
+    actClose = new QAction(this);
+    actEsc = new QAction(this);
+    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(actEsc);
+
+    btnClear = new QPushButton(this);
+    btnSave = new QPushButton(actSaveLog->icon(), QString(), this);
+    btnClose = new QPushButton(this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *button : {btnClear, btnSave, btnClose}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(me, 1);
+    layout->addLayout(buttons);
+    resize(673, 328);
+
+    const QList<QPair<QPushButton *, QAction *>> bound = {
+        {btnClear, actClearLog}, {btnSave, actSaveLog}, {btnClose, actClose}};
+    for (const auto &[button, action] : bound) {
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
+    }
+    connect(actClearLog, &QAction::triggered, this, &TFormErrors::actClearLogExecute);
+    connect(actSaveLog, &QAction::triggered, this, &TFormErrors::actSaveLogExecute);
+    connect(actClose, &QAction::triggered, this, &TFormErrors::close);
+    connect(actEsc, &QAction::triggered, this, &TFormErrors::close);
+
+    SetLang();
+}
+
+void TFormErrors::SetLang()
+{
+    setWindowTitle(ErrorLog::caption(m_errorCount));
+    actClose->setText(tr("Close"));
+    actSaveLog->setText(tr("Save log..."));
+    actClearLog->setText(tr("Clear log"));
+}
+
+void TFormErrors::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        SetLang();
+    QDialog::changeEvent(event);
+}
+
+void TFormErrors::setErrorCount(int count)
+{
+    m_errorCount = count;
+    setWindowTitle(ErrorLog::caption(count));
+}
+
+void TFormErrors::ResetErrorLog()
+{
+    me->clear();
+    m_syncedLines = 0;
+    m_syncedCount = 0;
+}
+
+void TFormErrors::syncLog(const ErrorLog &log)
+{
+    const QStringList &all = log.lines();
+    if (all.size() < m_syncedLines || log.ErrorCount() < m_syncedCount)
+        ResetErrorLog();
+    for (qsizetype i = m_syncedLines; i < all.size(); ++i)
+        me->appendPlainText(all.at(i));
+    m_syncedLines = all.size();
+    m_syncedCount = log.ErrorCount();
+}
+
+QStringList TFormErrors::lines() const
+{
+    const QString text = me->toPlainText();
+    if (text.isEmpty())
+        return QStringList();
+    return text.split(QLatin1Char('\n'));
+}
+
+bool TFormErrors::saveTo(const QString &path, QString *error) const
+{
+    QString text;
+    for (const QString &line : lines())
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(path);
+    // A file the user may write in a folder they may not (no temporary file there) is written in place.
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.toUtf8());
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = QCoreApplication::translate("ErrorLog", "Cannot create file \"%1\". %2").arg(path, file.errorString());
+    return false;
+}
+
+void TFormErrors::actClearLogExecute()
+{
+    // Only the shown entries go: later failures of the batch keep their numbers.
+    me->clear();
+}
+
+void TFormErrors::actSaveLogExecute()
+{
+    const QString dir = m_saveDir.isEmpty() ? dataDir() : m_saveDir;
+    const QString path = m_prompt(this, dir, proposedFileName());
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveTo(path, &error))
+        m_report(this, error);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/appparams.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <optional>
+
+struct BatchState;
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The conversion window: the encoder's filtered output, the status line, the file names and the
+// progress of the file being converted. Created once and only hidden when closed; it keeps the
+// last batch's state for the next time it is shown.
+//
+// During a batch (the state's Converting) the Abort button and closing the window emit
+// abortRequested(); the owner passes that on to BatchDriver::requestAbort(). Otherwise the
+// button closes the window.
+class TFormProgress : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormProgress(QWidget *parent = nullptr);
+
+    // Where Converting is read; nullptr (the default) counts as no batch running.
+    void setBatchState(const BatchState *state) { m_state = state; }
+    bool converting() const;
+
+    // The bar's colour (0xRRGGBB).
+    void SetPbColor(TColor color);
+    TColor pbColor() const;
+
+    void setInputFile(const QString &path);
+    void setOutputFile(const QString &path);
+    void setStatusText(const QString &text);
+    // std::nullopt: the system's window-text colour.
+    void setStatusColor(std::optional<TColor> color);
+    void setProgress(int percent);
+    // "Abort" during a batch, "Close" after it, as the batch driver words them.
+    void setAbortCaption(const QString &caption);
+
+    // The output memo shows `lines`; its first `unchangedLines` lines are already shown and are
+    // kept, only the rest is replaced.
+    void setMemo(const QStringList &lines, int unchangedLines);
+    QString memoText() const;
+
+    void SetLang();
+
+    QLabel *lblEncoderOutput = nullptr;
+    QPlainTextEdit *me = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *lblStatusDesc = nullptr;
+    QLabel *lblStatus = nullptr;
+    QLabel *lblInputFileDesc = nullptr;
+    QLabel *lblInputFile = nullptr;
+    QLabel *lblOutputFileDesc = nullptr;
+    QLabel *lblOutputFile = nullptr;
+    QLabel *lblProgress = nullptr;
+    QProgressBar *pbFile = nullptr;
+    QPushButton *btnAbort = nullptr;
+    QAction *actAbort = nullptr;
+
+Q_SIGNALS:
+    void abortRequested();
+
+public Q_SLOTS:
+    void actAbortExecute();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    const BatchState *m_state = nullptr;
+    int m_memoLines = 0;
+    bool m_closeCaption = false;
+};

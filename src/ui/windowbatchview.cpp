@@ -1,0 +1,112 @@
+#include "windowbatchview.h"
+
+#include "engine/batchstate.h"
+#include "formerrors.h"
+#include "formprogress.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked)
+    : m_progress(progress)
+    , m_errors(errors)
+    , m_setLocked(std::move(setLocked))
+{
+}
+
+void WindowBatchView::attach(const BatchState &state)
+{
+    m_state = &state;
+    m_progress.setBatchState(&state);
+}
+
+void WindowBatchView::syncErrors()
+{
+    if (m_state)
+        m_errors.syncLog(m_state->Errors);
+}
+
+void WindowBatchView::setLocked(bool locked)
+{
+    // Locking starts a batch, whose log has just been reset; unlocking ends it, possibly early.
+    if (locked)
+        m_errors.ResetErrorLog();
+    syncErrors();
+    if (m_setLocked)
+        m_setLocked(locked);
+}
+
+void WindowBatchView::showProgress()
+{
+    m_progress.show();
+    m_progress.raise();
+}
+
+void WindowBatchView::setInputFile(const QString &path)
+{
+    syncErrors();
+    m_progress.setInputFile(path);
+}
+
+void WindowBatchView::setOutputFile(const QString &path)
+{
+    m_progress.setOutputFile(path);
+}
+
+void WindowBatchView::setStatusText(const QString &text)
+{
+    m_progress.setStatusText(text);
+}
+
+void WindowBatchView::setStatusColor(std::optional<TColor> color)
+{
+    m_progress.setStatusColor(color);
+}
+
+void WindowBatchView::setProgress(int percent)
+{
+    m_progress.setProgress(percent);
+}
+
+void WindowBatchView::setProgressColor(TColor color)
+{
+    m_progress.SetPbColor(color);
+}
+
+void WindowBatchView::setMemo(const QStringList &lines, int unchangedLines)
+{
+    m_progress.setMemo(lines, unchangedLines);
+}
+
+void WindowBatchView::setAbortCaption(const QString &caption)
+{
+    m_progress.setAbortCaption(caption);
+}
+
+void WindowBatchView::setErrorsCaption(const QString &caption)
+{
+    syncErrors();
+    // The driver words the caption from the log's count; the window words it again on a language change.
+    if (m_state)
+        m_errors.setErrorCount(m_state->ErrorCount());
+    else
+        m_errors.setWindowTitle(caption);
+}
+
+void WindowBatchView::showErrors()
+{
+    syncErrors();
+    m_errors.show();
+    m_errors.raise();
+}
+
+void WindowBatchView::rowFinished(int, int, const QString &, const QString &, const QString &)
+{
+    syncErrors();
+}
+
+void WindowBatchView::pumpEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/batchview.h"
+
+#include <functional>
+
+struct BatchState;
+class TFormErrors;
+class TFormProgress;
+
+// What a batch shows in the desktop program: the progress window, the errors window, and the
+// main window's lock through `setLocked`.
+//
+// The driver takes the view in its constructor, so the view gets the driver's state afterwards
+// with attach(); the progress window then reads Converting from it and the errors window follows
+// its ErrorLog. The owner still connects TFormProgress::abortRequested to
+// BatchDriver::requestAbort.
+class WindowBatchView : public BatchView
+{
+public:
+    WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked);
+
+    void attach(const BatchState &state);
+
+    void setLocked(bool locked) override;
+    void showProgress() override;
+    void setInputFile(const QString &path) override;
+    void setOutputFile(const QString &path) override;
+    void setStatusText(const QString &text) override;
+    void setStatusColor(std::optional<TColor> color) override;
+    void setProgress(int percent) override;
+    void setProgressColor(TColor color) override;
+    void setMemo(const QStringList &lines, int unchangedLines) override;
+    void setAbortCaption(const QString &caption) override;
+    void setErrorsCaption(const QString &caption) override;
+    void showErrors() override;
+    void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
+                     const QString &outcome) override;
+    void pumpEvents() override;
+
+private:
+    void syncErrors();
+
+    TFormProgress &m_progress;
+    TFormErrors &m_errors;
+    std::function<void(bool)> m_setLocked;
+    const BatchState *m_state = nullptr;
+};
