@@ -664,4 +664,58 @@
         <translation>Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
     </message>
 </context>
+<context>
+    <name>TFormProgress</name>
+    <message>
+        <source>Conversion</source>
+        <translation>Konwersja</translation>
+    </message>
+    <message>
+        <source>Encoder output :</source>
+        <translation>Wyjście kodera :</translation>
+    </message>
+    <message>
+        <source>Status :</source>
+        <translation>Status :</translation>
+    </message>
+    <message>
+        <source>Input file :</source>
+        <translation>Plik źródłowy :</translation>
+    </message>
+    <message>
+        <source>Output file :</source>
+        <translation>Plik docelowy :</translation>
+    </message>
+    <message>
+        <source>Progress :</source>
+        <translation>Postęp :</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Przerwij</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+</context>
+<context>
+    <name>TFormErrors</name>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>Save log...</source>
+        <translation>Zapisz log...</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Wyczyść log</translation>
+    </message>
+    <message>
+        <source>Log file (*.LOG)|*.log</source>
+        <translation>Pliki LOG|*.log</translation>
+    </message>
+</context>
 </TS>
