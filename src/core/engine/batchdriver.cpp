@@ -149,8 +149,7 @@ BatchEnd BatchDriver::Batch::run()
     if (!built)
         return BatchEnd::Refused;
     pieces = *built;
-    script.setPieces({pieces.VCodec, pieces.VParams, pieces.ACodec, pieces.AParams, pieces.AdvParams,
-                      pieces.AddParams});
+    script.setPieces(pieces);
 
     d.m_view.setProgress(0);
     d.m_view.setAbortCaption(texts.abort);

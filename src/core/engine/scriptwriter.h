@@ -1,19 +1,10 @@
 #pragma once
 
+#include "engine/argumentbuilder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-// The six argument pieces of a conversion, as the batch built and trimmed them.
-struct ScriptPieces
-{
-    QString VCodec;
-    QString VParams;
-    QString ACodec;
-    QString AParams;
-    QString AdvParams;
-    QString AddParams;
-};
 
 // Collects a batch's encoder calls and writes them as a script instead of running them: a
 // Windows batch file for a name ending in ".bat" (any case), a POSIX shell script for any other.
@@ -34,7 +25,7 @@ public:
     static Kind kindFor(const QString &fileName);
 
     void setEncoder(const QString &path) { m_encoder = path; }
-    void setPieces(const ScriptPieces &pieces) { m_pieces = pieces; }
+    void setPieces(const ArgumentPieces &pieces) { m_pieces = pieces; }
 
     // One encoder call: "-y -i INPUT <pieces> OUTPUT".
     void addConversion(const QString &input, const QString &output);
@@ -63,6 +54,6 @@ private:
     QByteArray shellContent() const;
 
     QString m_encoder;
-    ScriptPieces m_pieces;
+    ArgumentPieces m_pieces;
     QList<Call> m_calls;
 };

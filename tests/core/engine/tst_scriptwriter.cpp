@@ -11,9 +11,9 @@ namespace {
 
 const QString ThumbParams = QStringLiteral("-vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120");
 
-ScriptPieces defaultPieces()
+ArgumentPieces defaultPieces()
 {
-    ScriptPieces pieces;
+    ArgumentPieces pieces;
     pieces.VCodec = QStringLiteral("-vcodec mpeg4 -f psp");
     pieces.VParams = QStringLiteral("-b 500k -r 25");
     pieces.AParams = QStringLiteral("-ab 96k -ar 44100 -ac 2");
@@ -218,7 +218,7 @@ private Q_SLOTS:
             dir.filePath(QStringLiteral("  żółć  ąę\tfile*.avi")),
             dir.filePath(QStringLiteral("line\nbreak '' \\ !.avi")),
         };
-        ScriptPieces pieces = defaultPieces();
+        ArgumentPieces pieces = defaultPieces();
         pieces.AddParams = addParams;
         ScriptWriter writer;
         writer.setEncoder(encoder);
