@@ -718,4 +718,11 @@
         <translation>Pliki LOG|*.log</translation>
     </message>
 </context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>Shell scripts (*.sh)|*.sh</source>
+        <translation>Skrypty powłoki (*.sh)|*.sh</translation>
+    </message>
+</context>
 </TS>

@@ -4,6 +4,16 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace {
+
+// The program's messages break lines the Windows way.
+QString boxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
 QString TDialogs::qtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -62,7 +72,12 @@ QString TQtDialogs::pickFolder(const QString &start)
 
 void TQtDialogs::error(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("Quorvex"), text);
+    QMessageBox::critical(parent, QStringLiteral("Quorvex"), boxText(text));
+}
+
+void TQtDialogs::warning(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Quorvex"), boxText(text));
 }
 
 void TQtDialogs::openUrl(const QUrl &url)

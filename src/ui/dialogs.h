@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/messagesink.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -27,6 +29,8 @@ public:
     virtual QString saveFile(QWidget *parent, const QString &dir, const FileFilter &filter) = 0;
     virtual QString pickFolder(const QString &start) = 0;
     virtual void error(QWidget *parent, const QString &text) = 0;
+    // A warning box captioned "Quorvex".
+    virtual void warning(QWidget *parent, const QString &text) = 0;
     virtual void openUrl(const QUrl &url) = 0;
 
     // "Description|*.a;*.b|..." as a Qt name filter list.
@@ -43,5 +47,18 @@ public:
     QString saveFile(QWidget *parent, const QString &dir, const FileFilter &filter) override;
     QString pickFolder(const QString &start) override;
     void error(QWidget *parent, const QString &text) override;
+    void warning(QWidget *parent, const QString &text) override;
     void openUrl(const QUrl &url) override;
+};
+
+// Value warnings of the encoder settings, shown as warning boxes owned by a window.
+class DialogMessageSink : public MessageSink
+{
+public:
+    DialogMessageSink(TDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
+    void warning(const QString &text) override { m_dialogs.warning(m_parent, text); }
+
+private:
+    TDialogs &m_dialogs;
+    QWidget *m_parent;
 };

@@ -2,17 +2,33 @@
 
 #include "dialogs.h"
 #include "filelistview.h"
+#include "formabout.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
+#include "formoptions.h"
+#include "formprogress.h"
 #include "icons.h"
 #include "settingspanels.h"
+#include "windowbatchview.h"
 
 #include "app/enablerules.h"
+#include "app/ffmpegpath.h"
 #include "app/settingsmodel.h"
 #include "app/translators.h"
 #include "app/weblinks.h"
 #include "app/valuelists.h"
+#include "engine/argumentbuilder.h"
+#include "engine/batchdriver.h"
+#include "engine/cmdlinepreview.h"
+#include "engine/ffmpegnotfound.h"
+#include "engine/mediaprobe.h"
+#include "engine/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
+#include "platform/platformsystemactions.h"
+#include "platform/processes.h"
 #include "util/filesystem.h"
 
 #include <QAction>
@@ -59,6 +75,11 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_translators(translators)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
     , m_model(new FileListModel(this))
+    , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
+    , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
+    , m_childTerminator(std::make_unique<ChildProcessTerminator>())
+    , m_system(m_platformSystem.get())
+    , m_terminator(m_childTerminator.get())
 {
     FormCreate(startFile);
 }
@@ -85,6 +106,7 @@ void TFormMain::FormCreate(const QString &startFile)
     TOutputOptions options;
     const TValueLists lists = PrepareControls(m_params.ResolutionsFile, settings, options);
     pnBottom->setValueLists(lists);
+    m_resolutions = lists.resolutions;
     fillOutputLists();
     setOutputOptions(options);
     SetDefaultParams(settings);
@@ -178,10 +200,17 @@ void TFormMain::FormClose()
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    // The running batch still uses this window: stop it, and close once it has ended.
+    if (converting()) {
+        event->ignore();
+        m_closePending = true;
+        m_driver->requestAbort();
+        return;
+    }
     FormClose();
     // Tool windows would otherwise keep the program alive.
-    for (QWidget *w : {m_tools.progress, m_tools.fileInfo, m_tools.errors, m_tools.cmdLine, m_tools.options,
-                       m_tools.about}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{m_tools.progress, m_tools.fileInfo, m_tools.errors,
+                                                      m_tools.cmdLine, m_tools.options, m_tools.about}) {
         if (w)
             w->close();
     }
@@ -399,11 +428,7 @@ void TFormMain::createPanels()
     connect(lv, &FileListView::filesDropped, this, &TFormMain::WMDropFiles);
     connect(lv, &FileListView::touched, this, &TFormMain::InitControls);
     connect(m_model, &FileListModel::checksChanged, this, &TFormMain::InitControls);
-    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        // The file info window refreshes itself here once it exists; the caption follows at once.
-        if (m_tools.fileInfo && m_tools.fileInfo->isVisible() && lv->firstSelectedRow() >= 0)
-            actExploreDirectory->setText(openDirectoryCaption());
-    });
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFormMain::lvSelectItem);
 }
 
 void TFormMain::createMenus()
@@ -969,8 +994,39 @@ void TFormMain::actShowHideFormErrorsExecute()
 
 void TFormMain::actShowHideFileInfoExecute()
 {
-    if (m_tools.fileInfo)
-        m_tools.fileInfo->setVisible(!m_tools.fileInfo->isVisible());
+    const QString ffmpeg = GetFFmpegPath(m_params);
+    if (ffmpeg.isEmpty()) {
+        m_dialogs->warning(this, FFmpegNotFoundText(m_params.language));
+        return;
+    }
+    if (!m_tools.fileInfo)
+        return;
+    m_tools.fileInfo->setVisible(!m_tools.fileInfo->isVisible());
+    const int row = lv->firstSelectedRow();
+    if (m_tools.fileInfo->isVisible() && row >= 0)
+        showFileInfo(row, ffmpeg);
+}
+
+void TFormMain::lvSelectItem()
+{
+    const int row = lv->firstSelectedRow();
+    if (!m_tools.fileInfo || !m_tools.fileInfo->isVisible() || row < 0)
+        return;
+    actExploreDirectory->setText(openDirectoryCaption());
+    actExploreDirectory->setToolTip(actExploreDirectory->text());
+    showFileInfo(row, GetFFmpegPath(m_params));
+}
+
+void TFormMain::showFileInfo(int row, const QString &ffmpegPath)
+{
+    TMediaInfo info;
+    try {
+        info = GetMediaInfo(m_model->fullPath(row), ffmpegPath);
+    } catch (const std::exception &e) {
+        m_dialogs->error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    m_tools.fileInfo->UpdateList(info);
 }
 
 void TFormMain::actShowProgressWindowExecute()
@@ -983,10 +1039,9 @@ void TFormMain::actShowProgressWindowExecute()
 
 void TFormMain::actShowOptionsExecute()
 {
-    if (m_tools.options) {
-        m_tools.options->show();
-        m_tools.options->raise();
-    }
+    // The same key opens and closes it.
+    if (m_tools.options)
+        m_tools.options->toggle();
 }
 
 void TFormMain::actAboutExecute()
@@ -994,25 +1049,120 @@ void TFormMain::actAboutExecute()
     if (m_tools.about) {
         m_tools.about->show();
         m_tools.about->raise();
+        m_tools.about->activateWindow();
     }
 }
 
 void TFormMain::actShowCmdLineExecute()
 {
-    if (m_tools.cmdLine) {
-        m_tools.cmdLine->show();
-        m_tools.cmdLine->raise();
+    const ArgumentBuilder builder(encoderSettings(), m_resolutions, *m_messages, systemDecimalSeparator());
+    const QString text = CmdLinePreviewText(builder);
+    if (m_tools.cmdLine)
+        m_tools.cmdLine->showPreview(text);
+}
+
+// ---------------------------------------------------------------- batches
+
+void TFormMain::setToolWindows(const TToolWindows &windows)
+{
+    if (converting())
+        return;
+    m_tools = windows;
+    if (m_tools.options)
+        m_tools.options->setCloseShortcut(actShowOptions->shortcut());
+    if (m_tools.about)
+        m_tools.about->setCloseShortcut(actAbout->shortcut());
+    rebuildDriver();
+}
+
+void TFormMain::setSystemActions(SystemActions *system, ProcessTerminator *terminator)
+{
+    if (converting())
+        return;
+    m_system = system ? system : m_platformSystem.get();
+    m_terminator = terminator ? terminator : m_childTerminator.get();
+    rebuildDriver();
+}
+
+void TFormMain::rebuildDriver()
+{
+    disconnect(m_abortConnection);
+    m_driver.reset();
+    m_view.reset();
+    if (!m_tools.progress || !m_tools.errors)
+        return;
+    m_view = std::make_unique<WindowBatchView>(*m_tools.progress, *m_tools.errors, [this](bool locked) {
+        if (locked)
+            DisableAll();
+        else
+            EnableAll();
+    });
+    m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, *m_terminator,
+                                             150);
+    m_view->attach(m_driver->state());
+    m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {
+        if (m_driver)
+            m_driver->requestAbort();
+    });
+}
+
+bool TFormMain::converting() const
+{
+    return m_driver && m_driver->state().Converting;
+}
+
+void TFormMain::closeProgram()
+{
+    if (converting())
+        m_closePending = true;
+    else
+        close();
+}
+
+BatchJob TFormMain::currentJob() const
+{
+    BatchJob job;
+    job.settings = encoderSettings();
+    job.options = outputOptions();
+    job.resolutionList = m_resolutions;
+    job.decimalSeparator = systemDecimalSeparator();
+    return job;
+}
+
+void TFormMain::runBatch(const QString &scriptFile)
+{
+    if (!m_driver || converting())
+        return;
+    const BatchJob job = currentJob();
+    try {
+        if (scriptFile.isEmpty())
+            m_driver->actConvertExecute(job);
+        else
+            m_driver->actSaveBATExecute(job, scriptFile);
+    } catch (const std::exception &e) {
+        // The driver has unlocked the window on its way out.
+        m_dialogs->error(this, QString::fromUtf8(e.what()));
+    }
+    if (m_closePending) {
+        m_closePending = false;
+        close();
     }
 }
 
 void TFormMain::actConvertExecute()
 {
-    // The batch driver plugs in here.
+    runBatch();
 }
 
 void TFormMain::actSaveBATExecute()
 {
-    // The script export plugs in here.
+    if (!m_driver || converting())
+        return;
+    const QString file = m_dialogs->saveFile(
+        this, m_lastDir, {tr("Batch files (*.BAT)|*.bat") + QLatin1Char('|') + tr("Shell scripts (*.sh)|*.sh"),
+                          QStringLiteral("bat")});
+    if (!file.isEmpty())
+        runBatch(file);
 }
 
 void TFormMain::openUrl(const QString &address)

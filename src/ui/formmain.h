@@ -23,18 +23,30 @@ class QRadioButton;
 class QSystemTrayIcon;
 class QToolBar;
 
+class BatchDriver;
+class ProcessTerminator;
+class SystemActions;
+class TFormAbout;
+class TFormCmdLine;
+class TFormErrors;
+class TFormFileInfo;
+class TFormOptions;
+class TFormProgress;
 class TSettingsPanels;
 class Translators;
+class WindowBatchView;
+struct BatchJob;
 
-// The tool windows the main window shows and hides; each may be absent (nullptr) until written.
+// The tool windows the main window shows and hides. Each may be absent (nullptr); batches need
+// the progress and errors windows.
 struct TToolWindows
 {
-    QWidget *progress = nullptr;
-    QWidget *fileInfo = nullptr;
-    QWidget *errors = nullptr;
-    QWidget *cmdLine = nullptr;
-    QWidget *options = nullptr;
-    QWidget *about = nullptr;
+    TFormProgress *progress = nullptr;
+    TFormFileInfo *fileInfo = nullptr;
+    TFormErrors *errors = nullptr;
+    TFormCmdLine *cmdLine = nullptr;
+    TFormOptions *options = nullptr;
+    TFormAbout *about = nullptr;
 };
 
 class TFormMain : public QMainWindow
@@ -56,8 +68,19 @@ public:
     void setEncoderSettings(const TEncoderSettings &settings);
     TOutputOptions outputOptions() const;
     void setOutputOptions(const TOutputOptions &options);
-    void setToolWindows(const TToolWindows &windows) { m_tools = windows; }
+    // Also builds the batch driver once the progress and errors windows are known. Not during a batch.
+    void setToolWindows(const TToolWindows &windows);
     const TToolWindows &toolWindows() const { return m_tools; }
+    // What a batch may do to the program and the computer afterwards, and how it stops the
+    // encoder on Abort. By default the real ones (power-off through the system); tests pass
+    // fakes. Not during a batch; nullptr restores the default.
+    void setSystemActions(SystemActions *system, ProcessTerminator *terminator = nullptr);
+    // The driver of this window's batches; nullptr until the progress and errors windows are set.
+    BatchDriver *batchDriver() const { return m_driver.get(); }
+    bool converting() const;
+    // Closes the window the usual way; during a batch, once the batch has ended. The
+    // after-conversion actions end the program through this.
+    void closeProgram();
     // Starting folder of the Add files and script dialogs: the folder of the last file added.
     QString lastDir() const { return m_lastDir; }
 
@@ -139,7 +162,6 @@ public:
     QSystemTrayIcon *ti = nullptr;
 
 public Q_SLOTS:
-    // Filled in with the batch driver and the tool windows.
     void actConvertExecute();
     void actSaveBATExecute();
     void actShowCmdLineExecute();
@@ -189,6 +211,13 @@ private:
     void SetLang();
     void GetProfiles();
     void fillOutputLists();
+    BatchJob currentJob() const;
+    // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
+    void runBatch(const QString &scriptFile = QString());
+    void rebuildDriver();
+    // The selection changed: the file info window follows while it is shown.
+    void lvSelectItem();
+    void showFileInfo(int row, const QString &ffmpegPath);
     QString openDirectoryCaption() const;
     void setActionEnabled(QAction *action, bool enabled);
     void openUrl(const QString &address);
@@ -198,6 +227,16 @@ private:
     std::unique_ptr<TDialogs> m_dialogs;
     FileListModel *m_model = nullptr;
     TToolWindows m_tools;
+    QStringList m_resolutions;
+    std::unique_ptr<MessageSink> m_messages;
+    std::unique_ptr<SystemActions> m_platformSystem;
+    std::unique_ptr<ProcessTerminator> m_childTerminator;
+    SystemActions *m_system = nullptr;
+    ProcessTerminator *m_terminator = nullptr;
+    std::unique_ptr<WindowBatchView> m_view;
+    std::unique_ptr<BatchDriver> m_driver;
+    QMetaObject::Connection m_abortConnection;
+    bool m_closePending = false;
     QList<QAction *> m_actions;
     QList<TProfileRec> m_profiles;
     QString m_lastDir;

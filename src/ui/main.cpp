@@ -1,9 +1,45 @@
+#include "formabout.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
 #include "formmain.h"
+#include "formoptions.h"
+#include "formprogress.h"
 
 #include "app/appparams.h"
 #include "app/translators.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// `quorvex --screenshot PICTURE [FILE...]`: shows the main window with FILEs on the list, saves a
+// picture of it and ends without touching the settings files. Used for the documentation.
+int saveScreenshot(TFormMain &window, const QStringList &args)
+{
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: quorvex --screenshot PICTURE [FILE...]\n");
+        return 2;
+    }
+    for (const QString &file : args.mid(3))
+        window.AddToList(file);
+    window.resize(900, 640);
+    window.show();
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!window.grab().save(args.at(2))) {
+        std::fprintf(stderr, "quorvex: cannot write %s\n", qPrintable(args.at(2)));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,7 +50,22 @@ int main(int argc, char *argv[])
     TAppParams params = TAppParams::create();
     Translators translators;
     const QStringList args = QApplication::arguments();
-    TFormMain window(params, translators, args.size() > 1 ? args.at(1) : QString());
+    const bool screenshot = args.size() > 1 && args.at(1) == QLatin1String("--screenshot");
+    TFormMain window(params, translators, args.size() > 1 && !screenshot ? args.at(1) : QString());
+
+    // The tool windows live as long as the main window; closing them only hides them.
+    TToolWindows tools;
+    tools.about = new TFormAbout(params, &window);
+    tools.progress = new TFormProgress(&window);
+    tools.options = new TFormOptions(params, translators, &window);
+    tools.fileInfo = new TFormFileInfo(&window);
+    tools.errors = new TFormErrors(&window);
+    tools.cmdLine = new TFormCmdLine(&window);
+    window.setToolWindows(tools);
+
+    if (screenshot)
+        return saveScreenshot(window, args);
+
     QObject::connect(&window, &TFormMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
     return app.exec();

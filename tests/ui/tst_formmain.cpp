@@ -1,6 +1,8 @@
 #include "dialogs.h"
+#include "fakedialogs.h"
 #include "filelistview.h"
 #include "formmain.h"
+#include "formprogress.h"
 #include "settingspanels.h"
 #include "testhome.h"
 
@@ -26,37 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-// Answers the window's questions and records what it hands to the desktop.
-class FakeDialogs : public TDialogs
-{
-public:
-    struct State
-    {
-        bool answer = false;
-        int questions = 0;
-        QStringList filesToOpen;
-        QString fileToSave;
-        QStringList errors;
-        QList<QUrl> opened;
-    };
-    explicit FakeDialogs(State &state) : m_state(state) {}
-
-    bool askYesNo(QWidget *, const QString &) override
-    {
-        ++m_state.questions;
-        return m_state.answer;
-    }
-    QStringList openFiles(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen; }
-    QString openFile(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen.value(0); }
-    QString saveFile(QWidget *, const QString &, const FileFilter &) override { return m_state.fileToSave; }
-    QString pickFolder(const QString &) override { return {}; }
-    void error(QWidget *, const QString &text) override { m_state.errors.append(text); }
-    void openUrl(const QUrl &url) override { m_state.opened.append(url); }
-
-private:
-    State &m_state;
-};
 
 void writeText(const QString &path, const QByteArray &text)
 {
@@ -322,7 +293,7 @@ private Q_SLOTS:
     void escRule()
     {
         auto form = makeForm();
-        QWidget progress;
+        TFormProgress progress;
         TToolWindows tools;
         tools.progress = &progress;
         form->setToolWindows(tools);

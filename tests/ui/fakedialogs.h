@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+// Answers the main window's questions and records what it shows or hands to the desktop.
+class FakeDialogs : public TDialogs
+{
+public:
+    struct State
+    {
+        bool answer = false;
+        int questions = 0;
+        QStringList filesToOpen;
+        QString fileToSave;
+        QStringList errors;
+        QStringList warnings;
+        QList<QUrl> opened;
+        // Filter and folder of the last save dialog.
+        QString saveFilter;
+        QString saveSuffix;
+        QString saveDir;
+    };
+    explicit FakeDialogs(State &state) : m_state(state) {}
+
+    bool askYesNo(QWidget *, const QString &) override
+    {
+        ++m_state.questions;
+        return m_state.answer;
+    }
+    QStringList openFiles(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen; }
+    QString openFile(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen.value(0); }
+    QString saveFile(QWidget *, const QString &dir, const FileFilter &filter) override
+    {
+        m_state.saveDir = dir;
+        m_state.saveFilter = filter.filter;
+        m_state.saveSuffix = filter.defaultSuffix;
+        return m_state.fileToSave;
+    }
+    QString pickFolder(const QString &) override { return {}; }
+    void error(QWidget *, const QString &text) override { m_state.errors.append(text); }
+    void warning(QWidget *, const QString &text) override { m_state.warnings.append(text); }
+    void openUrl(const QUrl &url) override { m_state.opened.append(url); }
+
+private:
+    State &m_state;
+};

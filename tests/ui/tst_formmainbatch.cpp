@@ -1,0 +1,493 @@
+#include "fakedialogs.h"
+#include "filelistview.h"
+#include "formabout.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
+#include "formmain.h"
+#include "formoptions.h"
+#include "formprogress.h"
+#include "lavficlips.h"
+#include "linklabel.h"
+#include "settingspanels.h"
+#include "testhome.h"
+
+#include "app/translators.h"
+#include "engine/argumentbuilder.h"
+#include "engine/batchdriver.h"
+#include "engine/cmdlinepreview.h"
+#include "engine/ffmpegnotfound.h"
+#include "engine/numbercheck.h"
+#include "engine/systemactions.h"
+#include "model/filelistmodel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Never touches the computer: records a power-off and closes the program the window's own way,
+// as the real actions do.
+class TestSystemActions : public SystemActions
+{
+public:
+    bool powerOff() override
+    {
+        ++powerOffCalls;
+        return true;
+    }
+    void closeProgram() override
+    {
+        ++closeProgramCalls;
+        if (form)
+            form->closeProgram();
+    }
+
+    TFormMain *form = nullptr;
+    int powerOffCalls = 0;
+    int closeProgramCalls = 0;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestFormMainBatch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_clips;
+    QString m_clip1; // 1 s
+    QString m_clip2; // 2 s
+    std::unique_ptr<TestHome> m_home;
+    TAppParams m_params;
+    Translators m_translators;
+    FakeDialogs::State m_dialogs;
+    TestSystemActions m_system;
+    std::unique_ptr<TFormMain> m_form;
+    TToolWindows m_tools;
+
+    TFormMain &makeForm()
+    {
+        m_dialogs = {};
+        m_system = {};
+        m_form = std::make_unique<TFormMain>(m_params, m_translators, QString(),
+                                             std::make_unique<FakeDialogs>(m_dialogs));
+        m_system.form = m_form.get();
+        m_form->setSystemActions(&m_system);
+        m_tools = {};
+        m_tools.about = new TFormAbout(m_params, m_form.get());
+        m_tools.progress = new TFormProgress(m_form.get());
+        m_tools.options = new TFormOptions(m_params, m_translators, m_form.get());
+        m_tools.fileInfo = new TFormFileInfo(m_form.get());
+        m_tools.errors = new TFormErrors(m_form.get());
+        m_tools.cmdLine = new TFormCmdLine(m_form.get());
+        m_form->setToolWindows(m_tools);
+        // Outputs go to a folder of their own, away from the inputs.
+        TOutputOptions o = m_form->outputOptions();
+        o.OutIn = false;
+        o.OutDir = outDir();
+        m_form->setOutputOptions(o);
+        m_form->show();
+        return *m_form;
+    }
+    QString outDir() const { return m_home->filePath(QStringLiteral("out")); }
+    QStringList outputs() const { return QDir(outDir()).entryList(QDir::Files, QDir::Name); }
+
+    // Runs `action` (once) when the given row's status becomes "Converting", from inside the batch.
+    void whenConverting(int row, std::function<void()> action)
+    {
+        auto done = std::make_shared<bool>(false);
+        FileListModel *model = &m_form->fileList();
+        connect(model, &QAbstractItemModel::dataChanged, m_form.get(), [this, done, model, row, action] {
+            if (*done || model->row(row).Status != QLatin1String("Converting"))
+                return;
+            *done = true;
+            // Handled at the batch's next look at the event queue, as user input would be.
+            QTimer::singleShot(0, m_form.get(), action);
+        });
+    }
+    void setAfterConversion(int action)
+    {
+        TOutputOptions o = m_form->outputOptions();
+        o.AfterConversion = action;
+        m_form->setOutputOptions(o);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_clips.isValid());
+        m_clip1 = m_clips.filePath(QStringLiteral("one.avi"));
+        m_clip2 = m_clips.filePath(QStringLiteral("two.avi"));
+        QVERIFY(LavfiClips::make(m_clip1, 1));
+        QVERIFY(LavfiClips::make(m_clip2, 2));
+    }
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_params = TAppParams::forDataDir(m_home->path());
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_home.reset();
+        if (m_translators.current() != Language::English)
+            m_translators.apply(Language::English);
+    }
+
+    void convertActionConvertsCheckedRow()
+    {
+        TFormMain &form = makeForm();
+        QVERIFY(form.AddToList(m_clip1));
+        QVERIFY(form.actConvert->isEnabled());
+        form.actConvert->trigger();
+
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+        // The default format with its thumbnail.
+        QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("one.thm")}));
+        QVERIFY(QFileInfo(QDir(outDir()).filePath(QStringLiteral("one.mp4"))).size() > 0);
+        QVERIFY(m_tools.progress->isVisible());
+        QCOMPARE(m_tools.progress->actAbort->text(), QStringLiteral("Close"));
+        QCOMPARE(m_tools.progress->lblStatus->text(), QStringLiteral("Done"));
+        QVERIFY(!m_tools.errors->isVisible());
+        QVERIFY(!form.converting());
+        QVERIFY(!form.isLocked());
+        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(form.lv->isEnabled());
+        QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
+    }
+
+    void failingInputOpensErrorsWindow()
+    {
+        TFormMain &form = makeForm();
+        const QString bad = m_home->filePath(QStringLiteral("bad.avi"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a video at all");
+        f.close();
+        QVERIFY(form.AddToList(bad));
+        setAfterConversion(1);
+        // Without a thumbnail, whose run would fail and count as well.
+        TEncoderSettings s = form.encoderSettings();
+        s.CreateThumb = false;
+        form.setEncoderSettings(s);
+        form.actConvert->trigger();
+
+        QVERIFY2(form.fileList().row(0).Status.startsWith(QStringLiteral("Error (")),
+                 qPrintable(form.fileList().row(0).Status));
+        QVERIFY(m_tools.errors->isVisible());
+        QCOMPARE(m_tools.errors->windowTitle(), QStringLiteral("Errors (1)"));
+        QVERIFY(m_tools.errors->lines().join(u'\n').contains(QStringLiteral("ExitCode: ")));
+        // A failed batch does not close the program.
+        QCOMPARE(m_system.closeProgramCalls, 0);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.actConvert->isEnabled());
+    }
+
+    void abortFromProgressWindow()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        setAfterConversion(1);
+        whenConverting(0, [this] { m_tools.progress->btnAbort->click(); });
+        form.actConvert->trigger();
+
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
+        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
+        QVERIFY(form.batchDriver()->state().AbortRequested);
+        QCOMPARE(m_tools.progress->actAbort->text(), QStringLiteral("Close"));
+        QVERIFY(!m_tools.errors->isVisible());
+        QCOMPARE(m_system.closeProgramCalls, 0);
+        QVERIFY(form.isVisible());
+        QVERIFY(!outputs().contains(QStringLiteral("two.mp4")));
+        QVERIFY(form.actConvert->isEnabled());
+    }
+
+    void windowLockedDuringBatch()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        QStringList enabledMidBatch;
+        bool listEnabled = true;
+        bool converting = false;
+        whenConverting(0, [&] {
+            converting = form.converting();
+            // A refresh in the middle of the batch (a drop, the tray menu) keeps the lock.
+            form.InitControls();
+            for (QAction *a : form.Actions()) {
+                if (a->isEnabled())
+                    enabledMidBatch << a->objectName();
+            }
+            listEnabled = form.lv->isEnabled();
+            // Esc is ignored while converting.
+            form.actEscExecute();
+        });
+        form.actConvert->trigger();
+
+        QVERIFY(converting);
+        QVERIFY2(enabledMidBatch.isEmpty(), qPrintable(enabledMidBatch.join(u' ')));
+        QVERIFY(!listEnabled);
+        QCOMPARE(m_dialogs.questions, 0);
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(form.actSaveBAT->isEnabled());
+        QVERIFY(form.lv->isEnabled());
+    }
+
+    void closeDuringBatchAbortsWaitsThenCloses()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        QSignalSpy closed(&form, &TFormMain::closed);
+        bool closedInside = true;
+        whenConverting(0, [&] {
+            form.close();
+            // The close waits for the batch.
+            closedInside = closed.count() > 0 || !form.isVisible();
+        });
+        form.actConvert->trigger();
+
+        QVERIFY(!closedInside);
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
+        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!form.isVisible());
+        QVERIFY(QFile::exists(m_params.IniFile));
+        QVERIFY(QFile::exists(m_params.LastSessionFile));
+    }
+
+    void afterConversionAction_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("powerOffs");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("do nothing") << 0 << 0 << false;
+        QTest::newRow("close application") << 1 << 0 << true;
+        QTest::newRow("close windows") << 2 << 1 << true;
+    }
+    void afterConversionAction()
+    {
+        QFETCH(int, action);
+        QFETCH(int, powerOffs);
+        QFETCH(bool, closes);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        setAfterConversion(action);
+        QSignalSpy closed(&form, &TFormMain::closed);
+        // A script export follows the action too, without running the encoder.
+        m_dialogs.fileToSave = m_home->filePath(QStringLiteral("job.bat"));
+        form.actSaveBAT->trigger();
+
+        QVERIFY(QFile::exists(m_dialogs.fileToSave));
+        QCOMPARE(m_system.powerOffCalls, powerOffs);
+        QCOMPARE(closed.count(), closes ? 1 : 0);
+        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(QFile::exists(m_params.IniFile), closes);
+    }
+
+    void saveBatWritesScript_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::newRow("batch file") << QStringLiteral("job.bat") << QByteArray("@echo off\r\n");
+        QTest::newRow("shell script") << QStringLiteral("job.sh") << QByteArray("#!/bin/sh");
+    }
+    void saveBatWritesScript()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, firstLine);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        form.fileList().setChecked(1, false);
+        m_dialogs.fileToSave = m_home->filePath(name);
+        form.actSaveBAT->trigger();
+
+        QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Batch files (*.BAT)|*.bat|")));
+        QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("(*.sh)|*.sh")));
+        QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("bat"));
+        QCOMPARE(m_dialogs.saveDir, form.lastDir());
+        const QByteArray script = readAll(m_dialogs.fileToSave);
+        QVERIFY2(script.startsWith(firstLine), script.constData());
+        QVERIFY(script.contains(m_clip1.toUtf8()));
+        QVERIFY(!script.contains(m_clip2.toUtf8()));
+        // Nothing ran: no output, no status, no progress window.
+        QVERIFY(outputs().isEmpty());
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
+        QVERIFY(!m_tools.progress->isVisible());
+        QVERIFY(!form.batchDriver()->state().BatMode);
+        QVERIFY(form.actConvert->isEnabled());
+    }
+
+    void saveBatCancelledWritesNothing()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        m_dialogs.fileToSave.clear();
+        form.actSaveBAT->trigger();
+        QVERIFY(!m_dialogs.saveFilter.isEmpty());
+        QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("*.bat"), QStringLiteral("*.sh")}, QDir::Files),
+                 QStringList());
+        QVERIFY(m_dialogs.errors.isEmpty());
+    }
+
+    void unwritableScriptReportsAndUnlocks()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        m_dialogs.fileToSave = m_home->filePath(QStringLiteral("missing/folder/job.bat"));
+        form.actSaveBAT->trigger();
+
+        QCOMPARE(m_dialogs.errors.size(), 1);
+        QVERIFY(!m_dialogs.errors.first().isEmpty());
+        QVERIFY(!QFile::exists(m_dialogs.fileToSave));
+        QVERIFY(!form.converting());
+        QVERIFY(!form.batchDriver()->state().BatMode);
+        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(form.lv->isEnabled());
+    }
+
+    void missingEncoderEndsBatch()
+    {
+        m_params.FFmpegExe = m_home->filePath(QStringLiteral("no-ffmpeg"));
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.actConvert->trigger();
+
+        QCOMPARE(m_dialogs.warnings, QStringList({FFmpegNotFoundText(Language::English)}));
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
+        QVERIFY(!m_tools.progress->isVisible());
+        QVERIFY(form.actConvert->isEnabled());
+    }
+
+    void commandLinePreview()
+    {
+        TFormMain &form = makeForm();
+        form.actShowCmdLine->trigger();
+        QVERIFY(m_tools.cmdLine->isVisible());
+        const QString text = m_tools.cmdLine->text();
+        QVERIFY2(text.startsWith(QStringLiteral("-y -i <input_file> ")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral(" <output_file>")));
+        QVERIFY(text.contains(QStringLiteral("500")));
+        QCOMPARE(m_tools.cmdLine->windowTitle(), QStringLiteral("FFmpeg command-line parameters"));
+        QVERIFY(m_dialogs.warnings.isEmpty());
+
+        // A bad value is reported once, in a warning box, and left out of the preview.
+        TEncoderSettings s = form.encoderSettings();
+        s.VideoBitrate = QStringLiteral("fast");
+        form.setEncoderSettings(s);
+        form.actShowCmdLine->trigger();
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY(m_dialogs.warnings.first().contains(QStringLiteral("fast")));
+        QVERIFY(!m_tools.cmdLine->text().contains(QStringLiteral("ERROR")));
+    }
+
+    void fileInfoFollowsSelection()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        QItemSelectionModel *selection = form.lv->selectionModel();
+        const auto select = [&](int row) {
+            selection->select(form.fileList().index(row, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        select(0);
+        form.InitControls();
+        form.actShowHideFileInfo->trigger();
+        QVERIFY(m_tools.fileInfo->isVisible());
+        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("one.avi"));
+        QVERIFY(m_tools.fileInfo->val->rowCount() >= 2);
+
+        select(1);
+        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("two.avi"));
+        QVERIFY(m_tools.fileInfo->lblDuration->text().contains(QStringLiteral("00:00:02")));
+        QCOMPARE(form.actExploreDirectory->text(), QStringLiteral("Open directory \"%1\"").arg(m_clips.path()));
+
+        // Hidden, the window no longer follows.
+        form.actShowHideFileInfo->trigger();
+        QVERIFY(!m_tools.fileInfo->isVisible());
+        select(0);
+        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("two.avi"));
+    }
+
+    void fileInfoWithoutEncoder()
+    {
+        m_params.FFmpegExe = m_home->filePath(QStringLiteral("no-ffmpeg"));
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.lv->selectRow(0);
+        form.actShowHideFileInfoExecute();
+        QCOMPARE(m_dialogs.warnings, QStringList({FFmpegNotFoundText(Language::English)}));
+        QVERIFY(!m_tools.fileInfo->isVisible());
+    }
+
+    void optionsAndAboutFromTheirActions()
+    {
+        TFormMain &form = makeForm();
+        form.actShowOptions->trigger();
+        QVERIFY(m_tools.options->isVisible());
+        form.actShowOptions->trigger();
+        QVERIFY(!m_tools.options->isVisible());
+        form.actAbout->trigger();
+        QVERIFY(m_tools.about->isVisible());
+        form.actAbout->trigger();
+        QVERIFY(m_tools.about->isVisible());
+    }
+
+    void languageSwitchRewritesMainWindow()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.cbOutputExists->setCurrentIndex(2);
+        form.cbAfterConversion->setCurrentIndex(1);
+        form.actShowOptions->trigger();
+        m_tools.options->rbLangPolish->click();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(m_params.language, Language::Polish);
+        const auto pl = [](const char *text) { return QCoreApplication::translate("TFormMain", text); };
+        QVERIFY(pl("Convert checked files") != QLatin1String("Convert checked files"));
+        QCOMPARE(form.actConvert->text(), pl("Convert checked files"));
+        QCOMPARE(form.actConvert->iconText(), pl("CONVERT"));
+        QCOMPARE(form.lblProfile->text(), pl("Profile :"));
+        QCOMPARE(form.cbProfile->itemText(0), pl("The last session settings"));
+        QCOMPARE(form.cbOutputExists->currentIndex(), 2);
+        QCOMPARE(form.cbAfterConversion->currentIndex(), 1);
+        QCOMPARE(form.fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
+        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik Video"));
+        QCOMPARE(form.actShowHideMainWindow->text(), pl("Minimize to tray"));
+        QCOMPARE(form.ti->toolTip(), QStringLiteral("Quorvex"));
+
+        m_tools.options->rbLangEnglish->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.actConvert->text(), QStringLiteral("Convert checked files"));
+        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
+        QCOMPARE(form.cbOutputExists->currentIndex(), 2);
+    }
+};
+
+QTEST_MAIN(TestFormMainBatch)
+#include "tst_formmainbatch.moc"
