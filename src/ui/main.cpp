@@ -27,7 +27,7 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
     }
     for (const QString &file : args.mid(3))
         window.AddToList(file);
-    window.resize(900, 640);
+    window.resize(900, 680);
     window.show();
     QEventLoop loop;
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
