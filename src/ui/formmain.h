@@ -102,8 +102,8 @@ public:
     const QList<QAction *> &Actions() const { return m_actions; }
     QAction *action(const QString &name) const;
 
-    // The start-up wrote nothing; this is the close sequence minus the window itself
-    // (also run by closeEvent). Public so that a batch driver can reuse it.
+    // The close sequence (settings file, last-session profile) without closing the window;
+    // closeEvent runs it once no batch is running. Runs once.
     void FormClose();
 
     QAction *actEsc = nullptr;

@@ -382,6 +382,32 @@ private Q_SLOTS:
         QVERIFY(form.actConvert->isEnabled());
     }
 
+    void encoderThatCannotStartReportsAndUnlocks()
+    {
+        // An executable whose interpreter is missing: found, but it cannot be started.
+        const QString broken = m_home->filePath(QStringLiteral("broken-ffmpeg"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/nonexistent/interpreter\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        m_params.FFmpegExe = broken;
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        QSignalSpy closed(&form, &TFormMain::closed);
+        setAfterConversion(1);
+        form.actConvert->trigger();
+
+        QCOMPARE(m_dialogs.errors.size(), 1);
+        QVERIFY2(m_dialogs.errors.first().contains(QStringLiteral("broken-ffmpeg")), qPrintable(m_dialogs.errors.first()));
+        // The error left the batch at once: the row keeps its status of that moment.
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Converting"));
+        QVERIFY(!form.converting());
+        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(form.lv->isEnabled());
+        QCOMPARE(closed.count(), 0);
+    }
+
     void commandLinePreview()
     {
         TFormMain &form = makeForm();
