@@ -2,16 +2,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <memory>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +89,55 @@ struct TConRunRec
     }
 };
 
+// Closes a descriptor when the run ends, however it ends.
+class Fd
+{
+public:
+    Fd() = default;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The child's merged output: our own pipe, so that its end is seen when the last writer (the
+// child or anything it passed the pipe on to) closes it, even while the child keeps running.
+struct OutputPipe
+{
+    Fd read;
+    Fd write;
+};
+
+void openPipe(const QString &program, OutputPipe &pipe)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw ProcessStartError(program, errno);
+    pipe.read.reset(fds[0]);
+    pipe.write.reset(fds[1]);
+    // Descriptors 0-2 are overwritten in the child before our copy is made (possible when this
+    // program was started with its standard streams closed), so keep both ends above them.
+    for (Fd *end : {&pipe.read, &pipe.write}) {
+        if (end->get() > STDERR_FILENO)
+            continue;
+        const int moved = ::fcntl(end->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        end->reset(moved);
+        if (moved < 0)
+            throw ProcessStartError(program, error);
+    }
+}
+
 // Deleting a running QProcess kills the child and blocks until it is gone. A child we stop
 // waiting for (or leave because a callback threw) is instead left to end on its own; its
 // QProcess collects it then, when this thread processes events, and deletes itself.
@@ -100,7 +149,6 @@ struct ReleaseProcess
             delete process;
             return;
         }
-        process->closeReadChannel(QProcess::StandardOutput);
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         QCoreApplication *app = QCoreApplication::instance();
         if (app && app->thread() == QThread::currentThread())
@@ -110,22 +158,29 @@ struct ReleaseProcess
 
 using ProcessPtr = std::unique_ptr<QProcess, ReleaseProcess>;
 
-ProcessPtr startChild(const QString &program, const QStringList &arguments)
+// QProcess only starts and collects the child; its output goes to `outputFd`, which QProcess
+// knows nothing about, so QProcess neither creates nor reads output pipes of its own.
+ProcessPtr startChild(const QString &program, const QStringList &arguments, int outputFd)
 {
     if (program.isEmpty())
         throw ProcessStartError(program, ENOENT);
 
     ProcessPtr process(new QProcess);
-    process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    // The child starts with no blocked signals and the usual reactions to the ones that end it,
-    // whatever this program has set for itself.
-    process->setChildProcessModifier([] {
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // Runs in the child after QProcess's own redirections, just before exec: only
+    // async-signal-safe calls here. The child starts with no blocked signals and the usual
+    // reactions to the ones that end it, whatever this program has set for itself.
+    process->setChildProcessModifier([outputFd] {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
             signal(sig, SIG_DFL);
+        // dup2 leaves the copies open across exec; the original closes there.
+        if (::dup2(outputFd, STDOUT_FILENO) < 0 || ::dup2(outputFd, STDERR_FILENO) < 0)
+            ::_exit(127);
     });
     process->start(program, arguments);
     if (!process->waitForStarted(-1)) {
@@ -136,22 +191,6 @@ ProcessPtr startChild(const QString &program, const QStringList &arguments)
         throw ProcessStartError(program, EINVAL, message);
     }
     return process;
-}
-
-// QProcess gives no public sign that the child closed its output while it keeps running
-// (readChannelFinished comes only with the child's end), but it deletes the notifier that
-// watches the output pipe as soon as the pipe reports its end. Returns that notifier, or null
-// when it cannot be told apart; the run then ends with the child alone.
-QSocketNotifier *outputPipeNotifier(QProcess &process)
-{
-    const auto notifiers = process.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
-    for (QSocketNotifier *notifier : notifiers) {
-        struct stat info;
-        if (notifier->type() == QSocketNotifier::Read && ::fstat(int(notifier->socket()), &info) == 0
-            && S_ISFIFO(info.st_mode))
-            return notifier;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -172,10 +211,11 @@ ProcessStartError::ProcessStartError(const QString &program, int errorCode, cons
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
                       const TConLineEvent &onLine, const std::function<void()> &idle)
 {
-    const ProcessPtr process = startChild(program, arguments);
-    const QPointer<QSocketNotifier> outputWatch = outputPipeNotifier(*process);
-    const bool outputEndVisible = !outputWatch.isNull();
-    auto outputOpen = [&] { return !outputEndVisible || !outputWatch.isNull(); };
+    OutputPipe pipe;
+    openPipe(program, pipe);
+    const ProcessPtr process = startChild(program, arguments, pipe.write.get());
+    // From here on only the child (and whatever it hands the pipe to) can write to it.
+    pipe.write.reset();
 
     TConRunRec rec;
     rec.Output = output;
@@ -193,20 +233,23 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     };
     auto untilIdle = [&] { return int(qMax<qint64>(1, ConsoleIdleIntervalMs - sinceIdle.elapsed())); };
 
+    // Read until every writer has closed the pipe; a read error ends the output as well.
     char readBuf[ConsoleLineMax + 1];
     for (;;) {
-        const qint64 n = process->read(readBuf, sizeof readBuf);
-        if (n > 0) {
-            rec.feed(readBuf, n);
-            idleIfDue();
-            continue;
-        }
-        // A child that ended had its remaining output read already.
-        if (!outputOpen() || process->state() == QProcess::NotRunning)
+        pollfd watch{pipe.read.get(), POLLIN, 0};
+        const int ready = ::poll(&watch, 1, untilIdle());
+        if (ready < 0 && errno != EINTR)
             break;
-        process->waitForReadyRead(untilIdle());
+        if (ready > 0) {
+            const ssize_t n = ::read(pipe.read.get(), readBuf, sizeof readBuf);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+            if (n > 0)
+                rec.feed(readBuf, n);
+        }
         idleIfDue();
     }
+    pipe.read.reset();
 
     QElapsedTimer waited;
     waited.start();

@@ -47,9 +47,11 @@ inline constexpr int ConsoleIdleIntervalMs = 50;
 // The bytes are turned into lines as a console shows them: CR completes a line; a line that
 // follows an LF is appended to `output` as a new entry, one that does not (a progress report
 // ended by a lone CR) replaces the last entry. An LF not preceded by CR ends the line as CR LF
-// would. Lines longer than ConsoleLineMax bytes are delivered in pieces. When the output ends,
-// the pending text (possibly empty) is delivered once more. Each completed line is decoded as
-// UTF-8, stored in `output` (when given; never cleared here) and then passed to `onLine`.
+// would. Lines longer than ConsoleLineMax bytes are delivered in pieces. The output ends when
+// every process holding the pipe (the child and anything it passed it on to) has closed it;
+// then the child is waited for, at most 5 s, and the pending text (possibly empty) is delivered
+// once more. Each completed line is decoded as UTF-8, stored in `output` (when given; never
+// cleared here) and then passed to `onLine`.
 //
 // `idle` is called at least every ConsoleIdleIntervalMs while no output arrives, so a caller
 // can keep its window alive and act on an abort request.

@@ -1,11 +1,13 @@
 #include "engine/consolerunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/types.h>
 
 namespace {
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void idleHookWhileSilent();
     void nestedRun();
     void waitsForChildThatClosedItsOutput();
+    void outputOfProcessesOutlivingTheChildIsRead();
+    void descriptorsAreNotLeaked();
     void stillRunningChildIsReportedAndReaped();
 };
 
@@ -270,6 +274,47 @@ void TestConsoleRunner::waitsForChildThatClosedItsOutput()
     QCOMPARE(r.code, 7u);
     QVERIFY(clock.elapsed() >= 650);
     QCOMPARE(r.output, (QStringList{"x", ""}));
+}
+
+void TestConsoleRunner::outputOfProcessesOutlivingTheChildIsRead()
+{
+    // The shell ends at once; the background job it leaves holds the output and writes later.
+    QElapsedTimer clock;
+    clock.start();
+    QStringList output;
+    QStringList lines;
+    const quint32 code =
+        RunConsoleApp(QStringLiteral("/bin/sh"), {"-c", "(sleep 0.3; echo late; echo err >&2) & echo early"},
+                      &output, [&](qint64, const QString &line) { lines << line; });
+    QCOMPARE(code, 0u);
+    QCOMPARE(output, (QStringList{"early", "late", "err", ""}));
+    QCOMPARE(lines, output);
+    QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestConsoleRunner::descriptorsAreNotLeaked()
+{
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = openDescriptors();
+
+    // The child holds the pipe only as its standard output and standard error, never the read end.
+    const QString script = QStringLiteral(
+        "out=$(readlink /proc/$$/fd/1); echo \"$out\" | grep -q '^pipe:' && echo pipe;"
+        "for f in /proc/$$/fd/*; do n=${f##*/};"
+        " [ \"$n\" != 1 ] && [ \"$(readlink \"$f\")\" = \"$out\" ] && echo \"also $n\"; done; true");
+    QStringList output;
+    QCOMPARE(RunConsoleApp(QStringLiteral("/bin/sh"), {"-c", script}, &output), 0u);
+    QCOMPARE(output, (QStringList{"pipe", "also 2", ""}));
+
+    // (A failed exec is left out: QProcess itself keeps a descriptor of each one in Qt 6.4.)
+    QVERIFY_THROWS_EXCEPTION(ProcessStartError, RunConsoleApp(QString(), {}, nullptr));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             RunConsoleApp(Child, {"--write", "A\\r\\n", "--sleep", "200"}, nullptr,
+                                           [](qint64, const QString &) { throw std::logic_error("stop"); }));
+    // The child left running by the throwing callback is collected once events are processed.
+    QTRY_COMPARE(openDescriptors(), before);
 }
 
 void TestConsoleRunner::stillRunningChildIsReportedAndReaped()
