@@ -725,4 +725,72 @@
         <translation>Skrypty powłoki (*.sh)|*.sh</translation>
     </message>
 </context>
+<context>
+    <name>TSettingsPanels</name>
+    <message>
+        <source>Bitrate :</source>
+        <translation>Bitrate :</translation>
+    </message>
+    <message>
+        <source>kbit/s</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>FPS :</source>
+        <translation>FPS :</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Format :</source>
+        <translation>Format :</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation>INFO</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>TFormFileInfo</name>
+    <message>
+        <source>FPS :</source>
+        <translation>FPS :</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Polski</source>
+        <translation>Polski</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormAbout</name>
+    <message>
+        <source>The Quorvex developers</source>
+        <translation>Twórcy programu Quorvex</translation>
+    </message>
+    <message>
+        <source>Created with </source>
+        <translation>Utworzono przy użyciu </translation>
+    </message>
+</context>
 </TS>
