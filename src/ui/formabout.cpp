@@ -3,6 +3,7 @@
 #include "app/ffmpegpath.h"
 #include "app/weblinks.h"
 #include "linklabel.h"
+#include "toolwindow.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -141,13 +142,7 @@ void TFormAbout::setCloseShortcut(const QKeySequence &key)
 
 void TFormAbout::toggle()
 {
-    if (isVisible()) {
-        close();
-        return;
-    }
-    show();
-    raise();
-    activateWindow();
+    toggleToolWindow(this);
 }
 
 void TFormAbout::SetLang()

@@ -10,6 +10,7 @@
 #include "formprogress.h"
 #include "icons.h"
 #include "settingspanels.h"
+#include "toolwindow.h"
 #include "windowbatchview.h"
 
 #include "app/enablerules.h"
@@ -1047,9 +1048,7 @@ void TFormMain::actShowOptionsExecute()
 void TFormMain::actAboutExecute()
 {
     if (m_tools.about) {
-        m_tools.about->show();
-        m_tools.about->raise();
-        m_tools.about->activateWindow();
+        showToolWindow(m_tools.about);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formoptions.h"
 
 #include "app/translators.h"
+#include "toolwindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,13 +84,7 @@ void TFormOptions::setCloseShortcut(const QKeySequence &key)
 
 void TFormOptions::toggle()
 {
-    if (isVisible()) {
-        close();
-        return;
-    }
-    show();
-    raise();
-    activateWindow();
+    toggleToolWindow(this);
 }
 
 void TFormOptions::InitControls()

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// Tool windows are created once and only hidden when closed; these bring one to the front or
+// put it away again.
+
+// Shows the window, raises it above the others and gives it the keyboard focus.
+void showToolWindow(QWidget *window);
+// Closes the window when it is visible, otherwise shows it as showToolWindow does.
+void toggleToolWindow(QWidget *window);
