@@ -3,9 +3,10 @@
 #include "app/translators.h"
 #include "engine/batchstate.h"
 #include "engine/outputmonitor.h"
+#include "consolefeed.h"
+#include "testfiles.h"
 #include "testhome.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,67 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-// Splits captured encoder bytes the way the console runner does: a CR, or an LF not right after
-// a CR, completes a line, which replaces the previous entry unless an LF came since; the monitor
-// is updated after each line.
-class Feeder
-{
-public:
-    Feeder(OutputMonitor &monitor, std::function<void()> afterUpdate)
-        : m_monitor(monitor)
-        , m_after(std::move(afterUpdate))
-    {
-    }
-
-    void feed(const QByteArray &bytes)
-    {
-        for (const char c : bytes) {
-            if (c == '\n') {
-                if (!m_afterCr)
-                    flush();
-                m_newLine = true;
-            } else if (c == '\r') {
-                flush();
-            } else {
-                m_line += c;
-            }
-            m_afterCr = c == '\r';
-        }
-        flush();
-    }
-
-private:
-    void flush()
-    {
-        QStringList &out = m_monitor.EncoderOutput();
-        const QString text = QString::fromUtf8(m_line);
-        if (m_newLine || out.isEmpty())
-            out.append(text);
-        else
-            out.last() = text;
-        m_newLine = false;
-        m_line.clear();
-        if (m_monitor.update())
-            m_after();
-    }
-
-    OutputMonitor &m_monitor;
-    std::function<void()> m_after;
-    QByteArray m_line;
-    bool m_newLine = true;
-    bool m_afterCr = false;
-};
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(QUORVEX_SOURCE_DIR "/tests/core/engine/data/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestFormProgress : public QObject
 {
@@ -85,14 +25,14 @@ private:
 private Q_SLOTS:
     void followsACapturedConversion()
     {
-        const QByteArray bytes = fixture(QStringLiteral("monitor_psp_progress.txt"));
+        const QByteArray bytes = engineFixture(QStringLiteral("monitor_psp_progress.txt"));
         QVERIFY(!bytes.isEmpty());
         TFormProgress window;
         OutputMonitor monitor;
         monitor.setInputs({3, 75, false, 0, false, false, 1, 1});
         QList<int> percents;
         int mismatches = 0;
-        Feeder feeder(monitor, [&] {
+        ConsoleFeed feeder(monitor, [&] {
             window.setProgress(monitor.percent());
             window.setStatusText(monitor.statusText());
             window.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
@@ -101,6 +41,7 @@ private Q_SLOTS:
                 ++mismatches;
         });
         feeder.feed(bytes);
+        feeder.finish();
 
         QCOMPARE(mismatches, 0);
         QCOMPARE(window.pbFile->value(), 100);

@@ -1,8 +1,9 @@
 #include "app/translators.h"
 #include "engine/consolerunner.h"
 #include "engine/outputmonitor.h"
+#include "consolefeed.h"
+#include "testfiles.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -17,71 +18,6 @@ const QString VideoReport = QStringLiteral(
     "frame=  501 fps= 25 q=2.0 size=    1078kB time=00:00:20.06 bitrate= 440.1kbits/s speed=0.998x    ");
 const QString AudioReport =
     QStringLiteral("size=     384kB time=00:00:30.40 bitrate= 103.4kbits/s speed=60.1x    ");
-
-QString fixturePath(const char *name)
-{
-    return QStringLiteral(QUORVEX_SOURCE_DIR "/tests/core/engine/data/") + QLatin1String(name);
-}
-
-// Turns captured console bytes into lines the way the console runner does: CR completes a line,
-// a line after an LF is a new entry and one after a lone CR replaces the last entry; an LF not
-// preceded by CR ends the line as CR LF would. The monitor is updated after every line.
-class ConsoleFeed
-{
-public:
-    explicit ConsoleFeed(OutputMonitor &monitor)
-        : m_monitor(monitor)
-    {
-    }
-
-    void feed(const QByteArray &bytes)
-    {
-        for (char c : bytes) {
-            if (c == '\n') {
-                if (!m_afterCr)
-                    flush();
-                m_newLine = true;
-            } else if (c == '\r') {
-                flush();
-            } else {
-                m_line += c;
-            }
-            m_afterCr = c == '\r';
-        }
-    }
-    void finish() { flush(); }
-
-    // Percentages seen after each line that updated the monitor.
-    QList<int> percents;
-
-private:
-    void flush()
-    {
-        QStringList &output = m_monitor.EncoderOutput();
-        const QString text = QString::fromUtf8(m_line);
-        if (m_newLine || output.isEmpty())
-            output.append(text);
-        else
-            output.last() = text;
-        m_newLine = false;
-        m_line.clear();
-        if (m_monitor.update())
-            percents.append(m_monitor.percent());
-    }
-
-    OutputMonitor &m_monitor;
-    QByteArray m_line;
-    bool m_newLine = true;
-    bool m_afterCr = false;
-};
-
-QByteArray readFixture(const char *name)
-{
-    QFile file(fixturePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
 
 // What one call of the monitor must show, worked out the slow way: the whole list scanned from
 // the newest entry to the oldest, every call.
@@ -374,15 +310,17 @@ private Q_SLOTS:
         inputs.FileCount = 1;
         inputs.AudioOnly = audioOnly;
         monitor.setInputs(inputs);
-        ConsoleFeed feed(monitor);
-        feed.feed(readFixture(fixture.toLatin1().constData()));
+        // Percentages seen after each line that updated the monitor.
+        QList<int> percents;
+        ConsoleFeed feed(monitor, [&] { percents.append(monitor.percent()); });
+        feed.feed(engineFixture(fixture));
         feed.finish();
 
         QCOMPARE(monitor.statusText(), status);
         QCOMPARE(monitor.percent(), 100);
         // The percentage climbs through the run instead of jumping from 0 to 100.
-        QVERIFY(std::is_sorted(feed.percents.cbegin(), feed.percents.cend()));
-        QVERIFY(std::any_of(feed.percents.cbegin(), feed.percents.cend(), [](int p) { return p > 0 && p < 100; }));
+        QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+        QVERIFY(std::any_of(percents.cbegin(), percents.cend(), [](int p) { return p > 0 && p < 100; }));
 
         const QStringList memo = monitor.memoLines();
         QCOMPARE(memo, monitor.EncoderOutput());
