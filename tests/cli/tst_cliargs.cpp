@@ -1,6 +1,6 @@
+#include "testfiles.h"
 #include "testhome.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -26,13 +26,6 @@ CliResult runCli(const QStringList &args)
     return result;
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 } // namespace
 
 class TestCliArgs : public QObject
@@ -43,7 +36,7 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        writeFile(m_home->filePath(QStringLiteral("h264.ini")),
+        writeFileBytes(m_home->filePath(QStringLiteral("h264.ini")),
                   "[MAIN]\r\nAppName=Quorvex\r\n[VIDEO]\r\nOutputFormat=1\r\nVideoFPS=29,97\r\n");
     }
     void cleanup() { m_home.reset(); }
@@ -113,7 +106,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        writeFile(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\n");
+        writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\n");
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
         const CliResult result = runCli(args);
         QCOMPARE(result.err, err);

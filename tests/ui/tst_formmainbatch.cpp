@@ -10,6 +10,7 @@
 #include "lavficlips.h"
 #include "linklabel.h"
 #include "settingspanels.h"
+#include "testfiles.h"
 #include "testhome.h"
 
 #include "app/translators.h"
@@ -61,12 +62,6 @@ public:
     int powerOffCalls = 0;
     int closeProgramCalls = 0;
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -329,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("(*.sh)|*.sh")));
         QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("bat"));
         QCOMPARE(m_dialogs.saveDir, form.lastDir());
-        const QByteArray script = readAll(m_dialogs.fileToSave);
+        const QByteArray script = readFileBytes(m_dialogs.fileToSave);
         QVERIFY2(script.startsWith(firstLine), script.constData());
         QVERIFY(script.contains(m_clip1.toUtf8()));
         QVERIFY(!script.contains(m_clip2.toUtf8()));

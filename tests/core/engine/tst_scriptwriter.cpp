@@ -1,5 +1,6 @@
 #include "engine/argumentbuilder.h"
 #include "engine/scriptwriter.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,6 @@ ArgumentPieces defaultPieces()
     pieces.VParams = QStringLiteral("-b 500k -r 25");
     pieces.AParams = QStringLiteral("-ab 96k -ar 44100 -ac 2");
     return pieces;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Runs `script` with sh in `dir`; returns sh's exit code.
@@ -79,7 +67,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("job.BAT"));
-        writeFile(path, QByteArray(20000, 'x')); // replaced, not appended to
+        writeFileBytes(path, QByteArray(20000, 'x')); // replaced, not appended to
 
         ScriptWriter writer;
         writer.setEncoder(QStringLiteral("/opt/tools/ffmpeg"));
@@ -109,7 +97,7 @@ private Q_SLOTS:
             "%ffmpeg% -y -i \"/video/b.avi\" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "
             "\"/video/b.thm\"\r\n"
             "pause\r\n";
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFileBytes(path), expected);
     }
 
     void batchThumbnailWithOriginalSize()
@@ -148,14 +136,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("job.bat"));
-        writeFile(path, "old");
+        writeFileBytes(path, "old");
         ScriptWriter writer;
         writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
         writer.addConversion(name, QStringLiteral("/v/out.mp4"));
         QString error;
         QVERIFY(!writer.write(path, &error));
         QVERIFY2(error.contains(name), qPrintable(error));
-        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(readFileBytes(path), QByteArray("old"));
     }
 
     void shellScriptForm()
@@ -170,7 +158,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(writer.write(path, &error), qPrintable(error));
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFileBytes(path);
         QVERIFY(bytes.startsWith("#!/bin/sh\n"));
         QVERIFY(!bytes.contains('\r'));
         QVERIFY(bytes.endsWith("'/video/a.thm'\n"));
@@ -206,12 +194,12 @@ private Q_SLOTS:
         const QString encoderDir = dir.filePath(QStringLiteral("enc o'dir $HOME"));
         QVERIFY(QDir().mkpath(encoderDir));
         const QString encoder = encoderDir + QStringLiteral("/ff mpeg");
-        writeFile(encoder, "#!/bin/sh\n"
+        writeFileBytes(encoder, "#!/bin/sh\n"
                            "n=$(ls \"$RECORD_DIR\" | wc -l)\n"
                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$RECORD_DIR/call$n\"\n");
         QVERIFY(QFile::setPermissions(encoder, QFile::permissions(encoder) | QFileDevice::ExeOwner));
         // A file that an unquoted glob in the options would pick up.
-        writeFile(dir.filePath(QStringLiteral("title=abc")), "");
+        writeFileBytes(dir.filePath(QStringLiteral("title=abc")), "");
 
         const QStringList names = {
             dir.filePath(QStringLiteral("it's a \"test\" $HOME `touch pwned1` $(touch pwned2) %PATH% ; touch pwned3 & x.avi")),
@@ -237,9 +225,9 @@ private Q_SLOTS:
         for (int i = 0; i < names.size(); ++i) {
             const QString &name = names.at(i);
             QStringList convArgs =
-                QString::fromUtf8(readAll(records + QStringLiteral("/call%1").arg(2 * i))).split(QLatin1Char('\0'));
+                QString::fromUtf8(readFileBytes(records + QStringLiteral("/call%1").arg(2 * i))).split(QLatin1Char('\0'));
             QStringList thumbArgs =
-                QString::fromUtf8(readAll(records + QStringLiteral("/call%1").arg(2 * i + 1))).split(QLatin1Char('\0'));
+                QString::fromUtf8(readFileBytes(records + QStringLiteral("/call%1").arg(2 * i + 1))).split(QLatin1Char('\0'));
             QCOMPARE(convArgs.takeLast(), QString()); // after the last terminator
             QCOMPARE(thumbArgs.takeLast(), QString());
             QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4")));
@@ -276,8 +264,8 @@ private Q_SLOTS:
         QCOMPARE(runShell(script, dir.path()), 0);
 
         QVERIFY(QFileInfo(output).size() > 0);
-        QCOMPARE(readAll(output).mid(8, 4), QByteArray("MSNV"));
-        QVERIFY(readAll(thumb).startsWith("\xFF\xD8")); // a JPEG picture
+        QCOMPARE(readFileBytes(output).mid(8, 4), QByteArray("MSNV"));
+        QVERIFY(readFileBytes(thumb).startsWith("\xFF\xD8")); // a JPEG picture
     }
 
     void writeFailureGivesTheReason()

@@ -1,28 +1,12 @@
 #include "persistence/filelists.h"
 
 #include "app/translators.h"
+#include "testfiles.h"
 #include "testhome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 class TestFileLists : public QObject
 {
@@ -40,7 +24,7 @@ private Q_SLOTS:
             {"/v/.", "dot.mkv"},
         };
         QVERIFY(SaveFileList(path, rows));
-        QCOMPARE(readBytes(path),
+        QCOMPARE(readFileBytes(path),
                  QStringLiteral("/home/ja/Wideo z wakacji/Plaża w Łebie.avi\r\n/root clip.mp4\r\n"
                                 "/v/trailing.mkv\r\n/v/dot.mkv\r\n")
                      .toUtf8());
@@ -54,9 +38,9 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString path = home.filePath("empty.lst");
-        writeBytes(path, "old content\r\n");
+        writeFileBytes(path, "old content\r\n");
         QVERIFY(SaveFileList(path, {}));
-        QCOMPARE(readBytes(path), QByteArray());
+        QCOMPARE(readFileBytes(path), QByteArray());
         QStringList paths{"stale"};
         QVERIFY(LoadFileList(path, paths));
         QVERIFY(paths.isEmpty());
@@ -87,7 +71,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         TestHome home;
         const QString path = home.filePath("in.lst");
-        writeBytes(path, bytes);
+        writeFileBytes(path, bytes);
         QStringList paths;
         QVERIFY(LoadFileList(path, paths));
         QCOMPARE(paths, expected);

@@ -1,26 +1,13 @@
 #include "persistence/inifile.h"
 
 #include "app/translators.h"
+#include "testfiles.h"
 #include "testhome.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTest>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QString Sample = QStringLiteral(
     "; written by hand\r\n"
@@ -218,7 +205,7 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString path = home.filePath("Tarnell.ini");
-        writeBytes(path, Sample.toUtf8());
+        writeFileBytes(path, Sample.toUtf8());
         IniFile ini;
         QVERIFY(ini.load(path));
         ini.writeString("Main", "OutDir", "/home/zażółć/wideo");
@@ -227,14 +214,14 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("untouched"));
         QString expected = Sample;
         expected.replace("Unknown=keep me\r\n", "Unknown=keep me\r\nOutDir=/home/zażółć/wideo\r\n");
-        QCOMPARE(readBytes(path), expected.toUtf8());
+        QCOMPARE(readFileBytes(path), expected.toUtf8());
     }
 
     void eightBitFileIsReadAsLatin1()
     {
         TestHome home;
         const QString path = home.filePath("old.ini");
-        writeBytes(path, QByteArray("[MAIN]\r\nOutDir=/v/caf\xE9\r\n"));
+        writeFileBytes(path, QByteArray("[MAIN]\r\nOutDir=/v/caf\xE9\r\n"));
         IniFile ini;
         QVERIFY(ini.load(path));
         QCOMPARE(ini.readString("MAIN", "OutDir", QString()), QStringLiteral("/v/café"));
