@@ -70,7 +70,7 @@ TFormAbout::TFormAbout(const TAppParams &params, QWidget *parent)
     Label1 = centred(new QLabel(QStringLiteral("Quorvex"), Panel1), 21, true);
     lblVersion = centred(new QLabel(Panel1), 15);
     lblDate = centred(new QLabel(Panel1));
-    Label3 = centred(new QLabel(QStringLiteral("The Quorvex developers"), Panel1));
+    Label3 = centred(new QLabel(Panel1));
     lblWWW = new LinkLabel(Panel1);
     centred(lblWWW);
     colour(lblWWW, Qt::blue);
@@ -101,7 +101,7 @@ TFormAbout::TFormAbout(const TAppParams &params, QWidget *parent)
     lblFreeDesc = centred(new QLabel(this), 0, true);
 
     QFrame *Panel2 = whitePanel(this);
-    Label4 = new QLabel(QStringLiteral("Created with "), Panel2);
+    Label4 = new QLabel(Panel2);
     lblVantor = new LinkLabel(Panel2);
     colour(lblVantor, Qt::blue);
     lblVantor->setText(QStringLiteral("Qt"));
@@ -150,6 +150,8 @@ void TFormAbout::SetLang()
     setWindowTitle(tr("About"));
     lblVersion->setText(tr("Version 1.1"));
     lblDate->setText(tr("September 13, 2008"));
+    Label3->setText(tr("The Quorvex developers"));
+    Label4->setText(tr("Created with "));
     const QString home = WebLinks::homePage(m_params.language);
     lblWWW->setText(home);
     lblWWW->setToolTip(home);

@@ -355,16 +355,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         wrong = notPolish(tables);
         // The About window writes these two once, in English, whatever the language.
-        const QStringList aboutLabels = {QStringLiteral("QLabel  label: \"The Quorvex developers\""),
-                                         QStringLiteral("QLabel  label: \"Created with \"")};
-        QStringList untranslatedAbout;
-        for (const QString &label : aboutLabels) {
-            if (wrong.removeAll(label) > 0)
-                untranslatedAbout << label;
-        }
         QVERIFY2(logged(wrong, "Not Polish"), qPrintable(wrong.join(u'\n')));
-        QEXPECT_FAIL("", "the About window does not translate its author and toolkit labels yet", Continue);
-        QVERIFY2(untranslatedAbout.isEmpty(), qPrintable(untranslatedAbout.join(u'\n')));
         // The walk does reach every window.
         for (const char *text : {"Skrót na Pulpicie", "WSPARCIE", "Właściwości pliku video", "Dodaj pliki",
                                  "Wyjście kodera :", "Wyczyść log", "Minimalizuj do zasobnika"})
