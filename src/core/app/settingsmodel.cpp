@@ -131,36 +131,6 @@ TValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &se
 
 void SetDefaultParams(TEncoderSettings &settings)
 {
-    settings.AdditionalParams.clear();
-    settings.CreateThumb = true;
-    settings.ThumbFormat = 1;
-    settings.ThumbOriginalSize = false;
-    settings.ThumbWidth = 160;
-    settings.ThumbHeight = 120;
-    settings.ThumbFramePos = 2;
-    settings.OutputFormat = 0;
-    settings.TimeLimitDuration = false;
-    settings.TimeLimitDH = 0;
-    settings.TimeLimitDM = 0;
-    settings.TimeLimitDS = 0;
-    settings.TimeLimitStart = false;
-    settings.TimeLimitSH = 0;
-    settings.TimeLimitSM = 0;
-    settings.TimeLimitSS = 0;
-    settings.SizeLimit = false;
-    settings.SizeLimitValue.clear();
-    settings.SizeLimitUnit = 1;
-    settings.VideoBitrate = ValueLists::videoBitrates().at(ValueLists::DefaultVideoBitrateIndex);
-    settings.VideoFPS = ValueLists::frameRates().at(ValueLists::DefaultFrameRateIndex);
-    settings.AudioSampling = 0;
-    settings.AudioBitrate = 0;
-    settings.DoNotCopyAudio = false;
-    settings.Volume = 100;
-    settings.Resolution = ValueLists::ResolutionAuto;
-    settings.ResWidth = 320;
-    settings.ResHeight = 240;
-    settings.CropTop = 0;
-    settings.CropBottom = 0;
-    settings.CropLeft = 0;
-    settings.CropRight = 0;
+    // The record's member initialisers are the defaults.
+    settings = TEncoderSettings();
 }
