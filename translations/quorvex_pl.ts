@@ -215,6 +215,42 @@
         <source>Couldn&apos;t create directory &quot;%1&quot; !</source>
         <translation>Nie można utworzyć katalogu &quot;%1&quot; !</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file (a folder, a pipe or a device); it was not read.</source>
+        <translation>%1 nie jest zwykłym plikiem (to folder, potok lub urządzenie); nie został odczytany.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 nie istnieje.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; it cannot be overwritten.</source>
+        <translation>%1 jest folderem; nie można go nadpisać.</translation>
+    </message>
+    <message>
+        <source>Cannot write a file in the folder of %1: %2</source>
+        <translation>Nie można zapisać pliku w folderze %1: %2</translation>
+    </message>
+    <message>
+        <source>The encoder ended without error but wrote nothing.</source>
+        <translation>Koder zakończył pracę bez błędu, ale niczego nie zapisał.</translation>
+    </message>
+    <message>
+        <source>The start offset lies past the end of the input (%1).</source>
+        <translation>Początek wycinka leży za końcem pliku wejściowego (%1).</translation>
+    </message>
+    <message>
+        <source>The output is %1 long, expected %2.</source>
+        <translation>Plik wynikowy trwa %1, oczekiwano %2.</translation>
+    </message>
+    <message>
+        <source>Cannot name the result %1: %2</source>
+        <translation>Nie można nadać wynikowi nazwy %1: %2</translation>
+    </message>
+    <message>
+        <source>The thumbnail %1 came out empty.</source>
+        <translation>Miniatura %1 wyszła pusta.</translation>
+    </message>
 </context>
 <context>
     <name>TFormOptions</name>

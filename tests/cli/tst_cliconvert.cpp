@@ -156,7 +156,8 @@ void TestCliConvert::scriptWritesShellScript()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(QFileInfo(script).isExecutable());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("scripted/source.mp4"))));
-    QVERIFY(QDir(m_dir.filePath(QStringLiteral("scripted"))).exists());
+    // The folder is made by the script when it runs, not by writing it.
+    QVERIFY(!QDir(m_dir.filePath(QStringLiteral("scripted"))).exists());
     QFile file(script);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();

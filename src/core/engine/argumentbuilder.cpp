@@ -4,6 +4,7 @@
 #include "engine/ffmpegdialect.h"
 #include "engine/messagesink.h"
 #include "engine/numbercheck.h"
+#include "util/filesystem.h"
 
 #include <QCoreApplication>
 
@@ -326,10 +327,7 @@ QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString
 
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt)
 {
-    const qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash ? outputPath.left(dot) : outputPath;
-    return stem + thumbExt;
+    return ChangeFileExt(outputPath, thumbExt);
 }
 
 QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath)

@@ -9,6 +9,7 @@
 #include "engine/processterminator.h"
 #include "engine/scriptwriter.h"
 #include "engine/systemactions.h"
+#include "engine/workfile.h"
 #include "model/filelistmodel.h"
 #include "util/filesystem.h"
 
@@ -39,23 +40,28 @@ struct BatchTexts
     QString close = tr("Close");
 };
 
-// `path` with the extension of its file name replaced by `extWithDot` (added when it has none).
-QString withExtension(const QString &path, const QString &extWithDot)
+// "1:05" or "1:02:03" for whole seconds.
+QString clockText(double seconds)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + extWithDot;
+    const qint64 total = qMax<qint64>(0, qRound64(seconds));
+    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
+                         : minSec;
 }
 
-// "_NEW" before the extension of the file name.
-QString withNewSuffix(const QString &path)
+// A stream the encoder can take a picture from; cover art attached to a sound file is none.
+bool hasPicture(const TMediaInfo &info)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash)
-        return path + QStringLiteral("_NEW");
-    return path.left(dot) + QStringLiteral("_NEW") + path.mid(dot);
+    for (const TStreamInfo &stream : info.Streams) {
+        if (stream.Used && stream.Text.contains(QLatin1String("Video:"))
+            && !stream.Text.contains(QLatin1String("attached pic")))
+            return true;
+    }
+    return false;
 }
+
+// How far apart the asked-for and the written length of a result may be, in seconds.
+constexpr double LengthTolerance = 1.0;
 
 } // namespace
 
@@ -78,10 +84,30 @@ public:
 
 private:
     enum class RowEnd { Next, Stop, FolderFailed };
+    enum class ExistsRule { Rename, Overwrite, Skip };
+
+    // A row of the script, reported once the script is written.
+    struct ScriptRow
+    {
+        int fileNo;
+        QString input;
+        QString output;
+        QString outcome;
+    };
 
     RowEnd convertRow(int index);
+    RowEnd scriptRow(const QString &input, QString output);
+    // Ends a row that ran no encoder; a non-empty `why` makes it a logged failure.
+    RowEnd finishRow(int index, const QString &input, const QString &output, const QString &outcome,
+                     const QString &why = QString());
     bool outputPathFor(const QString &input, QString &output);
+    ExistsRule existsRule() const;
     quint32 runConversion(const QString &input, const QString &output);
+    // Why a run that ended without error has no usable result; empty when it has one.
+    QString checkResult(const QString &workPath);
+    // Moves the result to its name (another one when that was claimed meanwhile); the reason
+    // when it cannot.
+    QString commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome);
     void makeThumbnail(const QString &input, const QString &output);
     void pause() const;
     void pollAbort() const;
@@ -94,6 +120,7 @@ private:
     QString ffmpeg;
     ArgumentPieces pieces;
     ScriptWriter script;
+    QList<ScriptRow> scriptRows;
 };
 
 void BatchDriver::Batch::pause() const
@@ -150,6 +177,8 @@ BatchEnd BatchDriver::Batch::run()
         return BatchEnd::Refused;
     pieces = *built;
     script.setPieces(pieces);
+    if (!job.options.OutIn)
+        script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));
 
     d.m_view.setProgress(0);
     d.m_view.setAbortCaption(texts.abort);
@@ -177,6 +206,8 @@ BatchEnd BatchDriver::Batch::run()
         QString error;
         if (!script.write(s.BatFileName, &error))
             throw ScriptWriteError(error);
+        for (const ScriptRow &row : std::as_const(scriptRows))
+            d.m_view.rowFinished(row.fileNo, s.FileCount, row.input, row.output, row.outcome);
     }
     d.m_view.setAbortCaption(texts.close);
 
@@ -208,18 +239,32 @@ bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
         output = input;
     } else {
         const QString folder = job.options.OutDir;
-        if (!DirExists(folder) && !folder.isEmpty())
+        // A script only names the folder; whoever runs it makes it.
+        if (!s.BatMode && !DirExists(folder) && !folder.isEmpty())
             QDir().mkpath(folder);
-        if (!DirExists(folder)) {
+        if (folder.isEmpty() || (!s.BatMode && !DirExists(folder))) {
             d.m_messages.warning(tr("Couldn't create directory \"%1\" !").arg(folder));
             return false;
         }
         output = RemovePathDelimiter(folder) + QLatin1Char('/') + QFileInfo(input).fileName();
     }
-    output = withExtension(output, builder.GetExt(true));
-    if (output.compare(input, Qt::CaseInsensitive) == 0)
-        output = withNewSuffix(output);
+    output = ChangeFileExt(output, builder.GetExt(true));
+    // However the folder was spelled, the input itself is never an output.
+    while (SameFile(output, input))
+        output = InsertBeforeExt(output, QStringLiteral("_NEW"));
     return true;
+}
+
+BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
+{
+    switch (job.options.OutputExists) {
+    case 1:
+        return ExistsRule::Overwrite;
+    case 2:
+        return ExistsRule::Skip;
+    default:
+        return ExistsRule::Rename;
+    }
 }
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
@@ -234,31 +279,35 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     QString output;
     if (!outputPathFor(input, output))
         return RowEnd::FolderFailed;
+    if (s.BatMode)
+        return scriptRow(input, output);
 
-    if (!s.BatMode)
-        d.m_rows.setStatus(index, texts.converting);
+    d.m_rows.setStatus(index, texts.converting);
     QString outcome = texts.done;
+    const ExistsRule rule = existsRule();
 
-    if (FileExists(output)) {
-        switch (job.options.OutputExists) {
-        case 0: {
-            const QString unique = GetUniqueFileName(output, QStringLiteral("_"), 3);
-            if (!unique.isEmpty()) {
-                output = unique;
-                outcome = texts.renamed;
-                break;
-            }
-            // Every numbered name is taken: leave the file alone rather than overwrite it.
-            [[fallthrough]];
-        }
-        case 2:
-            if (!s.BatMode)
-                d.m_rows.setStatus(index, texts.skipped);
-            d.m_view.setStatusText(texts.skipped);
-            d.m_view.setOutputFile(output);
-            d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, texts.skipped);
-            return RowEnd::Next;
-        default:
+    if (!IsRegularFile(input)) {
+        const QString why = PathTaken(input)
+            ? tr("%1 is not a regular file (a folder, a pipe or a device); it was not read.").arg(input)
+            : tr("%1 does not exist.").arg(input);
+        return finishRow(index, input, output, texts.error, why);
+    }
+
+    if (PathTaken(output)) {
+        switch (rule) {
+        case ExistsRule::Rename:
+            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
+            outcome = texts.renamed;
+            // Every numbered name is taken: leave the files alone rather than overwrite one.
+            if (output.isEmpty())
+                return finishRow(index, input, output, texts.skipped);
+            break;
+        case ExistsRule::Skip:
+            return finishRow(index, input, output, texts.skipped);
+        case ExistsRule::Overwrite:
+            if (DirExists(output))
+                return finishRow(index, input, output, texts.error,
+                                 tr("%1 is a folder; it cannot be overwritten.").arg(output));
             outcome = texts.overwritten;
             break;
         }
@@ -273,19 +322,30 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     d.m_view.setStatusText(texts.pleaseWait);
     d.m_view.pumpEvents();
 
-    s.CurrentMediaInfo = TMediaInfo();
-    if (!s.BatMode) {
-        s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg);
-        pause();
-    }
+    s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg);
+    pause();
 
-    script.addConversion(input, output);
-    const quint32 code = s.BatMode ? 0 : runConversion(input, output);
-    const bool failed = code != 0;
-    if (failed) {
+    WorkFile work;
+    QString error;
+    if (!work.create(output, &error))
+        return finishRow(index, input, output, texts.error,
+                         tr("Cannot write a file in the folder of %1: %2").arg(output, error));
+
+    const quint32 code = runConversion(input, work.path());
+    QString problem;
+    if (code != 0) {
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
         s.Errors.addFailure(ErrorLog::failureText(code, s.Monitor.memoText()));
+    } else if (!s.AbortRequested) {
+        problem = checkResult(work.path());
+        if (problem.isEmpty())
+            problem = commitResult(work, rule, output, outcome);
     }
+    if (!problem.isEmpty()) {
+        outcome = texts.error;
+        s.Errors.addFailure(problem + QStringLiteral("\r\n") + s.Monitor.memoText());
+    }
+    const bool failed = code != 0 || !problem.isEmpty();
     if (s.AbortRequested)
         outcome = texts.aborted;
     else
@@ -293,18 +353,110 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 
     d.m_view.setStatusText(outcome);
     d.m_view.setStatusColor(!failed && !s.AbortRequested ? d.m_params.SuccessColor : d.m_params.FailureColor);
-    if (!s.BatMode)
-        d.m_rows.setStatus(index, outcome);
+    d.m_rows.setStatus(index, outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
-
-    if (FileSizeOf(output) == 0)
-        ForceDeleteFile(output);
 
     if (s.AbortRequested)
         return RowEnd::Stop;
-    if (job.settings.CreateThumb)
+    if (!failed && outcome != texts.skipped)
         makeThumbnail(input, output);
     return RowEnd::Next;
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(int index, const QString &input, const QString &output,
+                                                         const QString &outcome, const QString &why)
+{
+    const bool failed = !why.isEmpty();
+    if (failed)
+        s.Errors.addFailure(why + QStringLiteral("\r\n"));
+    d.m_view.setOutputFile(output);
+    d.m_view.setStatusText(outcome);
+    if (failed)
+        d.m_view.setStatusColor(d.m_params.FailureColor);
+    d.m_rows.setStatus(index, outcome);
+    d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
+    return RowEnd::Next;
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, QString output)
+{
+    QString outcome = texts.done;
+    if (PathTaken(output)) {
+        switch (existsRule()) {
+        case ExistsRule::Rename:
+            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
+            outcome = texts.renamed;
+            if (!output.isEmpty())
+                break;
+            [[fallthrough]];
+        case ExistsRule::Skip:
+            d.m_view.setStatusText(texts.skipped);
+            scriptRows.append({s.FileNo, input, output, texts.skipped});
+            return RowEnd::Next;
+        case ExistsRule::Overwrite:
+            outcome = texts.overwritten;
+            break;
+        }
+    }
+    script.addConversion(input, output);
+    if (job.settings.CreateThumb && !s.AudioOnly)
+        script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
+    d.m_view.setStatusText(outcome);
+    scriptRows.append({s.FileNo, input, output, outcome});
+    return RowEnd::Next;
+}
+
+QString BatchDriver::Batch::checkResult(const QString &workPath)
+{
+    if (FileSizeOf(workPath) == 0)
+        return tr("The encoder ended without error but wrote nothing.");
+
+    // Sound alone may rightly end before the picture, so only a video result must have the
+    // length of its input.
+    const double inputLength = s.CurrentMediaInfo.DurationExact;
+    if (s.AudioOnly || inputLength <= 0)
+        return {};
+    double expected = inputLength;
+    if (s.LimitStart && s.StartOffset > 0)
+        expected -= double(s.StartOffset);
+    if (s.LimitDuration && s.DurationLimit >= 0)
+        expected = qMin(expected, double(s.DurationLimit));
+    if (expected <= 0)
+        return tr("The start offset lies past the end of the input (%1).").arg(clockText(inputLength));
+
+    if (s.Monitor.time() >= 0 && qAbs(double(s.Monitor.time()) - expected) <= LengthTolerance)
+        return {};
+    // The encoder's own count is missing or off: the file itself decides.
+    const double written = GetMediaInfo(workPath, ffmpeg).DurationExact;
+    if (qAbs(written - expected) <= LengthTolerance)
+        return {};
+    return tr("The output is %1 long, expected %2.").arg(clockText(written), clockText(expected));
+}
+
+QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome)
+{
+    for (;;) {
+        QString error;
+        switch (work.commit(output, rule == ExistsRule::Overwrite, &error)) {
+        case WorkFile::Commit::Done:
+            return {};
+        case WorkFile::Commit::Failed:
+            return tr("Cannot name the result %1: %2").arg(output, error);
+        case WorkFile::Commit::Taken:
+            // Another program claimed the name while this one was converting.
+            if (rule == ExistsRule::Skip) {
+                outcome = texts.skipped;
+                return {};
+            }
+            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
+            outcome = texts.renamed;
+            if (output.isEmpty()) {
+                outcome = texts.skipped;
+                return {};
+            }
+            break;
+        }
+    }
 }
 
 quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &output)
@@ -329,16 +481,37 @@ quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &o
 
 void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)
 {
-    const QString thumbParams = builder.GetThumbParamsStr();
-    const QString thumb = thumbnailPath(output, builder.GetThumbExt(true));
-    script.addThumbnail(input, thumbParams, thumb);
-    if (s.BatMode)
+    // Nothing to take a picture of: a sound file, or a sound result.
+    if (!job.settings.CreateThumb || s.AudioOnly || !hasPicture(s.CurrentMediaInfo))
         return;
+    // A position past the end would give an empty picture; the middle of a short clip will do.
+    TEncoderSettings settings = job.settings;
+    const double length = s.CurrentMediaInfo.DurationExact;
+    if (length > 0 && settings.ThumbFramePos >= length)
+        settings.ThumbFramePos = int(length / 2);
+    const ArgumentBuilder thumbBuilder(settings, job.resolutionList, d.m_messages, job.decimalSeparator);
+    const QString thumb = thumbnailPath(output, builder.GetThumbExt(true));
+    if (SameFile(thumb, input))
+        return;
+
+    WorkFile work;
+    QString error;
+    if (!work.create(thumb, &error)) {
+        s.Errors.addFailure(tr("Cannot write a file in the folder of %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
+        return;
+    }
     // No callback: the window keeps showing the conversion run while the picture is taken.
     QStringList lines;
-    const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbParams, thumb), &lines);
-    if (code != 0)
-        s.Errors.addFailure(ErrorLog::failureText(code, s.Monitor.memoText()));
+    const quint32 code = RunConsoleApp(
+        ffmpeg, thumbnailArgumentVector(input, thumbBuilder.GetThumbParamsStr(), work.path()), &lines);
+    const QString said = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (code != 0) {
+        s.Errors.addFailure(ErrorLog::failureText(code, said));
+    } else if (FileSizeOf(work.path()) == 0) {
+        s.Errors.addFailure(tr("The thumbnail %1 came out empty.").arg(thumb) + QStringLiteral("\r\n") + said);
+    } else if (work.commit(thumb, true, &error) != WorkFile::Commit::Done) {
+        s.Errors.addFailure(tr("Cannot name the result %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
+    }
 }
 
 BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,

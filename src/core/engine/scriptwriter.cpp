@@ -100,6 +100,12 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
           << QStringLiteral("set ACodec=") + m_pieces.ACodec << QStringLiteral("set AParams=") + m_pieces.AParams
           << QStringLiteral("set AdvParams=") + m_pieces.AdvParams
           << QStringLiteral("set AddParams=") + m_pieces.AddParams;
+    if (!m_outputFolder.isEmpty()) {
+        QString folder;
+        if (!batchSafe(m_outputFolder, folder, error))
+            return false;
+        lines << QStringLiteral("if not exist ") + quoted(folder) + QStringLiteral(" mkdir ") + quoted(folder);
+    }
     for (const Call &call : m_calls) {
         QString input;
         QString output;
@@ -166,6 +172,8 @@ QByteArray ScriptWriter::shellContent() const
         else
             lines << QStringLiteral("# %1 is written out word by word in each call below.").arg(piece.name);
     }
+    if (!m_outputFolder.isEmpty())
+        lines << QStringLiteral("mkdir -p -- ") + shellQuoted(m_outputFolder);
     for (const Call &call : m_calls) {
         QString line = QStringLiteral("\"$ffmpeg\" -y -i ") + shellQuoted(call.input);
         if (call.thumbnail) {

@@ -26,6 +26,9 @@ public:
 
     void setEncoder(const QString &path) { m_encoder = path; }
     void setPieces(const ArgumentPieces &pieces) { m_pieces = pieces; }
+    // A folder the script makes before its first call (the outputs' folder, which may not exist
+    // until the script runs); none when empty.
+    void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
 
     // One encoder call: "-y -i INPUT <pieces> OUTPUT".
     void addConversion(const QString &input, const QString &output);
@@ -54,6 +57,7 @@ private:
     QByteArray shellContent() const;
 
     QString m_encoder;
+    QString m_outputFolder;
     ArgumentPieces m_pieces;
     QList<Call> m_calls;
 };

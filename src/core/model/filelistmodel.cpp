@@ -1,5 +1,6 @@
 #include "model/filelistmodel.h"
 
+#include "util/filesystem.h"
 #include "util/sizetext.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ const QStringList &FileListModel::SupportedExtensions()
 bool FileListModel::IsSupportedFile(const QString &fileName)
 {
     const QString component = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = ExtensionDot(component);
     if (dot < 0)
         return false;
     QString ext = component.mid(dot + 1);

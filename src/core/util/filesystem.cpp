@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 QString RemovePathDelimiter(const QString &path)
 {
     QString result = path;
@@ -32,44 +34,57 @@ bool FileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-bool ForceDeleteFile(const QString &path)
+bool IsRegularFile(const QString &path)
 {
-    if (QFile::remove(path))
-        return true;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner
-                                    | QFileDevice::WriteOwner);
-    return QFile::remove(path);
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-
-// Anything at the path counts, a folder or a dangling link too: an output may not be written there.
-bool isTaken(const QString &path)
+bool PathTaken(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-} // namespace
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &first) != 0
+        || ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+qsizetype ExtensionDot(const QString &path)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > nameStart ? dot : -1;
+}
+
+QString ChangeFileExt(const QString &path, const QString &extWithDot)
+{
+    const qsizetype dot = ExtensionDot(path);
+    return (dot < 0 ? path : path.left(dot)) + extWithDot;
+}
+
+QString InsertBeforeExt(const QString &path, const QString &text)
+{
+    const qsizetype dot = ExtensionDot(path);
+    return dot < 0 ? path + text : path.left(dot) + text + path.mid(dot);
+}
 
 QString GetUniqueFileName(const QString &path, const QString &separator, int digits)
 {
-    if (!isTaken(path))
+    // Anything at a name counts, a folder or a dangling link too: an output may not be written there.
+    if (!PathTaken(path))
         return path;
 
-    // The extension starts at the last "." of the file name, unless that is its first character
-    // (a hidden file such as ".profile" has no extension).
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > nameStart;
-    const QString base = hasExtension ? path.left(dot) : path;
-    const QString extension = hasExtension ? path.mid(dot) : QString();
-
     for (int n = 1; n <= 100000; ++n) {
-        const QString candidate = base + separator
-                                  + PadLeft(QString::number(n), digits, QLatin1Char('0'))
-                                  + extension;
-        if (!isTaken(candidate))
+        const QString candidate
+            = InsertBeforeExt(path, separator + PadLeft(QString::number(n), digits, QLatin1Char('0')));
+        if (!PathTaken(candidate))
             return candidate;
     }
     return {};

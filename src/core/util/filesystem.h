@@ -18,9 +18,22 @@ bool DirExists(const QString &path);
 // True when path names an existing entry that is not a folder (symbolic links followed).
 bool FileExists(const QString &path);
 
-// Deletes the file, making it writable for a second try when the first fails.
-// Returns whether the file is gone.
-bool ForceDeleteFile(const QString &path);
+// True when path names a regular file (symbolic links followed): not a folder, a FIFO or a device.
+bool IsRegularFile(const QString &path);
+// True when anything is at path itself: a file, a folder, or a link, even one that leads nowhere.
+bool PathTaken(const QString &path);
+// True when both paths lead to the same file (device and inode, links followed), however they
+// are spelled; false when either does not exist.
+bool SameFile(const QString &a, const QString &b);
+
+// The one rule for what an extension is: it starts at the last "." of the file name, unless that
+// is the name's first character (".profile" has none). Returns the index of that "." in path,
+// or -1 when the file name has no extension.
+qsizetype ExtensionDot(const QString &path);
+// path with the extension of its file name replaced by extWithDot (added when it has none).
+QString ChangeFileExt(const QString &path, const QString &extWithDot);
+// path with text inserted between the file name's stem and its extension.
+QString InsertBeforeExt(const QString &path, const QString &text);
 
 // path itself when nothing exists there; otherwise the first free name of the form
 // base + separator + number (padded with "0" to digits) + extension, numbers 1 to 100000;

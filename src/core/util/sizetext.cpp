@@ -20,7 +20,7 @@ QString GetFileSizeStr(quint64 bytes)
 quint64 FileSizeOf(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    if (!info.isFile())
         return 0;
     return static_cast<quint64>(info.size());
 }

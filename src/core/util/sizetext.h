@@ -7,5 +7,5 @@
 // Always "." as the decimal mark, whatever the locale says.
 QString GetFileSizeStr(quint64 bytes);
 
-// Size of the file in bytes; 0 when it cannot be opened or is not a regular file.
+// Size of the file in bytes (whether or not it can be read); 0 when it is missing or not a regular file.
 quint64 FileSizeOf(const QString &path);

@@ -263,15 +263,18 @@ void TestBatchDriver::existingOutput()
 void TestBatchDriver::sameNameGetsNewSuffix()
 {
     Fixture f;
-    // An MP4 input converted to MP4 in its own folder; the comparison ignores case.
-    const QString input = copyClip(m_clip, QStringLiteral("Clip.MP4"));
+    // An MP4 input converted to MP4 in its own folder. Names differing in case are different files.
+    const QString input = copyClip(m_clip, QStringLiteral("clip.mp4"));
+    const QString other = copyClip(m_clip, QStringLiteral("Clip.MP4"));
     QVERIFY(f.rows.AddToList(input));
+    QVERIFY(f.rows.AddToList(other));
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
-    const QString output = QFileInfo(input).path() + QStringLiteral("/Clip_NEW.mp4");
-    QCOMPARE(f.view.rows, QStringList{QStringLiteral("1/1 %1 -> %2: Done").arg(input, output)});
-    QVERIFY(QFileInfo(output).size() > 0);
+    const QString dir = QFileInfo(input).path();
+    QCOMPARE(f.view.rows, QStringList({QStringLiteral("1/2 %1 -> %2/clip_NEW.mp4: Done").arg(input, dir),
+                                       QStringLiteral("2/2 %1 -> %2/Clip.mp4: Done").arg(other, dir)}));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/clip_NEW.mp4")).size() > 0);
 }
 
 void TestBatchDriver::brokenInputFailsAndIsLogged()

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QTest::newRow("dot in folder only") << "/tmp/x.avi/notes" << false;
         QTest::newRow("last of table") << "a.ogg" << true;
         QTest::newRow("3gp2") << "a.3Gp2" << true;
-        QTest::newRow("hidden avi") << ".avi" << true;
+        QTest::newRow("only a leading dot: no extension") << ".avi" << false;
     }
     void isSupportedFile()
     {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,27 +89,110 @@ private Q_SLOTS:
 
     void fileSizeOfUnreadable()
     {
+        // A file that cannot be read still has its size: a size of 0 must never make it look empty.
         QTemporaryDir dir;
         const QString path = makeFile(dir.filePath("locked"), "content");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        if (::geteuid() == 0)
-            QSKIP("root reads any file");
-        QCOMPARE(FileSizeOf(path), quint64(0));
+        QCOMPARE(FileSizeOf(path), quint64(7));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QCOMPARE(FileSizeOf(path), quint64(7));
     }
 
-    void forceDeleteFile()
+    void kindsOfEntries()
     {
         QTemporaryDir dir;
-        const QString plain = makeFile(dir.filePath("plain"));
-        QVERIFY(ForceDeleteFile(plain));
-        QVERIFY(!QFile::exists(plain));
+        const QString file = makeFile(dir.filePath("a.avi"));
+        QVERIFY(QDir().mkdir(dir.filePath("sub")));
+        QVERIFY(QFile::link(file, dir.filePath("link.avi")));
+        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling.mp4")));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe.avi")).constData(), 0600) == 0);
 
-        const QString readOnly = makeFile(dir.filePath("readonly"));
-        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
-        QVERIFY(ForceDeleteFile(readOnly));
-        QVERIFY(!QFile::exists(readOnly));
+        QVERIFY(IsRegularFile(file));
+        QVERIFY(IsRegularFile(dir.filePath("link.avi")));
+        QVERIFY(!IsRegularFile(dir.filePath("sub")));
+        QVERIFY(!IsRegularFile(dir.filePath("pipe.avi")));
+        QVERIFY(!IsRegularFile(dir.filePath("dangling.mp4")));
+        QVERIFY(!IsRegularFile("/dev/null"));
 
-        QVERIFY(!ForceDeleteFile(dir.filePath("missing")));
+        QVERIFY(PathTaken(dir.filePath("dangling.mp4")));
+        QVERIFY(PathTaken(dir.filePath("sub")));
+        QVERIFY(PathTaken(dir.filePath("pipe.avi")));
+        QVERIFY(!PathTaken(dir.filePath("missing")));
+        QVERIFY(!PathTaken(QString()));
+    }
+
+    void sameFileBySpelling_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::newRow("itself") << "DIR/x.mp4";
+        QTest::newRow("double slash") << "DIR//x.mp4";
+        QTest::newRow("dot dot") << "DIR/../DIRNAME/x.mp4";
+        QTest::newRow("dot") << "DIR/./x.mp4";
+        QTest::newRow("linked folder") << "DIR/../linked/x.mp4";
+        QTest::newRow("hard link") << "DIR/hard.mp4";
+    }
+    void sameFileBySpelling()
+    {
+        QFETCH(QString, spelling);
+        QTemporaryDir root;
+        const QString folder = root.filePath("videos");
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = makeFile(folder + "/x.mp4");
+        QVERIFY(QFile::link(folder, root.filePath("linked")));
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/hard.mp4").constData()) == 0);
+        spelling.replace("DIRNAME", "videos").replace("DIR", folder);
+        QVERIFY(SameFile(file, spelling));
+        QVERIFY(SameFile(spelling, file));
+    }
+
+    void differentFiles()
+    {
+        QTemporaryDir dir;
+        const QString a = makeFile(dir.filePath("clip.mp4"));
+        const QString b = makeFile(dir.filePath("CLIP.MP4"));
+        QVERIFY(!SameFile(a, b));
+        QVERIFY(!SameFile(a, dir.filePath("missing.mp4")));
+        QVERIFY(!SameFile(QString(), QString()));
+    }
+
+    void extensionRule_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("plain") << "/v/clip.avi" << "/v/clip.mp4" << "/v/clip_NEW.avi";
+        QTest::newRow("two dots") << "/v/a.b.avi" << "/v/a.b.mp4" << "/v/a.b_NEW.avi";
+        QTest::newRow("none") << "/v/clip" << "/v/clip.mp4" << "/v/clip_NEW";
+        QTest::newRow("only a leading dot") << "/v/.avi" << "/v/.avi.mp4" << "/v/.avi_NEW";
+        QTest::newRow("hidden with extension") << "/v/.clip.avi" << "/v/.clip.mp4" << "/v/.clip_NEW.avi";
+        QTest::newRow("dot in the folder") << "/my.videos/clip" << "/my.videos/clip.mp4" << "/my.videos/clip_NEW";
+        QTest::newRow("trailing dot") << "/v/clip." << "/v/clip.mp4" << "/v/clip_NEW.";
+        QTest::newRow("relative") << "clip.avi" << "clip.mp4" << "clip_NEW.avi";
+    }
+    void extensionRule()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, changed);
+        QFETCH(QString, inserted);
+        QCOMPARE(ChangeFileExt(path, ".mp4"), changed);
+        QCOMPARE(InsertBeforeExt(path, "_NEW"), inserted);
+    }
+
+    void renamedNameKeepsExtensionOfHiddenOutput()
+    {
+        // ".avi" becomes ".avi.mp4"; when that is taken the number goes before ".mp4", never after it.
+        QTemporaryDir dir;
+        const QString output = ChangeFileExt(dir.filePath(".avi"), ".mp4");
+        makeFile(output);
+        QCOMPARE(GetUniqueFileName(output, "_", 3), dir.filePath(".avi_001.mp4"));
+        QCOMPARE(ChangeFileExt(GetUniqueFileName(output, "_", 3), ".thm"), dir.filePath(".avi_001.thm"));
+    }
+
+    void uniqueFileNameCountsDanglingLink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(dir.filePath("elsewhere.mp4"), dir.filePath("clip.mp4")));
+        QCOMPARE(GetUniqueFileName(dir.filePath("clip.mp4"), "_", 3), dir.filePath("clip_001.mp4"));
     }
 
     void uniqueFileName_data()
