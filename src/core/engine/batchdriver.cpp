@@ -6,7 +6,6 @@
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/messagesink.h"
-#include "engine/processterminator.h"
 #include "engine/scriptwriter.h"
 #include "engine/systemactions.h"
 #include "model/filelistmodel.h"
@@ -102,11 +101,10 @@ void BatchDriver::Batch::pause() const
         QThread::msleep(static_cast<unsigned long>(d.m_pauseMs));
 }
 
+// Lets the view handle what is pending, an Abort among it; the runner itself stops the encoder.
 void BatchDriver::Batch::pollAbort() const
 {
     d.m_view.pumpEvents();
-    if (s.AbortRequested)
-        d.m_terminator.TerminateApp(ffmpeg);
 }
 
 BatchEnd BatchDriver::Batch::run()
@@ -275,7 +273,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 
     s.CurrentMediaInfo = TMediaInfo();
     if (!s.BatMode) {
-        s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg);
+        s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
         pause();
     }
 
@@ -323,8 +321,9 @@ quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &o
         view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
     };
     const auto onIdle = [this] { pollAbort(); };
+    const auto stop = [this] { return s.AbortRequested; };
     return RunConsoleApp(ffmpeg, conversionArgumentVector(pieces, input, output), &monitor.EncoderOutput(), onLine,
-                         onIdle);
+                         onIdle, stop);
 }
 
 void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)
@@ -334,21 +333,21 @@ void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &outp
     script.addThumbnail(input, thumbParams, thumb);
     if (s.BatMode)
         return;
-    // No callback: the window keeps showing the conversion run while the picture is taken.
-    QStringList lines;
-    const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbParams, thumb), &lines);
+    // No line callback and no capture: the window keeps showing the conversion run while the
+    // picture is taken.
+    const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbParams, thumb), nullptr, {},
+                                       [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     if (code != 0)
         s.Errors.addFailure(ErrorLog::failureText(code, s.Monitor.memoText()));
 }
 
 BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
-                         SystemActions &system, ProcessTerminator &terminator, int pauseMs)
+                         SystemActions &system, int pauseMs)
     : m_params(params)
     , m_rows(rows)
     , m_view(view)
     , m_messages(messages)
     , m_system(system)
-    , m_terminator(terminator)
     , m_pauseMs(pauseMs)
 {
 }

@@ -4,7 +4,6 @@
 #include "engine/batchdriver.h"
 #include "engine/consolerunner.h"
 #include "model/filelistmodel.h"
-#include "platform/processes.h"
 
 #include "fakesystemactions.h"
 #include "lavficlips.h"
@@ -23,18 +22,6 @@ namespace {
 
 constexpr int MinutesBudgetMs = 60000;
 
-// The real termination of this program's encoder children, counted.
-class CountingTerminator : public ChildProcessTerminator
-{
-public:
-    bool TerminateApp(const QString &exePath) override
-    {
-        ++calls;
-        return ChildProcessTerminator::TerminateApp(exePath);
-    }
-    int calls = 0;
-};
-
 // A driver with recording fakes around it, over a list of its own.
 struct Fixture
 {
@@ -43,8 +30,7 @@ struct Fixture
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    CountingTerminator terminator;
-    BatchDriver driver{params, rows, view, messages, system, terminator, 0};
+    BatchDriver driver{params, rows, view, messages, system, 0};
 
     static BatchJob defaultJob()
     {
@@ -166,7 +152,6 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
     QVERIFY(f.view.events.contains(QStringLiteral("status Please wait...")));
     QVERIFY(!f.view.memo.isEmpty());
     QVERIFY(f.view.events.contains(QStringLiteral("locked 1")));
-    QCOMPARE(f.terminator.calls, 0);
 }
 
 void TestBatchDriver::outputFormats_data()
@@ -327,7 +312,6 @@ void TestBatchDriver::abortDuringSecondOfThreeRows()
     QCOMPARE(f.status(2), QStringLiteral("Earlier"));
     QVERIFY(s.AbortRequested);
     QVERIFY(!s.Converting);
-    QVERIFY(f.terminator.calls >= 1);
     QCOMPARE(s.ErrorCount(), 1);
     QCOMPARE(f.view.errorsShown, 0);
     QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors (1)"));
