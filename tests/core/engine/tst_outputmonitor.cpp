@@ -513,14 +513,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("width");
-        QTest::newRow("many short lines") << 5 * OutputKeepLines << 10;
-        QTest::newRow("pieces of a line without breaks") << 300 << ConsoleLineMax;
+        QTest::addColumn<bool>("overwrites");
+        QTest::newRow("many short lines") << 5 * OutputKeepLines << 10 << false;
+        QTest::newRow("pieces of a line without breaks") << 300 << ConsoleLineMax << false;
+        QTest::newRow("every other piece overwritten") << 600 << ConsoleLineMax << true;
     }
 
     void keepsBoundedTail()
     {
         QFETCH(int, count);
         QFETCH(int, width);
+        QFETCH(bool, overwrites);
         OutputMonitor monitor;
         MonitorInputs inputs;
         inputs.Duration = 40;
@@ -528,9 +531,16 @@ private Q_SLOTS:
         // The only progress report comes first and is dropped long before the end.
         feedLine(monitor, VideoReport);
         QString last;
+        qint64 appended = 1;
         for (int i = 1; i < count; ++i) {
             last = QStringLiteral("%1 ").arg(i).leftJustified(width, QLatin1Char('x'));
-            feedLine(monitor, last);
+            if (overwrites && i % 2 == 0) {
+                monitor.EncoderOutput().last() = last;
+                QVERIFY(monitor.update());
+            } else {
+                feedLine(monitor, last);
+                ++appended;
+            }
         }
 
         const QStringList &output = monitor.EncoderOutput();
@@ -542,7 +552,7 @@ private Q_SLOTS:
         QCOMPARE(output.last(), last);
         const qint64 dropped = monitor.droppedEntries();
         QVERIFY(dropped > 0);
-        QCOMPARE(dropped + output.size(), qint64(count));
+        QCOMPARE(dropped + output.size(), appended);
 
         const QString note = QStringLiteral("... (%1 earlier lines not kept)").arg(dropped);
         QCOMPARE(monitor.memoLines().first(), note);
