@@ -124,6 +124,14 @@
         <source>Converting file: %1 / %2  ::::  Speed: %3 frames/sec  ::::  Frame %4 / ~%5  ::::  Complete: %6 %</source>
         <translation>Konwertowanie pliku: %1 / %2  ::::  Szybkość: %3 klatek/sek  ::::  Klatka %4 / ~%5  ::::  Zakończono: %6 %</translation>
     </message>
+    <message numerus="yes">
+        <source>... (%n earlier lines not kept)</source>
+        <translation>
+            <numerusform>... (pominięto %n wcześniejszy wiersz)</numerusform>
+            <numerusform>... (pominięto %n wcześniejsze wiersze)</numerusform>
+            <numerusform>... (pominięto %n wcześniejszych wierszy)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ErrorLog</name>

@@ -12,7 +12,6 @@
 #include "engine/systemactions.h"
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
-#include "platform/processes.h"
 #include "util/filesystem.h"
 
 #include <csignal>
@@ -220,8 +219,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
     StreamMessageSink messages(err);
     NoSystemActions system;
-    ChildProcessTerminator terminator;
-    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
 
     BatchJob job;

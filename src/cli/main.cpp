@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,9 @@ void printHelp(QTextStream &out)
 
 int main(int argc, char *argv[])
 {
+    // A launcher may start us with SIGCHLD ignored; ended children would then vanish
+    // uncollected and every encoder run would lose its exit code.
+    std::signal(SIGCHLD, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvex-cli"));
     QTextStream out(stdout);

@@ -29,7 +29,6 @@
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
 #include "platform/platformsystemactions.h"
-#include "platform/processes.h"
 #include "util/filesystem.h"
 
 #include <QAction>
@@ -78,9 +77,7 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_model(new FileListModel(this))
     , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
-    , m_childTerminator(std::make_unique<ChildProcessTerminator>())
     , m_system(m_platformSystem.get())
-    , m_terminator(m_childTerminator.get())
 {
     FormCreate(startFile);
 }
@@ -1074,12 +1071,11 @@ void TFormMain::setToolWindows(const TToolWindows &windows)
     rebuildDriver();
 }
 
-void TFormMain::setSystemActions(SystemActions *system, ProcessTerminator *terminator)
+void TFormMain::setSystemActions(SystemActions *system)
 {
     if (converting())
         return;
     m_system = system ? system : m_platformSystem.get();
-    m_terminator = terminator ? terminator : m_childTerminator.get();
     rebuildDriver();
 }
 
@@ -1096,8 +1092,7 @@ void TFormMain::rebuildDriver()
         else
             EnableAll();
     });
-    m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, *m_terminator,
-                                             150);
+    m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
     m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {
         if (m_driver)

@@ -24,7 +24,6 @@ class QSystemTrayIcon;
 class QToolBar;
 
 class BatchDriver;
-class ProcessTerminator;
 class SystemActions;
 class TFormAbout;
 class TFormCmdLine;
@@ -71,10 +70,10 @@ public:
     // Also builds the batch driver once the progress and errors windows are known. Not during a batch.
     void setToolWindows(const TToolWindows &windows);
     const TToolWindows &toolWindows() const { return m_tools; }
-    // What a batch may do to the program and the computer afterwards, and how it stops the
-    // encoder on Abort. By default the real ones (power-off through the system); tests pass
-    // fakes. Not during a batch; nullptr restores the default.
-    void setSystemActions(SystemActions *system, ProcessTerminator *terminator = nullptr);
+    // What a batch may do to the program and the computer afterwards. By default the real ones
+    // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
+    // the default.
+    void setSystemActions(SystemActions *system);
     // The driver of this window's batches; nullptr until the progress and errors windows are set.
     BatchDriver *batchDriver() const { return m_driver.get(); }
     bool converting() const;
@@ -230,9 +229,7 @@ private:
     QStringList m_resolutions;
     std::unique_ptr<MessageSink> m_messages;
     std::unique_ptr<SystemActions> m_platformSystem;
-    std::unique_ptr<ProcessTerminator> m_childTerminator;
     SystemActions *m_system = nullptr;
-    ProcessTerminator *m_terminator = nullptr;
     std::unique_ptr<WindowBatchView> m_view;
     std::unique_ptr<BatchDriver> m_driver;
     QMetaObject::Connection m_abortConnection;

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -43,6 +44,9 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // A launcher may start us with SIGCHLD ignored; ended children would then vanish
+    // uncollected and every encoder run would lose its exit code.
+    std::signal(SIGCHLD, SIG_DFL);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex 1.1"));
     // Hiding the main window to the tray must not end the program.

@@ -1,3 +1,4 @@
+#include "fakeencoder.h"
 #include "lavficlips.h"
 #include "testhome.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void scriptWritesShellScript();
     void listAndOutDir();
     void sigtermAborts();
+    void encoderDiesWithTheProgram();
+    void launchedWithSigchldIgnored();
 
 private:
     TestHome m_home;
@@ -205,6 +210,41 @@ void TestCliConvert::sigtermAborts()
              qPrintable(out));
     QVERIFY(!out.contains(QStringLiteral("2/2")));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("abort/second.mp4"))));
+}
+
+void TestCliConvert::encoderDiesWithTheProgram()
+{
+    const QString input = m_dir.filePath(QStringLiteral("killed/clip.avi"));
+    QDir().mkpath(QFileInfo(input).path());
+    QVERIFY(QFile::copy(m_clip, input));
+    const QString pidFile = m_dir.filePath(QStringLiteral("killed/encoder.pid"));
+    const QString encoder = writeFakeEncoder(
+        m_dir.filePath(QStringLiteral("killed/ffmpeg")),
+        QStringLiteral("[ $# -eq 2 ] && exit 0\nexec @CHILD@ --write-pid '%1' --sleep 30000\n").arg(pidFile));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 30000);
+    const qint64 pid = readPidFile(pidFile);
+    cli.kill();
+    QVERIFY(cli.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 5000);
+}
+
+void TestCliConvert::launchedWithSigchldIgnored()
+{
+    const QString input = m_dir.filePath(QStringLiteral("nochld/clip.avi"));
+    QDir().mkpath(QFileInfo(input).path());
+    QVERIFY(QFile::copy(m_clip, input));
+    QProcess cli;
+    // Some launchers hand this on to what they start.
+    cli.setChildProcessModifier([] { ::signal(SIGCHLD, SIG_IGN); });
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), input});
+    QVERIFY(cli.waitForFinished(120000));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, m_dir.filePath(QStringLiteral("nochld/clip.mp4"))));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -39,10 +39,17 @@ public:
         rows << QStringLiteral("%1/%2 %3 -> %4: %5").arg(fileNo).arg(fileCount).arg(input, output, outcome);
         record(QStringLiteral("row ") + rows.last());
     }
-    void pumpEvents() override { ++pumps; }
+    void pumpEvents() override
+    {
+        ++pumps;
+        if (onPump)
+            onPump();
+    }
 
     QStringList events;
     std::function<void(const QString &event)> onEvent;
+    // Called at every pause for events, also while an encoder run is silent.
+    std::function<void()> onPump;
 
     bool locked = false;
     int progressShown = 0;

@@ -84,7 +84,7 @@ struct TextTables
 // "Błędy (%1)" -> ^Błędy \((.+)\)$. Only templates with words of their own: "%1 %2" would pass anything.
 std::optional<QRegularExpression> templatePattern(const QString &text)
 {
-    static const QRegularExpression marker(QStringLiteral("%\\d+"));
+    static const QRegularExpression marker(QStringLiteral("%(?:\\d+|n)"));
     if (!text.contains(marker))
         return std::nullopt;
     QString fixed = text;
@@ -121,12 +121,16 @@ TextTables readTables()
     QXmlStreamReader xml(&file);
     QList<QPair<QString, QString>> pairs;
     QString source;
+    bool plural = false;
     while (!xml.atEnd()) {
         if (!xml.readNextStartElement())
             continue;
-        if (xml.name() == QLatin1String("source"))
+        if (xml.name() == QLatin1String("message"))
+            plural = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+        else if (xml.name() == QLatin1String("source"))
             source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation"))
+        // A plural message has one form per kind of number inside its translation.
+        else if ((xml.name() == QLatin1String("translation") && !plural) || xml.name() == QLatin1String("numerusform"))
             pairs.append({source, xml.readElementText()});
     }
     for (const auto &[english, polish] : pairs) {

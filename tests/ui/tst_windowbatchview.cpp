@@ -2,13 +2,11 @@
 
 #include "app/valuelists.h"
 #include "engine/batchdriver.h"
-#include "fakeprocessterminator.h"
 #include "fakesystemactions.h"
 #include "formerrors.h"
 #include "formprogress.h"
 #include "lavficlips.h"
 #include "model/filelistmodel.h"
-#include "platform/processes.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
 
@@ -25,8 +23,8 @@ namespace {
 // The desktop program's arrangement: the two windows, the view over them and a driver using it.
 struct Desk
 {
-    explicit Desk(ProcessTerminator &terminator)
-        : driver(params, rows, view, messages, system, terminator, 0)
+    Desk()
+        : driver(params, rows, view, messages, system, 0)
     {
         view.attach(driver.state());
         QObject::connect(&progress, &TFormProgress::abortRequested, &progress, [this] { driver.requestAbort(); });
@@ -81,8 +79,7 @@ private Q_SLOTS:
 
     void convertsAClip()
     {
-        FakeProcessTerminator terminator;
-        Desk desk(terminator);
+        Desk desk;
         const QString input = copyClip(QStringLiteral("clip.avi"));
         QVERIFY(desk.rows.AddToList(input));
         desk.errors.me->setPlainText(QStringLiteral("left over"));
@@ -104,7 +101,6 @@ private Q_SLOTS:
         const QString memo = desk.progress.memoText();
         QVERIFY2(memo.contains(QStringLiteral("Output #0")), qPrintable(memo));
         QCOMPARE(memo, desk.driver.state().Monitor.memoLines().join(QLatin1Char('\n')));
-        QVERIFY(terminator.requests.isEmpty());
 
         // A batch without failures: empty log, hidden window, plain caption.
         QVERIFY(!desk.errors.isVisible());
@@ -118,8 +114,7 @@ private Q_SLOTS:
 
     void failureOpensTheErrorsWindow()
     {
-        FakeProcessTerminator terminator;
-        Desk desk(terminator);
+        Desk desk;
         const QString broken = m_home.filePath(QStringLiteral("broken.avi"));
         {
             QFile file(broken);
@@ -158,8 +153,7 @@ private Q_SLOTS:
     void abortFromTheProgressWindow()
     {
         QFETCH(bool, viaCloseBox);
-        ChildProcessTerminator terminator;
-        Desk desk(terminator);
+        Desk desk;
         QVERIFY(desk.rows.AddToList(copyClip(QStringLiteral("first.avi"))));
         QVERIFY(desk.rows.AddToList(copyClip(QStringLiteral("second.avi"))));
         const QString secondBefore = desk.rows.row(1).Status;

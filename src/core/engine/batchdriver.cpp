@@ -6,7 +6,6 @@
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/messagesink.h"
-#include "engine/processterminator.h"
 #include "engine/scriptwriter.h"
 #include "engine/systemactions.h"
 #include "engine/workfile.h"
@@ -62,6 +61,9 @@ bool hasPicture(const TMediaInfo &info)
 
 // How far apart the asked-for and the written length of a result may be, in seconds.
 constexpr double LengthTolerance = 1.0;
+
+// The end of a thumbnail run's output that an error log entry shows.
+constexpr int ThumbnailLinesKept = 200;
 
 } // namespace
 
@@ -129,11 +131,10 @@ void BatchDriver::Batch::pause() const
         QThread::msleep(static_cast<unsigned long>(d.m_pauseMs));
 }
 
+// Lets the view handle what is pending, an Abort among it; the runner itself stops the encoder.
 void BatchDriver::Batch::pollAbort() const
 {
     d.m_view.pumpEvents();
-    if (s.AbortRequested)
-        d.m_terminator.TerminateApp(ffmpeg);
 }
 
 BatchEnd BatchDriver::Batch::run()
@@ -322,7 +323,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     d.m_view.setStatusText(texts.pleaseWait);
     d.m_view.pumpEvents();
 
-    s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg);
+    s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     pause();
 
     WorkFile work;
@@ -427,7 +428,8 @@ QString BatchDriver::Batch::checkResult(const QString &workPath)
     if (s.Monitor.time() >= 0 && qAbs(double(s.Monitor.time()) - expected) <= LengthTolerance)
         return {};
     // The encoder's own count is missing or off: the file itself decides.
-    const double written = GetMediaInfo(workPath, ffmpeg).DurationExact;
+    const double written
+        = GetMediaInfo(workPath, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; }).DurationExact;
     if (qAbs(written - expected) <= LengthTolerance)
         return {};
     return tr("The output is %1 long, expected %2.").arg(clockText(written), clockText(expected));
@@ -475,8 +477,9 @@ quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &o
         view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
     };
     const auto onIdle = [this] { pollAbort(); };
+    const auto stop = [this] { return s.AbortRequested; };
     return RunConsoleApp(ffmpeg, conversionArgumentVector(pieces, input, output), &monitor.EncoderOutput(), onLine,
-                         onIdle);
+                         onIdle, stop);
 }
 
 void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)
@@ -500,10 +503,15 @@ void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &outp
         s.Errors.addFailure(tr("Cannot write a file in the folder of %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
         return;
     }
-    // No callback: the window keeps showing the conversion run while the picture is taken.
+    // The window keeps showing the conversion run while the picture is taken; the run's own
+    // output, of which the end is kept, goes to the log when it fails.
     QStringList lines;
-    const quint32 code = RunConsoleApp(
-        ffmpeg, thumbnailArgumentVector(input, thumbBuilder.GetThumbParamsStr(), work.path()), &lines);
+    const auto keepTail = [&lines](qint64, const QString &) {
+        if (lines.size() > 2 * ThumbnailLinesKept)
+            lines.erase(lines.begin(), lines.end() - ThumbnailLinesKept);
+    };
+    const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbBuilder.GetThumbParamsStr(), work.path()),
+                                       &lines, keepTail, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     const QString said = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (code != 0) {
         s.Errors.addFailure(ErrorLog::failureText(code, said));
@@ -515,13 +523,12 @@ void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &outp
 }
 
 BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
-                         SystemActions &system, ProcessTerminator &terminator, int pauseMs)
+                         SystemActions &system, int pauseMs)
     : m_params(params)
     , m_rows(rows)
     , m_view(view)
     , m_messages(messages)
     , m_system(system)
-    , m_terminator(terminator)
     , m_pauseMs(pauseMs)
 {
 }

@@ -13,7 +13,6 @@
 class BatchView;
 class FileListModel;
 class MessageSink;
-class ProcessTerminator;
 class SystemActions;
 
 // What one batch works from: snapshots of the settings taken when the command starts.
@@ -52,7 +51,7 @@ public:
     // `pauseMs` is the pause before every checked row and after every probe: the window waits
     // 150 ms so the user can follow, the command-line program 0.
     BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,
-                SystemActions &system, ProcessTerminator &terminator, int pauseMs = 150);
+                SystemActions &system, int pauseMs = 150);
 
     const BatchState &state() const { return m_state; }
 
@@ -76,7 +75,6 @@ private:
     BatchView &m_view;
     MessageSink &m_messages;
     SystemActions &m_system;
-    ProcessTerminator &m_terminator;
     int m_pauseMs;
     BatchState m_state;
 };

@@ -11,11 +11,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int ExitWaitMs = 5000;
+
+// How long a stopped run still reads after SIGKILL: a holder of the pipe that left the child's
+// process group is not waited for longer.
+constexpr int KillGraceMs = 1000;
 
 // Highest errno value looked for in a start failure's message.
 constexpr int LastErrno = 255;
@@ -172,12 +177,20 @@ ProcessPtr startChild(const QString &program, const QStringList &arguments, int 
     // Runs in the child after QProcess's own redirections, just before exec: only
     // async-signal-safe calls here. The child starts with no blocked signals and the usual
     // reactions to the ones that end it, whatever this program has set for itself.
-    process->setChildProcessModifier([outputFd] {
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([outputFd, parent] {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
             signal(sig, SIG_DFL);
+        // A group of its own, so that a stop reaches everything the encoder starts (the real
+        // encoder behind a wrapper script, its helpers) and Ctrl+C at a terminal reaches only us.
+        ::setpgid(0, 0);
+        // Killed when the thread that started it ends, this program included; if that
+        // already happened, the child now belongs to another process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
         // dup2 leaves the copies open across exec; the original closes there.
         if (::dup2(outputFd, STDOUT_FILENO) < 0 || ::dup2(outputFd, STDERR_FILENO) < 0)
             ::_exit(127);
@@ -192,6 +205,45 @@ ProcessPtr startChild(const QString &program, const QStringList &arguments, int 
     }
     return process;
 }
+
+// Stops a child's process group: SIGTERM, so an encoder can finish its output file, then
+// SIGKILL for whatever is left ConsoleKillAfterMs later.
+class GroupStop
+{
+public:
+    explicit GroupStop(qint64 group) : m_group(pid_t(group)) {}
+
+    bool started() const { return m_terminated.isValid() || m_killed.isValid(); }
+    // SIGKILL was sent KillGraceMs ago: what still holds the pipe is not of the group.
+    bool givenUp() const { return m_killed.isValid() && m_killed.elapsed() >= KillGraceMs; }
+
+    void terminate()
+    {
+        if (started())
+            return;
+        ::kill(-m_group, SIGTERM);
+        m_terminated.start();
+    }
+    void kill()
+    {
+        if (m_killed.isValid())
+            return;
+        ::kill(-m_group, SIGKILL);
+        m_killed.start();
+    }
+    void killWhenDue()
+    {
+        if (m_terminated.isValid() && m_terminated.elapsed() >= ConsoleKillAfterMs)
+            kill();
+    }
+
+private:
+    // The group keeps the child's id while any member lives, even after the child was
+    // collected, so the signals cannot reach a stranger that got the id later.
+    pid_t m_group;
+    QElapsedTimer m_terminated;
+    QElapsedTimer m_killed;
+};
 
 } // namespace
 
@@ -209,7 +261,8 @@ ProcessStartError::ProcessStartError(const QString &program, int errorCode, cons
 }
 
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
-                      const TConLineEvent &onLine, const std::function<void()> &idle)
+                      const TConLineEvent &onLine, const std::function<void()> &idle,
+                      const std::function<bool()> &stopRequested)
 {
     OutputPipe pipe;
     openPipe(program, pipe);
@@ -221,44 +274,69 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     rec.Output = output;
     rec.OnLine = &onLine;
     rec.ProcessHandle = process->processId();
+    GroupStop stop(rec.ProcessHandle);
 
     QElapsedTimer sinceIdle;
     sinceIdle.start();
-    auto idleIfDue = [&] {
+    auto untilIdle = [&] { return int(qMax<qint64>(1, ConsoleIdleIntervalMs - sinceIdle.elapsed())); };
+
+    // Set once the pipe is closed (every writer gone, or a read error) and once the child ended.
+    QElapsedTimer pipeClosed;
+    QElapsedTimer childEnded;
+    auto childRunning = [&] { return process->state() != QProcess::NotRunning; };
+
+    char readBuf[ConsoleLineMax + 1];
+    for (;;) {
+        if (!pipeClosed.isValid()) {
+            // A read error ends the output as well.
+            pollfd watch{pipe.read.get(), POLLIN, 0};
+            const int ready = ::poll(&watch, 1, untilIdle());
+            if (ready < 0) {
+                if (errno != EINTR)
+                    pipeClosed.start();
+            } else if (ready > 0) {
+                const ssize_t n = ::read(pipe.read.get(), readBuf, sizeof readBuf);
+                if (n > 0)
+                    rec.feed(readBuf, n);
+                else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                    pipeClosed.start();
+            }
+        } else if (childRunning()) {
+            process->waitForFinished(untilIdle());
+        }
+
         if (sinceIdle.elapsed() >= ConsoleIdleIntervalMs) {
+            // The child's end is only seen when QProcess gets to look for it.
+            if (childRunning())
+                process->waitForFinished(0);
             if (idle)
                 idle();
             sinceIdle.restart();
         }
-    };
-    auto untilIdle = [&] { return int(qMax<qint64>(1, ConsoleIdleIntervalMs - sinceIdle.elapsed())); };
+        if (!childEnded.isValid() && !childRunning())
+            childEnded.start();
 
-    // Read until every writer has closed the pipe; a read error ends the output as well.
-    char readBuf[ConsoleLineMax + 1];
-    for (;;) {
-        pollfd watch{pipe.read.get(), POLLIN, 0};
-        const int ready = ::poll(&watch, 1, untilIdle());
-        if (ready < 0 && errno != EINTR)
+        if (!stop.started() && stopRequested && stopRequested())
+            stop.terminate();
+        stop.killWhenDue();
+
+        if (pipeClosed.isValid() && childEnded.isValid())
             break;
-        if (ready > 0) {
-            const ssize_t n = ::read(pipe.read.get(), readBuf, sizeof readBuf);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+        if (stop.givenUp())
+            break;
+        if (!stop.started()) {
+            // What the child left holding the pipe gets the same time the child gets after
+            // closing it; a child that closed its output is reported still active.
+            if (childEnded.isValid() && childEnded.elapsed() >= ExitWaitMs)
+                stop.kill();
+            else if (pipeClosed.isValid() && pipeClosed.elapsed() >= ExitWaitMs)
                 break;
-            if (n > 0)
-                rec.feed(readBuf, n);
         }
-        idleIfDue();
     }
     pipe.read.reset();
 
-    QElapsedTimer waited;
-    waited.start();
-    while (process->state() != QProcess::NotRunning && waited.elapsed() < ExitWaitMs) {
-        process->waitForFinished(qMin<int>(untilIdle(), int(qMax<qint64>(1, ExitWaitMs - waited.elapsed()))));
-        idleIfDue();
-    }
     quint32 exitCode = ExitStillActive;
-    if (process->state() == QProcess::NotRunning) {
+    if (!childRunning()) {
         // On a crash Qt's exit code is the number of the signal that ended the child.
         exitCode = process->exitStatus() == QProcess::CrashExit ? 128u + quint32(process->exitCode())
                                                                  : quint32(process->exitCode());

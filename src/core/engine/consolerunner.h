@@ -40,9 +40,13 @@ inline constexpr int ConsoleLineMax = 10240;
 // How often, at most, the idle hook waits to be called while the child is silent.
 inline constexpr int ConsoleIdleIntervalMs = 50;
 
+// How long a stopped child's process group has between SIGTERM and SIGKILL.
+inline constexpr int ConsoleKillAfterMs = 3000;
+
 // Runs `program` with `arguments` (an argument vector, no shell involved; a name without "/"
 // is searched on PATH), standard output and standard error merged into one pipe in the order
 // written, standard input the null device, this process's environment and working folder.
+// The child leads a process group of its own and is killed when this program ends.
 //
 // The bytes are turned into lines as a console shows them: CR completes a line; a line that
 // follows an LF is appended to `output` as a new entry, one that does not (a progress report
@@ -50,13 +54,20 @@ inline constexpr int ConsoleIdleIntervalMs = 50;
 // would. Lines longer than ConsoleLineMax bytes are delivered in pieces. The output ends when
 // every process holding the pipe (the child and anything it passed it on to) has closed it;
 // then the child is waited for, at most 5 s, and the pending text (possibly empty) is delivered
-// once more. Each completed line is decoded as UTF-8, stored in `output` (when given; never
-// cleared here) and then passed to `onLine`.
+// once more. Processes that still hold the pipe 5 s after the child ended are killed with the
+// child's process group (one that left the group is no longer read from). Each completed line
+// is decoded as UTF-8, stored in `output` (when given; never cleared here) and then passed to
+// `onLine`.
 //
 // `idle` is called at least every ConsoleIdleIntervalMs while no output arrives, so a caller
 // can keep its window alive and act on an abort request.
 //
+// `stopRequested` is asked after every read and every idle call. Once it returns true the
+// child's whole process group gets SIGTERM, and SIGKILL ConsoleKillAfterMs later if the child
+// or the pipe is still alive; the run ends when both are gone, or a short while after SIGKILL.
+//
 // Returns the child's exit code, 128 + signal number for a child ended by a signal, or
 // ExitStillActive. Throws ProcessStartError (no callback made) when the child cannot start.
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
-                      const TConLineEvent &onLine = {}, const std::function<void()> &idle = {});
+                      const TConLineEvent &onLine = {}, const std::function<void()> &idle = {},
+                      const std::function<bool()> &stopRequested = {});

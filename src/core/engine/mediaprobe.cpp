@@ -156,7 +156,8 @@ void ParseMediaReport(const QStringList &lines, TMediaInfo &info)
     info.EstFrames = roundHalfEven(info.Duration * info.Fps);
 }
 
-TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath)
+TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath, const std::function<void()> &idle,
+                        const std::function<bool()> &stopRequested)
 {
     TMediaInfo info;
     info.FileName = file;
@@ -166,8 +167,13 @@ TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath)
         return info;
 
     // An absolute path always starts with "/", so a name like "pipe:0" or "concat:a|b" stays a file.
+    // The encoder writes no progress reports here, so every line is a line of the report.
     QStringList report;
-    RunConsoleApp(ffmpegPath, {QStringLiteral("-i"), input.absoluteFilePath()}, &report);
+    const auto keep = [&report](qint64, const QString &line) {
+        if (report.size() < MediaReportLinesMax)
+            report.append(line);
+    };
+    RunConsoleApp(ffmpegPath, {QStringLiteral("-i"), input.absoluteFilePath()}, nullptr, keep, idle, stopRequested);
     ParseMediaReport(report, info);
     return info;
 }

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 
 // One stream line of the encoder's report about an input.
 struct TStreamInfo
@@ -41,7 +42,12 @@ double DurationToSec(const QString &text);
 // checked as they are.
 void ParseMediaReport(const QStringList &lines, TMediaInfo &info);
 
+// Lines of the encoder's report that are looked at; a report is a few dozen.
+inline constexpr int MediaReportLinesMax = 1000;
+
 // Probes `file` by running the encoder at `ffmpegPath` with only an input. When the file or the
 // encoder does not exist, only FileName and FileSize are filled. A failure to start the encoder
-// raises ProcessStartError.
-TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath);
+// raises ProcessStartError. `idle` and `stopRequested` are passed to RunConsoleApp: a probe
+// stopped that way reports what the encoder wrote until then.
+TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath, const std::function<void()> &idle = {},
+                        const std::function<bool()> &stopRequested = {});

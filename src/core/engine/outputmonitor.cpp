@@ -63,6 +63,26 @@ bool fitsInt64(double value)
     return value > -9.2e18 && value < 9.2e18;
 }
 
+// Forgets the values of the first `count` entries, which are gone, except the newest of them:
+// it stays, at index -1, as the latest value of its kind until a newer one comes.
+template<typename Values>
+void dropValuesBefore(Values &values, int count)
+{
+    qsizetype gone = 0;
+    while (gone < values.size() && values.at(gone).index < count)
+        ++gone;
+    if (gone > 1)
+        values.remove(0, gone - 1);
+    for (auto &value : values)
+        value.index = qMax(-1, value.index - count);
+}
+
+QString droppedNote(qint64 count)
+{
+    return QCoreApplication::translate("OutputMonitor", "... (%n earlier lines not kept)", nullptr,
+                                       int(qMin<qint64>(count, INT_MAX)));
+}
+
 } // namespace
 
 void OutputMonitor::clear()
@@ -72,9 +92,13 @@ void OutputMonitor::clear()
     m_times.clear();
     m_frames.clear();
     m_speeds.clear();
+    m_examinedChars = 0;
+    m_lastExaminedChars = 0;
+    m_dropped = 0;
     m_memo.clear();
     m_memoUnchanged = 0;
     m_memoStaleFrom = 0;
+    m_memoDropped = 0;
     m_time = -1;
     m_frameNo = 0;
     m_speedText.clear();
@@ -167,6 +191,7 @@ bool OutputMonitor::update()
     // entry examined last time is clean and already accounted for.
     const int size = int(m_output.size());
     const int start = qMax(0, qMin(m_examinedUpTo, size) - 1);
+    const qint64 charsBefore = m_examinedUpTo > 0 ? m_examinedChars - m_lastExaminedChars : 0;
     dropValuesFrom(start);
     m_memoStaleFrom = qMin(m_memoStaleFrom, start);
 
@@ -203,11 +228,13 @@ bool OutputMonitor::update()
     // Entries below `first` were not looked at (only after a stop).
     const int first = stop >= 0 ? stop : start;
     int kept = first;
+    qint64 keptChars = 0;
     for (int i = first; i < size; ++i) {
         if (!keep[i - start])
             continue;
         if (kept != i)
             m_output[kept] = std::move(m_output[i]);
+        keptChars += m_output.at(kept).size();
         if (stop < 0) {
             const Report &report = reports[i - start];
             if (report.hasTime)
@@ -221,13 +248,32 @@ bool OutputMonitor::update()
     }
     m_output.resize(kept);
 
-    if (stop >= 0) {
-        m_examinedUpTo = start;
+    m_examinedUpTo = stop >= 0 ? start : kept;
+    m_examinedChars = stop >= 0 ? charsBefore : charsBefore + keptChars;
+    m_lastExaminedChars = m_examinedUpTo > 0 ? m_output.at(m_examinedUpTo - 1).size() : 0;
+    if (stop >= 0)
         return false;
-    }
-    m_examinedUpTo = kept;
+    if (m_output.size() > 2 * OutputKeepLines || m_examinedChars > 2 * OutputKeepChars)
+        dropOldest();
     refresh(newest);
     return true;
+}
+
+void OutputMonitor::dropOldest()
+{
+    const int size = int(m_output.size());
+    int count = 0;
+    while (count < size - 1 && (size - count > OutputKeepLines || m_examinedChars > OutputKeepChars)) {
+        m_examinedChars -= m_output.at(count).size();
+        ++count;
+    }
+    m_output.remove(0, count);
+    m_examinedUpTo -= count;
+    m_dropped += count;
+    dropValuesBefore(m_times, count);
+    dropValuesBefore(m_frames, count);
+    dropValuesBefore(m_speeds, count);
+    m_memoStaleFrom = 0;
 }
 
 void OutputMonitor::refresh(const Report &newest)
@@ -246,10 +292,17 @@ void OutputMonitor::refresh(const Report &newest)
 
     m_status = buildStatus();
 
-    const int from = qMin(m_memoStaleFrom, int(qMin(m_memo.size(), m_output.size())));
-    m_memo.resize(from);
+    // Once entries were dropped the memo starts with a note of how many; a new count is a new
+    // first line.
+    const int note = m_dropped > 0 ? 1 : 0;
+    const bool noteChanged = m_memoDropped != m_dropped;
+    const int from = noteChanged ? 0 : qMin(m_memoStaleFrom, int(qMin(m_memo.size() - note, m_output.size())));
+    m_memo.resize(noteChanged ? 0 : note + from);
+    if (noteChanged && note > 0)
+        m_memo.append(droppedNote(m_dropped));
     m_memo.append(m_output.mid(from));
-    m_memoUnchanged = from;
+    m_memoUnchanged = noteChanged ? 0 : note + from;
+    m_memoDropped = m_dropped;
     m_memoStaleFrom = INT_MAX;
 }
 

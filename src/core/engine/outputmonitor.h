@@ -19,6 +19,11 @@ struct MonitorInputs
     qint32 FileCount = 0;
 };
 
+// How much of the encoder's output is kept: once EncoderOutput holds more than twice either
+// bound, its oldest entries go until it is back within both (the newest entry always stays).
+inline constexpr int OutputKeepLines = 1000;
+inline constexpr qsizetype OutputKeepChars = 512 * 1024;
+
 // Watches the encoder's console output during a conversion run: keeps EncoderOutput free of
 // banner and noise lines, reads the latest progress report and works out the percentage, the
 // status line and the text of the output memo.
@@ -26,7 +31,9 @@ struct MonitorInputs
 // EncoderOutput belongs to the monitor; the console runner writes into it (appending lines or
 // replacing the last one) and update() is called after each line. Only the entries from the last
 // one examined onwards are looked at again, so each line costs constant time however long the
-// output grows. Changes other than at the end of the list must go through clear().
+// output grows. Changes other than at the end of the list must go through clear(). The monitor
+// itself drops the oldest entries to stay within OutputKeepLines and OutputKeepChars, many at a
+// time, so that this cost stays constant per line on average.
 class OutputMonitor
 {
 public:
@@ -52,7 +59,8 @@ public:
     // The status line, in the interface language of the last update().
     QString statusText() const { return m_status; }
 
-    // The output memo: EncoderOutput as it was at the last update() that returned true.
+    // The output memo: EncoderOutput as it was at the last update() that returned true, after a
+    // first line "... (N earlier lines not kept)" once entries were dropped.
     const QStringList &memoLines() const { return m_memo; }
     // The memo as one text, every line followed by CR LF (the body of an error log entry).
     QString memoText() const;
@@ -62,6 +70,8 @@ public:
 
     // Entries looked at since the last clear(): a measure of the work done.
     qint64 examinedEntries() const { return m_examined; }
+    // Entries dropped from the front of EncoderOutput since the last clear().
+    qint64 droppedEntries() const { return m_dropped; }
 
     // True for a line the memo never shows: blank, a banner line or known encoder noise.
     static bool isNoise(const QString &line);
@@ -90,6 +100,7 @@ private:
 
     static Report parseEntry(const QString &line);
     void dropValuesFrom(int index);
+    void dropOldest();
     void refresh(const Report &newest);
     QString buildStatus() const;
 
@@ -102,10 +113,16 @@ private:
     QList<ValueAt<qint64>> m_times;
     QList<ValueAt<qint32>> m_frames;
     QList<ValueAt<QString>> m_speeds;
+    // Characters in entries [0, m_examinedUpTo), and in the last of them when it was examined
+    // (the runner may have replaced it since).
+    qint64 m_examinedChars = 0;
+    qsizetype m_lastExaminedChars = 0;
+    qint64 m_dropped = 0;
 
     QStringList m_memo;
     int m_memoUnchanged = 0;
     int m_memoStaleFrom = 0; // lowest entry changed since the memo was last refreshed
+    qint64 m_memoDropped = 0; // the dropped count the memo's first line shows
 
     qint64 m_time = -1;
     qint32 m_frameNo = 0;

@@ -3,9 +3,10 @@
 #include "engine/argumentbuilder.h"
 #include "engine/batchdriver.h"
 #include "engine/consolerunner.h"
+#include "engine/outputmonitor.h"
 #include "model/filelistmodel.h"
-#include "platform/processes.h"
 
+#include "fakeencoder.h"
 #include "fakesystemactions.h"
 #include "lavficlips.h"
 #include "recordingbatchview.h"
@@ -15,25 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 
 namespace {
 
 constexpr int MinutesBudgetMs = 60000;
-
-// The real termination of this program's encoder children, counted.
-class CountingTerminator : public ChildProcessTerminator
-{
-public:
-    bool TerminateApp(const QString &exePath) override
-    {
-        ++calls;
-        return ChildProcessTerminator::TerminateApp(exePath);
-    }
-    int calls = 0;
-};
 
 // A driver with recording fakes around it, over a list of its own.
 struct Fixture
@@ -43,8 +35,7 @@ struct Fixture
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    CountingTerminator terminator;
-    BatchDriver driver{params, rows, view, messages, system, terminator, 0};
+    BatchDriver driver{params, rows, view, messages, system, 0};
 
     static BatchJob defaultJob()
     {
@@ -85,6 +76,9 @@ private Q_SLOTS:
     void missingEncoderRefused();
     void noCheckedRowsDoesNothing();
     void runnerErrorCleansUpAndPropagates();
+    void abortStopsEveryEncoderRun_data();
+    void abortStopsEveryEncoderRun();
+    void outputWithoutLineBreaksStaysBounded();
     void afterConversion_data();
     void afterConversion();
     void batchFileOfTwoRows();
@@ -166,7 +160,6 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
     QVERIFY(f.view.events.contains(QStringLiteral("status Please wait...")));
     QVERIFY(!f.view.memo.isEmpty());
     QVERIFY(f.view.events.contains(QStringLiteral("locked 1")));
-    QCOMPARE(f.terminator.calls, 0);
 }
 
 void TestBatchDriver::outputFormats_data()
@@ -330,7 +323,6 @@ void TestBatchDriver::abortDuringSecondOfThreeRows()
     QCOMPARE(f.status(2), QStringLiteral("Earlier"));
     QVERIFY(s.AbortRequested);
     QVERIFY(!s.Converting);
-    QVERIFY(f.terminator.calls >= 1);
     QCOMPARE(s.ErrorCount(), 1);
     QCOMPARE(f.view.errorsShown, 0);
     QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors (1)"));
@@ -439,6 +431,93 @@ void TestBatchDriver::runnerErrorCleansUpAndPropagates()
     QVERIFY(!f.driver.state().Converting);
     QVERIFY(!f.view.locked);
     QCOMPARE(f.status(0), QStringLiteral("Converting"));
+}
+
+void TestBatchDriver::abortStopsEveryEncoderRun_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("stoppedRunLogged");
+    QTest::newRow("probe") << "probe" << "Aborted" << false;
+    QTest::newRow("conversion") << "conversion" << "Aborted" << true;
+    QTest::newRow("thumbnail") << "thumbnail" << "Done" << true;
+}
+
+// An encoder behind a wrapper script hangs at one stage of the row; Abort ends it, and the
+// real encoder the script started with it.
+void TestBatchDriver::abortStopsEveryEncoderRun()
+{
+    QFETCH(QString, stage);
+    QFETCH(QString, status);
+    QFETCH(bool, stoppedRunLogged);
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"), QStringLiteral("abort-") + stage);
+    const QString pidFile = QFileInfo(input).path() + QStringLiteral("/encoder.pid");
+    f.params.FFmpegExe = writeFakeEncoder(
+        QFileInfo(input).path() + QStringLiteral("/ffmpeg-wrapper"),
+        QStringLiteral("stage=conversion\n"
+                       "[ $# -eq 2 ] && stage=probe\n"
+                       "case \" $* \" in *\" mjpeg \"*) stage=thumbnail ;; esac\n"
+                       "if [ $stage = %1 ]; then\n"
+                       "  @CHILD@ --write-pid '%2' --write 'working\\n' --sleep 30000\n"
+                       "fi\n"
+                       "exit 0\n")
+            .arg(stage, pidFile));
+    QVERIFY(f.rows.AddToList(input));
+    f.view.onPump = [&] {
+        if (readPidFile(pidFile) > 0)
+            f.driver.requestAbort();
+    };
+
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QVERIFY(f.driver.state().AbortRequested);
+    QCOMPARE(f.status(0), status);
+    const qint64 pid = readPidFile(pidFile);
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
+    if (stoppedRunLogged) {
+        QCOMPARE(f.driver.state().ErrorCount(), 1);
+        QVERIFY2(f.driver.state().Errors.lines().contains(QStringLiteral("ExitCode: %1").arg(128 + SIGTERM)),
+                 qPrintable(f.driver.state().Errors.text()));
+    }
+}
+
+// An encoder that writes without line breaks until it is aborted: what is kept of its output,
+// in the memo and in the error log, stays within bounds and says that the start is missing.
+void TestBatchDriver::outputWithoutLineBreaksStaysBounded()
+{
+    Fixture f;
+    const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
+    f.params.FFmpegExe = writeFakeEncoder(QFileInfo(input).path() + QStringLiteral("/ffmpeg-chatter"),
+                                          QStringLiteral("[ $# -eq 2 ] && exit 0\nexec @CHILD@ --forever x\n"));
+    QVERIFY(f.rows.AddToList(input));
+    const BatchState &s = f.driver.state();
+    // Well past what is kept.
+    const qint64 enough = 8 * OutputKeepChars / ConsoleLineMax;
+    f.view.onPump = [&] {
+        if (s.Converting && s.Monitor.examinedEntries() > enough)
+            f.driver.requestAbort();
+    };
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.status(0), QStringLiteral("Aborted"));
+    QCOMPARE(s.ErrorCount(), 1);
+
+    static const QRegularExpression note(QStringLiteral("^\\.\\.\\. \\(([0-9]+) earlier lines not kept\\)$"));
+    QVERIFY(!f.view.memo.isEmpty());
+    const QRegularExpressionMatch shown = note.match(f.view.memo.first());
+    QVERIFY2(shown.hasMatch(), qPrintable(f.view.memo.first().left(100)));
+    QVERIFY(shown.captured(1).toLongLong() > 0);
+
+    const QStringList log = s.Errors.lines();
+    QVERIFY(!log.filter(note).isEmpty());
+    qint64 chars = 0;
+    for (const QString &line : log)
+        chars += line.size();
+    QVERIFY2(log.size() <= 2 * OutputKeepLines + 10, qPrintable(QString::number(log.size())));
+    QVERIFY2(chars <= 2 * OutputKeepChars + 1000, qPrintable(QString::number(chars)));
 }
 
 void TestBatchDriver::afterConversion_data()

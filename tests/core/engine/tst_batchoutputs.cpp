@@ -6,7 +6,6 @@
 #include "engine/batchdriver.h"
 #include "engine/workfile.h"
 #include "model/filelistmodel.h"
-#include "platform/processes.h"
 
 #include "fakesystemactions.h"
 #include "lavficlips.h"
@@ -36,8 +35,7 @@ struct Fixture
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    ChildProcessTerminator terminator;
-    BatchDriver driver{params, rows, view, messages, system, terminator, 0};
+    BatchDriver driver{params, rows, view, messages, system, 0};
 
     static BatchJob job(int rule = Rename, bool thumbnail = false)
     {

@@ -1,5 +1,7 @@
 #include "engine/consolerunner.h"
 
+#include "fakeencoder.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,6 +73,10 @@ private Q_SLOTS:
     void outputOfProcessesOutlivingTheChildIsRead();
     void descriptorsAreNotLeaked();
     void stillRunningChildIsReportedAndReaped();
+    void stopEndsTheWholeGroup_data();
+    void stopEndsTheWholeGroup();
+    void pipeHeldAfterTheChildEnded_data();
+    void pipeHeldAfterTheChildEnded();
 };
 
 void TestConsoleRunner::lineRules_data()
@@ -338,6 +344,78 @@ void TestConsoleRunner::stillRunningChildIsReportedAndReaped()
     QCOMPARE(processState(pid), QChar('S'));
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
     QTRY_VERIFY_WITH_TIMEOUT(processState(pid).isNull(), 3000);
+}
+
+void TestConsoleRunner::stopEndsTheWholeGroup_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<quint32>("code");
+    const QString child = QStringLiteral("@CHILD@ %1 --write-pid \"$1\" --write 'ready\\n' --sleep 30000\n");
+    QTest::newRow("encoder itself") << QStringLiteral("exec ") + child.arg(QString()) << quint32(128 + SIGTERM);
+    QTest::newRow("encoder ignoring SIGTERM")
+        << QStringLiteral("exec ") + child.arg(QStringLiteral("--ignore-term")) << quint32(128 + SIGKILL);
+    QTest::newRow("wrapper script and its encoder")
+        << child.arg(QString()) + QStringLiteral("exit 3\n") << quint32(128 + SIGTERM);
+    QTest::newRow("wrapper script and its encoder ignoring SIGTERM")
+        << child.arg(QStringLiteral("--ignore-term")) + QStringLiteral("exit 3\n") << quint32(128 + SIGTERM);
+}
+
+void TestConsoleRunner::stopEndsTheWholeGroup()
+{
+    QFETCH(QString, script);
+    QFETCH(quint32, code);
+    QTemporaryDir dir;
+    const QString encoder = writeFakeEncoder(dir.filePath("encoder"), script);
+    const QString pidFile = dir.filePath("encoder.pid");
+
+    bool stop = false;
+    int asked = 0;
+    QStringList output;
+    const quint32 result = RunConsoleApp(
+        encoder, {pidFile}, &output, [&](qint64, const QString &line) { stop = stop || line == "ready"; }, {},
+        [&] {
+            ++asked;
+            return stop;
+        });
+    QCOMPARE(result, code);
+    QCOMPARE(output.first(), QStringLiteral("ready"));
+    QVERIFY(asked > 0);
+    const qint64 pid = readPidFile(pidFile);
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
+}
+
+void TestConsoleRunner::pipeHeldAfterTheChildEnded_data()
+{
+    QTest::addColumn<bool>("leavesGroup");
+    QTest::newRow("process of the child's group") << false;
+    QTest::newRow("process that left the group") << true;
+}
+
+void TestConsoleRunner::pipeHeldAfterTheChildEnded()
+{
+    QFETCH(bool, leavesGroup);
+    QTemporaryDir dir;
+    // The script ends at once; what it started keeps the output open for far longer.
+    const QString encoder = writeFakeEncoder(
+        dir.filePath("encoder"),
+        QStringLiteral("@CHILD@ %1 --write-pid \"$1\" --sleep 30000 --write 'late\\n' &\necho started\n")
+            .arg(leavesGroup ? QStringLiteral("--setsid") : QString()));
+    const QString pidFile = dir.filePath("held.pid");
+
+    QStringList output;
+    QCOMPARE(RunConsoleApp(encoder, {pidFile}, &output), 0u);
+    QCOMPARE(output.first(), QStringLiteral("started"));
+    QVERIFY(!output.contains(QStringLiteral("late")));
+    const qint64 pid = readPidFile(pidFile);
+    QVERIFY(pid > 0);
+    if (leavesGroup) {
+        // Out of reach of the group: not waited for, and left alone.
+        QVERIFY(processRunning(pid));
+        ::kill(pid_t(pid), SIGKILL);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)

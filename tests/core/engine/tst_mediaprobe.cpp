@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString FFmpeg = QStringLiteral("/usr/bin/ffmpeg");
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void nameThatLooksLikeAProtocol();
     void missingFileOrEncoder();
     void encoderThatCannotStart();
+    void probeThatNeverEndsIsStopped();
 
 private:
     QTemporaryDir m_dir;
@@ -313,6 +316,20 @@ void TestMediaProbe::encoderThatCannotStart()
     file.write("text\n");
     file.close();
     QVERIFY_THROWS_EXCEPTION(ProcessStartError, GetMediaInfo(m_dir.filePath("va.mp4"), encoder));
+}
+
+void TestMediaProbe::probeThatNeverEndsIsStopped()
+{
+    // Opening a named pipe waits for a writer that never comes.
+    const QString fifo = m_dir.filePath("x.avi");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    int idleCalls = 0;
+    const TMediaInfo info = GetMediaInfo(fifo, FFmpeg, [&] { ++idleCalls; }, [&] { return idleCalls >= 5; });
+    QCOMPARE(info.FileName, fifo);
+    QCOMPARE(info.Duration, 0);
+    QCOMPARE(usedStreams(info), 0);
+    QVERIFY(idleCalls >= 5);
+    QFile::remove(fifo);
 }
 
 QTEST_GUILESS_MAIN(TestMediaProbe)

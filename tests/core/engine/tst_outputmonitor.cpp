@@ -495,13 +495,85 @@ private Q_SLOTS:
                 output.last() = QStringLiteral("frame=%1 fps= 25 q=2.0 size= 1kB time=%2.00 bitrate=1k speed=1x")
                                     .arg(i)
                                     .arg(i / 2);
+            const qint64 droppedBefore = monitor.droppedEntries();
             QVERIFY(monitor.update());
-            QVERIFY(monitor.memoUnchangedLines() >= monitor.memoLines().size() - 2);
+            // Only a call that drops old entries redraws the whole memo.
+            if (monitor.droppedEntries() == droppedBefore)
+                QVERIFY(monitor.memoUnchangedLines() >= monitor.memoLines().size() - 2);
         }
-        QCOMPARE(monitor.EncoderOutput().size(), appended);
+        QCOMPARE(monitor.droppedEntries() + monitor.EncoderOutput().size(), appended);
+        QVERIFY(monitor.EncoderOutput().size() <= 2 * OutputKeepLines);
         QVERIFY(monitor.examinedEntries() <= 2 * qint64(lines));
         QCOMPARE(monitor.frameNo(), lines - 1);
         QCOMPARE(monitor.percent(), 100);
+    }
+
+    // However much the encoder writes, only a tail is kept, and the memo says so.
+    void keepsBoundedTail_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overwrites");
+        QTest::newRow("many short lines") << 5 * OutputKeepLines << 10 << false;
+        QTest::newRow("pieces of a line without breaks") << 300 << ConsoleLineMax << false;
+        QTest::newRow("every other piece overwritten") << 600 << ConsoleLineMax << true;
+    }
+
+    void keepsBoundedTail()
+    {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(bool, overwrites);
+        OutputMonitor monitor;
+        MonitorInputs inputs;
+        inputs.Duration = 40;
+        monitor.setInputs(inputs);
+        // The only progress report comes first and is dropped long before the end.
+        feedLine(monitor, VideoReport);
+        QString last;
+        qint64 appended = 1;
+        for (int i = 1; i < count; ++i) {
+            last = QStringLiteral("%1 ").arg(i).leftJustified(width, QLatin1Char('x'));
+            if (overwrites && i % 2 == 0) {
+                monitor.EncoderOutput().last() = last;
+                QVERIFY(monitor.update());
+            } else {
+                feedLine(monitor, last);
+                ++appended;
+            }
+        }
+
+        const QStringList &output = monitor.EncoderOutput();
+        qint64 chars = 0;
+        for (const QString &line : output)
+            chars += line.size();
+        QVERIFY2(output.size() <= 2 * OutputKeepLines, qPrintable(QString::number(output.size())));
+        QVERIFY2(chars <= 2 * OutputKeepChars, qPrintable(QString::number(chars)));
+        QCOMPARE(output.last(), last);
+        const qint64 dropped = monitor.droppedEntries();
+        QVERIFY(dropped > 0);
+        QCOMPARE(dropped + output.size(), appended);
+
+        const QString note = QStringLiteral("... (%1 earlier lines not kept)").arg(dropped);
+        QCOMPARE(monitor.memoLines().first(), note);
+        QCOMPARE(monitor.memoLines().mid(1), output);
+        QVERIFY(monitor.memoText().startsWith(note + QStringLiteral("\r\n")));
+        QCOMPARE(monitor.time(), qint64(20));
+        QCOMPARE(monitor.frameNo(), 501);
+        QCOMPARE(monitor.percent(), 50);
+    }
+
+    void droppedNoteInPolish()
+    {
+        Translators translators;
+        translators.apply(Language::Polish);
+        OutputMonitor monitor;
+        for (int i = 0; i <= 2 * OutputKeepLines; ++i)
+            feedLine(monitor, QStringLiteral("line %1").arg(i));
+        translators.apply(Language::English);
+        QCOMPARE(monitor.droppedEntries(), qint64(OutputKeepLines + 1));
+        QCOMPARE(monitor.memoLines().first(),
+                 QStringLiteral("... (pominięto %1 wcześniejszych wierszy)").arg(OutputKeepLines + 1));
     }
 
     // A real conversion, run through the console runner as the batch does.

@@ -9,6 +9,9 @@
 //   --signal N     raise signal N
 //   --ignore-term  ignore SIGTERM from now on
 //   --close-output close standard output and standard error (the process keeps running)
+//   --forever TEXT write TEXT to standard output again and again until stopped
+//   --write-pid FILE  write this process's id to FILE (written whole, then renamed into place)
+//   --setsid       leave the process group for a session of its own
 #include <QByteArray>
 #include <QThread>
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +97,22 @@ int main(int argc, char *argv[])
             ++i;
         } else if (!std::strcmp(arg, "--ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
+        } else if (!std::strcmp(arg, "--forever")) {
+            QByteArray chunk;
+            for (const QByteArray text = unescape(value); chunk.size() < 65536;)
+                chunk.append(text);
+            for (;;)
+                writeAll(STDOUT_FILENO, chunk);
+        } else if (!std::strcmp(arg, "--write-pid")) {
+            const std::string temporary = std::string(value) + ".part";
+            FILE *file = std::fopen(temporary.c_str(), "w");
+            if (!file || std::fprintf(file, "%ld\n", long(::getpid())) < 0 || std::fclose(file) != 0
+                || std::rename(temporary.c_str(), value) != 0)
+                return 124;
+            ++i;
+        } else if (!std::strcmp(arg, "--setsid")) {
+            if (::setsid() < 0)
+                return 123;
         } else if (!std::strcmp(arg, "--close-output")) {
             ::close(STDOUT_FILENO);
             ::close(STDERR_FILENO);
