@@ -461,7 +461,7 @@ void TestBatchDriver::abortStopsEveryEncoderRun()
                        "if [ $stage = %1 ]; then\n"
                        "  @CHILD@ --write-pid '%2' --write 'working\\n' --sleep 30000\n"
                        "fi\n"
-                       "exit 0\n")
+                       "exec ffmpeg \"$@\"\n")
             .arg(stage, pidFile));
     QVERIFY(f.rows.AddToList(input));
     f.view.onPump = [&] {

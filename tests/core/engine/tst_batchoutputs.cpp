@@ -7,6 +7,7 @@
 #include "engine/workfile.h"
 #include "model/filelistmodel.h"
 
+#include "fakeencoder.h"
 #include "fakesystemactions.h"
 #include "lavficlips.h"
 #include "recordingbatchview.h"
@@ -60,14 +61,6 @@ QByteArray digest(const QString &path)
 QStringList leftovers(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*quorvex-*")}, QDir::Files | QDir::Hidden);
-}
-
-// An executable shell script standing in for the encoder.
-QString writeEncoder(const QString &path, const QByteArray &body)
-{
-    writeFileBytes(path, "#!/bin/sh\n" + body + "\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    return path;
 }
 
 } // namespace
@@ -196,8 +189,7 @@ void TestBatchOutputs::failedRunKeepsExistingOutput_data()
     QTest::addColumn<QByteArray>("encoder");
     QTest::addColumn<int>("rule");
     // Junk written to the output, then a failure.
-    const QByteArray junk = "case \"$*\" in *rawvideo*|*-i\\ *.avi) ;; esac\n"
-                            "if [ $# -gt 2 ]; then for last; do :; done; printf junk > \"$last\"; exit 1; fi\n"
+    const QByteArray junk = "if [ $# -gt 2 ]; then for last; do :; done; printf junk > \"$last\"; exit 1; fi\n"
                             "exec ffmpeg \"$@\"";
     // The disk fills up in the middle of the run.
     const QByteArray full = "ulimit -f 8\nexec ffmpeg \"$@\"";
@@ -215,7 +207,7 @@ void TestBatchOutputs::failedRunKeepsExistingOutput()
     const QByteArray before = digest(existing);
 
     Fixture f;
-    f.params.FFmpegExe = writeEncoder(m_folder + QStringLiteral("/encoder"), encoder);
+    f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"), QString::fromUtf8(encoder));
     QVERIFY(f.rows.AddToList(input));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(rule)), BatchEnd::Finished);
 
@@ -318,9 +310,9 @@ void TestBatchOutputs::nameClaimedDuringConversion()
     const QString input = copy(m_clip, QStringLiteral("clip.avi"));
     const QString claimed = m_folder + QStringLiteral("/clip.mp4");
     Fixture f;
-    f.params.FFmpegExe = writeEncoder(m_folder + QStringLiteral("/encoder"),
-                                      "[ -e '" + claimed.toUtf8() + "' ] || printf other > '" + claimed.toUtf8()
-                                          + "'\nexec ffmpeg \"$@\"");
+    f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"),
+                                          QStringLiteral("[ -e '%1' ] || printf other > '%1'\nexec ffmpeg \"$@\"")
+                                              .arg(claimed));
     QVERIFY(f.rows.AddToList(input));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(rule)), BatchEnd::Finished);
 
@@ -370,7 +362,7 @@ void TestBatchOutputs::resultIsChecked()
     QFETCH(QString, why);
     const QString input = copy(m_long, QStringLiteral("clip.avi"));
     Fixture f;
-    f.params.FFmpegExe = writeEncoder(m_folder + QStringLiteral("/encoder"), encoder);
+    f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"), QString::fromUtf8(encoder));
     QVERIFY(f.rows.AddToList(input));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
 
@@ -497,9 +489,9 @@ void TestBatchOutputs::noThumbnailAfterFailure()
 void TestBatchOutputs::thumbnailFailureLogsItsOwnOutput()
 {
     Fixture f;
-    f.params.FFmpegExe = writeEncoder(m_folder + QStringLiteral("/encoder"),
-                                      "case \"$*\" in *rawvideo*) echo 'no picture today' >&2; exit 3;; esac\n"
-                                      "exec ffmpeg \"$@\"");
+    f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"),
+                                          QStringLiteral("case \"$*\" in *rawvideo*) echo 'no picture today' >&2; exit 3;; esac\n"
+                                                         "exec ffmpeg \"$@\""));
     QVERIFY(f.rows.AddToList(copy(m_clip, QStringLiteral("clip.avi"))));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
