@@ -149,6 +149,8 @@ BatchEnd BatchDriver::Batch::run()
     if (!built)
         return BatchEnd::Refused;
     pieces = *built;
+    for (const QString &notice : builder.notices())
+        d.m_messages.warning(notice);
     script.setPieces(pieces);
 
     d.m_view.setProgress(0);
