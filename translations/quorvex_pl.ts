@@ -104,6 +104,10 @@
         <source>Resolution: %1&#xd;&#xa;The entry must begin with a width and a height from %2 to %3, as in 480 x 272!</source>
         <translation>Wpis rozdzielczości musi zaczynać się od szerokości i wysokości od %2 do %3, np. 480 x 272!&#xd;&#xa;Podano: %1</translation>
     </message>
+    <message>
+        <source>Resolution: %1 x %2&#xd;&#xa;H.264 needs an even width and height!</source>
+        <translation>H.264 wymaga parzystej szerokości i wysokości!&#xd;&#xa;Podano: %1 x %2</translation>
+    </message>
 </context>
 <context>
     <name>CmdLinePreview</name>

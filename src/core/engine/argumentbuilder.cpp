@@ -262,8 +262,9 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
     if (m_settings.TimeLimitStart && GetTimeLimitS() > 0)
         piece += FFmpegDialect::startOffset(GetTimeLimitS());
 
+    std::optional<QSize> size;
     if (m_settings.Resolution == ValueLists::ResolutionCustom) {
-        piece += FFmpegDialect::scale(m_settings.ResWidth, m_settings.ResHeight);
+        size = QSize(m_settings.ResWidth, m_settings.ResHeight);
     } else if (m_settings.Resolution > ValueLists::ResolutionCustom
                && m_settings.Resolution < m_resolutionList.size()) {
         const QString &entry = m_resolutionList.at(m_settings.Resolution);
@@ -278,8 +279,17 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
                               .arg(range.min)
                               .arg(range.max));
         }
-        const QSize size = ParseResolution(entry);
-        piece += FFmpegDialect::scale(size.width(), size.height());
+        size = ParseResolution(entry);
+    }
+    if (size) {
+        // The H.264 encoder refuses a picture with an odd width or height.
+        if (m_settings.OutputFormat == ValueLists::H264Format && (size->width() % 2 != 0 || size->height() % 2 != 0)) {
+            return failed(QCoreApplication::translate(context,
+                                                      "Resolution: %1 x %2\r\nH.264 needs an even width and height!")
+                              .arg(size->width())
+                              .arg(size->height()));
+        }
+        piece += FFmpegDialect::scale(size->width(), size->height());
     }
 
     piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,

@@ -151,6 +151,9 @@ private Q_SLOTS:
         QTest::newRow("custom resolution")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 320x240"; });
+        QTest::newRow("MPEG-4 takes an odd custom size")
+            << with([](auto &s) { s.Resolution = 1; s.ResWidth = 321; s.ResHeight = 241; }) << point
+            << piecesWith([](auto &p) { p.AdvParams = "-s 321x241"; });
         QTest::newRow("resolution outside the list")
             << with([](auto &s) { s.Resolution = 500; }) << point << defaults;
         QTest::newRow("no resolution chosen") << with([](auto &s) { s.Resolution = -1; }) << point << defaults;
@@ -289,6 +292,13 @@ private Q_SLOTS:
             << sizeLimit("0,5", 0) << comma << "AdvParams" << QString("File size limit: 0,5 KB") + sizeRange;
         QTest::newRow("size limit too high")
             << sizeLimit("1048577", 1) << point << "AdvParams" << QString("File size limit: 1048577 MB") + sizeRange;
+        const char *const evenSize = "\r\nH.264 needs an even width and height!";
+        QTest::newRow("H.264 odd custom width")
+            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 321; }) << point << "AdvParams"
+            << QString("Resolution: 321 x 240") + evenSize;
+        QTest::newRow("H.264 odd custom height")
+            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResHeight = 5; }) << point << "AdvParams"
+            << QString("Resolution: 320 x 5") + evenSize;
         QTest::newRow("size limit checked for audio-only formats")
             << with([](auto &s) { s.OutputFormat = 2; s.SizeLimit = true; s.SizeLimitValue = "0"; }) << point
             << "AdvParams" << QString("File size limit: 0 MB") + sizeRange;
@@ -362,6 +372,9 @@ private Q_SLOTS:
         QTest::newRow("size limit range")
             << settingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
             << QString::fromUtf8("Limit rozmiaru pliku musi wynosić od 1 KB do 1048576 MB!\r\nPodano: 0 MB");
+        QTest::newRow("H.264 odd size")
+            << settingsWith([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
+            << QString::fromUtf8("H.264 wymaga parzystej szerokości i wysokości!\r\nPodano: 3 x 3");
         QTest::newRow("resolution entry") << settingsWith([](auto &s) { s.Resolution = 2; })
                                           << QString::fromUtf8("Wpis rozdzielczości musi zaczynać się od szerokości i "
                                                                "wysokości od 2 do 5000, np. 480 x 272!\r\nPodano: Wide");

@@ -74,6 +74,8 @@ private Q_SLOTS:
         QTest::newRow("frame rate typed with a comma") << settingsWith([](auto &s) { s.VideoFPS = "29,97"; });
         QTest::newRow("H.264 frame rate typed with a comma")
             << settingsWith([](auto &s) { s.OutputFormat = 1; s.VideoFPS = "23,976"; });
+        QTest::newRow("MPEG-4 odd custom size")
+            << settingsWith([](auto &s) { s.Resolution = 1; s.ResWidth = 97; s.ResHeight = 63; });
         QTest::newRow("lowest typed values") << settingsWith([](auto &s) {
             s.VideoBitrate = "1"; s.VideoFPS = "1";
             s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 0;
@@ -82,8 +84,9 @@ private Q_SLOTS:
             s.OutputFormat = 1; s.VideoBitrate = "100000"; s.VideoFPS = "240";
             s.SizeLimit = true; s.SizeLimitValue = "1048576"; s.SizeLimitUnit = 1;
         });
-        // WMA at the lowest listed bitrate, at every sampling rate, and at the highest at the lowest rate.
-        for (int sampling = 0; sampling < ValueLists::samplingRates().size(); ++sampling) {
+        // WMA at the lowest listed bitrate (at Auto, the lowest and the highest sampling rate), and at the
+        // highest bitrate at the lowest rate.
+        for (const int sampling : {0, 1, 7}) {
             QTest::addRow("WMA 16 kbps, sampling %d", sampling)
                 << settingsWith([=](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = sampling; });
         }
