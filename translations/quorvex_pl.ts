@@ -84,6 +84,30 @@
         <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be a integer value!</source>
         <translation>Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
+    <message>
+        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be from %2 to %3 kbit/s!</source>
+        <translation>Bitrate video musi wynosić od %2 do %3 kbit/s!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Video FPS: %1&#xd;&#xa;FPS must be from %2 to %3!</source>
+        <translation>FPS musi wynosić od %2 do %3!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Audio bitrate: %1 kbit/s&#xd;&#xa;WMA needs at least %2 kbit/s, so %2 kbit/s is used.</source>
+        <translation>Format WMA wymaga co najmniej %2 kbit/s, więc użyto %2 kbit/s.&#xd;&#xa;Wybrano: %1 kbit/s</translation>
+    </message>
+    <message>
+        <source>File size limit: %1&#xd;&#xa;The limit must be from %2 KB to %3 MB!</source>
+        <translation>Limit rozmiaru pliku musi wynosić od %2 KB do %3 MB!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Resolution: %1&#xd;&#xa;The entry must begin with a width and a height from %2 to %3, as in 480 x 272!</source>
+        <translation>Wpis rozdzielczości musi zaczynać się od szerokości i wysokości od %2 do %3, np. 480 x 272!&#xd;&#xa;Podano: %1</translation>
+    </message>
+    <message>
+        <source>Resolution: %1 x %2&#xd;&#xa;H.264 needs an even width and height!</source>
+        <translation>H.264 wymaga parzystej szerokości i wysokości!&#xd;&#xa;Podano: %1 x %2</translation>
+    </message>
 </context>
 <context>
     <name>CmdLinePreview</name>

@@ -25,6 +25,8 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     translators.apply(options.language);
     StreamMessageSink sink(err);
     const ArgumentBuilder builder(options.settings, cliResolutionList(), sink, systemDecimalSeparator());
+    for (const QString &notice : builder.notices())
+        sink.note(notice);
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;

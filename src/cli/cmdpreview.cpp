@@ -26,6 +26,8 @@ int runPreviewCommand(const QStringList &args, QTextStream &out, QTextStream &er
     translators.apply(options.language);
     StreamMessageSink sink(err);
     const ArgumentBuilder builder(options.settings, cliResolutionList(), sink, systemDecimalSeparator());
+    for (const QString &notice : builder.notices())
+        sink.note(notice);
     // Like the window, the preview shows what could be built; a refused value still fails the run.
     out << CmdLinePreviewText(builder) << Qt::endl;
     return sink.count() == 0 ? ExitOk : ExitUsage;

@@ -2,6 +2,7 @@
 
 #include "app/appparams.h"
 #include "app/valuelists.h"
+#include "engine/numbercheck.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
 
@@ -21,7 +22,26 @@ bool isProfileKey(const QString &section, const QString &key)
     return reference.readString(section, key, missing) != missing;
 }
 
-bool applySet(IniFile &ini, const QString &assignment, QString &error)
+// A choice key takes only the position of an entry of its list.
+bool isValidChoice(const QString &section, const QString &key, const QString &value, int resolutionCount,
+                   QString &error)
+{
+    for (const ProfileChoice &choice : profileChoices(resolutionCount)) {
+        if (section.compare(choice.section, Qt::CaseInsensitive) != 0
+            || key.compare(choice.key, Qt::CaseInsensitive) != 0)
+            continue;
+        int index = -1;
+        if (IsIntStr(value.trimmed(), index) && index >= 0 && index < choice.count)
+            return true;
+        error = QStringLiteral("%1/%2: %3 is not a valid choice (0..%4)")
+                    .arg(section, key, value)
+                    .arg(choice.count - 1);
+        return false;
+    }
+    return true;
+}
+
+bool applySet(IniFile &ini, const QString &assignment, int resolutionCount, QString &error)
 {
     const qsizetype slash = assignment.indexOf(QLatin1Char('/'));
     const qsizetype equals = assignment.indexOf(QLatin1Char('='), slash + 1);
@@ -35,7 +55,10 @@ bool applySet(IniFile &ini, const QString &assignment, QString &error)
         error = QStringLiteral("--set: '%1/%2' is not a profile key").arg(section, key);
         return false;
     }
-    ini.writeString(section, key, assignment.mid(equals + 1));
+    const QString value = assignment.mid(equals + 1);
+    if (!isValidChoice(section, key, value, resolutionCount, error))
+        return false;
+    ini.writeString(section, key, value);
     return true;
 }
 
@@ -93,12 +116,13 @@ bool SettingsOptions::parse(const QStringList &args, QString &error)
             return false;
         }
     }
+    const int resolutionCount = int(cliResolutionList().size());
     for (const QString &assignment : assignments) {
-        if (!applySet(ini, assignment, error))
+        if (!applySet(ini, assignment, resolutionCount, error))
             return false;
     }
     settings = TEncoderSettings();
-    LoadProfile(ini, settings);
+    LoadProfile(ini, settings, resolutionCount);
     return true;
 }
 
@@ -127,8 +151,13 @@ QStringList cliResolutionList()
 
 void StreamMessageSink::warning(const QString &text)
 {
+    note(text);
+    ++m_count;
+}
+
+void StreamMessageSink::note(const QString &text)
+{
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_stream << line << Qt::endl;
-    ++m_count;
 }

@@ -10,7 +10,8 @@
 
 // The settings options shared by the commands that build FFmpeg arguments:
 //   --profile FILE            a profile loaded over the defaults
-//   --set SECTION/Key=VALUE   one profile key, repeatable, applied after --profile
+//   --set SECTION/Key=VALUE   one profile key, repeatable, applied after --profile; a key that
+//                             stores a list position takes only the position of an entry
 //   --lang en|pl              language of messages
 // Options may stand anywhere before "--"; "--" and whatever follows it are left to the command.
 struct SettingsOptions
@@ -38,6 +39,8 @@ class StreamMessageSink : public MessageSink
 public:
     explicit StreamMessageSink(QTextStream &stream) : m_stream(stream) {}
     void warning(const QString &text) override;
+    // A line that informs without refusing anything; not counted.
+    void note(const QString &text);
     int count() const { return m_count; }
 
 private:

@@ -120,7 +120,7 @@ void TFormMain::FormCreate(const QString &startFile)
 
     if (QFileInfo::exists(m_params.LastSessionFile)) {
         TEncoderSettings last = encoderSettings();
-        LoadProfile(m_params.LastSessionFile, last);
+        LoadProfile(m_params.LastSessionFile, last, int(m_resolutions.size()));
         setEncoderSettings(last);
     }
 
@@ -893,7 +893,7 @@ void TFormMain::actLoadProfileExecute()
     if (file.isEmpty())
         return;
     TEncoderSettings s = encoderSettings();
-    LoadProfile(file, s);
+    LoadProfile(file, s, int(m_resolutions.size()));
     setEncoderSettings(s);
     InitControls();
 }
@@ -918,7 +918,7 @@ void TFormMain::actLoadSelectedProfileExecute()
         return;
     }
     TEncoderSettings s = encoderSettings();
-    if (LoadProfile(path, s))
+    if (LoadProfile(path, s, int(m_resolutions.size())))
         setEncoderSettings(s);
     InitControls();
 }

@@ -68,12 +68,12 @@ private Q_SLOTS:
         QTest::newRow("profile")
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
             << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp -b 500k -r "
-               "29,97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+               "29.97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29,97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
@@ -86,6 +86,25 @@ private Q_SLOTS:
             << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -s 640x360  "
                "\"/v/a.mp4\"\n"
             << "";
+        QTest::newRow("resolution entry without a size")
+            << QStringList{"args", "--set", "ADVANCED/Resolution=3", "/v/a.avi", "/v/a.mp4"} << 2 << ""
+            << "Resolution: Widescreen\nThe entry must begin with a width and a height from 2 to 5000, as in "
+               "480 x 272!\n";
+        QTest::newRow("frame rate 0")
+            << QStringList{"args", "--set", "VIDEO/VideoFPS=0", "/v/a.avi", "/v/a.mp4"} << 2 << ""
+            << "Video FPS: 0\nFPS must be from 1 to 240!\n";
+        QTest::newRow("negative video bitrate")
+            << QStringList{"args", "--set", "VIDEO/VideoBitrate=-500", "/v/a.avi", "/v/a.mp4"} << 2 << ""
+            << "Video bitrate: -500\nBitrate must be from 1 to 100000 kbit/s!\n";
+        QTest::newRow("size limit 0")
+            << QStringList{"args", "--set", "ADVANCED/SizeLimit=1", "--set", "ADVANCED/SizeLimitValue=0", "/v/a.avi",
+                           "/v/a.mp4"}
+            << 2 << "" << "File size limit: 0 MB\nThe limit must be from 1 KB to 1048576 MB!\n";
+        QTest::newRow("WMA bitrate raised to the encoder's minimum")
+            << QStringList{"args", "--set", "VIDEO/OutputFormat=5", "--set", "AUDIO/AudioBitrate=1", "/v/a.avi",
+                           "/v/a.wma"}
+            << 0 << "-y -i \"/v/a.avi\" -vn  -acodec wmav2 -ab 24k -ar 44100 -ac 2   \"/v/a.wma\"\n"
+            << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
             << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   \"-out.mp4\"\n"
@@ -106,7 +125,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\n");
+        writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\nWidescreen\n");
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
         const CliResult result = runCli(args);
         QCOMPARE(result.err, err);
@@ -126,6 +145,23 @@ private Q_SLOTS:
                                      << "'VIDEO/Bitrate' is not a profile key";
         QTest::newRow("key in the wrong section") << QStringList{"args", "--set", "AUDIO/VideoFPS=5", "A", "B"}
                                                   << "'AUDIO/VideoFPS' is not a profile key";
+        // A key holding a list position takes only the position of an entry.
+        QTest::newRow("format beyond the list") << QStringList{"args", "--set", "VIDEO/OutputFormat=7", "A", "B"}
+                                                << "VIDEO/OutputFormat: 7 is not a valid choice (0..6)";
+        QTest::newRow("format not a number") << QStringList{"args", "--set", "VIDEO/OutputFormat=abc", "A", "B"}
+                                             << "VIDEO/OutputFormat: abc is not a valid choice (0..6)";
+        QTest::newRow("format empty") << QStringList{"args", "--set", "VIDEO/OutputFormat=", "A", "B"}
+                                      << "VIDEO/OutputFormat:  is not a valid choice (0..6)";
+        QTest::newRow("audio bitrate beyond the list")
+            << QStringList{"args", "--set", "AUDIO/AudioBitrate=17", "A", "B"}
+            << "AUDIO/AudioBitrate: 17 is not a valid choice (0..16)";
+        QTest::newRow("sampling with a fraction") << QStringList{"args", "--set", "audio/audiosampling=1.5", "A", "B"}
+                                                  << "audio/audiosampling: 1.5 is not a valid choice (0..7)";
+        QTest::newRow("negative thumbnail format") << QStringList{"preview", "--set", "ADVANCED/ThumbFormat=-1"}
+                                                   << "ADVANCED/ThumbFormat: -1 is not a valid choice (0..3)";
+        QTest::newRow("resolution beyond the built-in list")
+            << QStringList{"args", "--set", "ADVANCED/Resolution=20", "A", "B"}
+            << "ADVANCED/Resolution: 20 is not a valid choice (0..19)";
         QTest::newRow("set without section") << QStringList{"args", "--set", "Volume=5", "A", "B"}
                                              << "--set expects SECTION/Key=VALUE";
         QTest::newRow("set without value") << QStringList{"args", "A", "B", "--set"} << "--set needs a value";

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void failedInputExitsOneWithLog();
     void badUsage_data();
     void badUsage();
+    void typedValuesConvert_data();
+    void typedValuesConvert();
     void scriptWritesShellScript();
     void listAndOutDir();
     void sigtermAborts();
@@ -79,6 +81,10 @@ void TestCliConvert::initTestCase()
     QVERIFY(m_dir.isValid());
     m_clip = m_dir.filePath(QStringLiteral("source.avi"));
     QVERIFY(LavfiClips::make(m_clip, 3));
+    // A user resolution list with an entry that names no size (position 3).
+    QFile resolutions(m_home.filePath(QStringLiteral("Tarnell_resolutions.txt")));
+    QVERIFY(resolutions.open(QIODevice::WriteOnly));
+    resolutions.write("480 x 272 - PSP\nWidescreen\n");
 }
 
 void TestCliConvert::convertsOneClip()
@@ -140,6 +146,18 @@ void TestCliConvert::badUsage_data()
                                      << "Video bitrate";
     QTest::newRow("missing encoder") << QStringList{"convert", "--ffmpeg", "/nonexistent/ffmpeg", "SOURCE"}
                                      << "Could not find FFmpeg encoder!";
+    // Values that would make every file fail or come out broken stop the batch before its first file.
+    QTest::newRow("frame rate 0") << QStringList{"convert", "--set", "VIDEO/VideoFPS=0", "SOURCE"}
+                                  << "Video FPS: 0\nFPS must be from 1 to 240!";
+    QTest::newRow("negative bitrate") << QStringList{"convert", "--set", "VIDEO/VideoBitrate=-500", "SOURCE"}
+                                      << "Video bitrate: -500\nBitrate must be from 1 to 100000 kbit/s!";
+    QTest::newRow("size limit 0")
+        << QStringList{"convert", "--set", "ADVANCED/SizeLimit=1", "--set", "ADVANCED/SizeLimitValue=0", "SOURCE"}
+        << "File size limit: 0 MB\nThe limit must be from 1 KB to 1048576 MB!";
+    QTest::newRow("resolution entry without a size")
+        << QStringList{"convert", "--set", "ADVANCED/Resolution=3", "SOURCE"} << "Resolution: Widescreen\n";
+    QTest::newRow("format beyond the list") << QStringList{"convert", "--set", "VIDEO/OutputFormat=7", "SOURCE"}
+                                            << "VIDEO/OutputFormat: 7 is not a valid choice (0..6)";
 }
 
 void TestCliConvert::badUsage()
@@ -151,6 +169,39 @@ void TestCliConvert::badUsage()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+}
+
+void TestCliConvert::typedValuesConvert_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("frame rate with a comma") << QStringList{"--set", "VIDEO/VideoFPS=29,97"} << "mp4" << "v"
+                                             << "r_frame_rate" << "2997/100" << "";
+    QTest::newRow("WMA at the lowest listed bitrate")
+        << QStringList{"--set", "VIDEO/OutputFormat=5", "--set", "AUDIO/AudioBitrate=1"} << "wma" << "a"
+        << "codec_name" << "wmav2" << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
+}
+
+void TestCliConvert::typedValuesConvert()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, extension);
+    QFETCH(QString, stream);
+    QFETCH(QString, entry);
+    QFETCH(QString, value);
+    QFETCH(QString, err);
+    const QString folder = m_dir.filePath(QStringLiteral("typed ") + QString::fromLatin1(QTest::currentDataTag()));
+    const Run run = runCli(QStringList{"convert", "--set", "ADVANCED/CreateThumb=0", "--out-dir", folder} + settings
+                           + QStringList{m_clip});
+    const QString output = folder + QStringLiteral("/source.") + extension;
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(m_clip, output));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(LavfiClips::probe(output, stream, entry), value);
 }
 
 void TestCliConvert::scriptWritesShellScript()

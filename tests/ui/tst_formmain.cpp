@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::newRow("last session") << "3" << QString() << 3;
         QTest::newRow("settings file wins") << "3" << "5" << 5;
         QTest::newRow("settings file without key") << "4" << "-" << 4;
-        QTest::newRow("beyond the list") << QString() << "9" << 6;
+        QTest::newRow("beyond the list") << "3" << "9" << 0;
+        QTest::newRow("profile beyond the list") << "7" << QString() << 0;
         QTest::newRow("negative") << "2" << "-3" << 0;
         QTest::newRow("damaged keeps profile") << "2" << "abc" << 2;
     }
@@ -133,7 +134,8 @@ private Q_SLOTS:
                   "Height=500\r\nLastDir=/definitely/not/here\r\n");
         auto form = makeForm();
         QVERIFY(form->pnBottom->isHidden());
-        QCOMPARE(form->cbOutputExists->currentIndex(), -1);
+        QCOMPARE(form->cbOutputExists->currentIndex(), 0);
+        QCOMPARE(form->cbOutputExists->currentText(), QStringLiteral("Rename file"));
         QCOMPARE(form->cbAfterConversion->currentIndex(), 2);
         QVERIFY(form->rbOutDir->isChecked());
         QVERIFY(!form->rbOutDirIsInDir->isChecked());
@@ -144,7 +146,33 @@ private Q_SLOTS:
         QCOMPARE(form->pos(), QPoint(0, 0));
         QCOMPARE(form->size(), QSize(700, 500));
         QCOMPARE(form->lastDir(), DefaultOutDir());
-        QCOMPARE(form->outputOptions().OutputExists, -1);
+        QCOMPARE(form->outputOptions().OutputExists, 0);
+    }
+
+    // Stored positions that name no entry show the default entry, never an empty box.
+    void storedChoicesOutsideTheirLists()
+    {
+        writeText(m_params.LastSessionFile,
+                  "[VIDEO]\r\nOutputFormat=99\r\n[AUDIO]\r\nAudioBitrate=40\r\nAudioSampling=-1\r\n"
+                  "[ADVANCED]\r\nResolution=3\r\nThumbFormat=9\r\n");
+        writeText(m_params.ResolutionsFile, "480 x 272 - PSP\n");
+        writeText(m_params.IniFile, "[MAIN]\r\ncbOutputExists=77\r\ncbAfterConversion=-4\r\n");
+        auto form = makeForm();
+        const TEncoderSettings defaults;
+        const struct { QComboBox *combo; int expected; } boxes[] = {
+            {form->pnBottom->cbOutFormat, defaults.OutputFormat},
+            {form->pnBottom->cbAudioBitrate, defaults.AudioBitrate},
+            {form->pnBottom->cbAudioSampling, defaults.AudioSampling},
+            {form->pnBottom->cbResolution, defaults.Resolution},
+            {form->pnBottom->cbThumbFormat, defaults.ThumbFormat},
+            {form->cbOutputExists, TOutputOptions().OutputExists},
+            {form->cbAfterConversion, TOutputOptions().AfterConversion},
+        };
+        for (const auto &box : boxes) {
+            QCOMPARE(box.combo->currentIndex(), box.expected);
+            QVERIFY(!box.combo->currentText().isEmpty());
+        }
+        QCOMPARE(form->pnBottom->cbResolution->count(), 3);
     }
 
     void enableRulesOnWidgets()

@@ -80,6 +80,11 @@ int clampToRange(IntField field, int value)
     return std::clamp(value, range.min, range.max);
 }
 
+int choiceOrDefault(int index, int count, int fallback)
+{
+    return index >= 0 && index < count ? index : fallback;
+}
+
 bool applyTypedInteger(IntField field, const QString &typed, int &value)
 {
     const QString text = typed.trimmed();

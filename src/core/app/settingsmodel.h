@@ -49,6 +49,10 @@ int intFieldValue(const TEncoderSettings &settings, IntField field);
 // The nearest bound when the value lies outside the field's range (used for values read from files).
 int clampToRange(IntField field, int value);
 
+// `index` when it names one of the `count` entries of its list, otherwise `fallback` (a stored
+// position that names no entry, e.g. from a damaged file, gives the list's default).
+int choiceOrDefault(int index, int count, int fallback);
+
 // A value typed into the field's box: taken when it is a whole number within the range, even one
 // the increment would not reach; otherwise the previous value stays. An empty box counts as 0.
 // Returns whether the value was taken.

@@ -10,7 +10,9 @@ namespace ValueLists {
 
 // Output formats: indexes below FirstAudioFormat are video formats, the rest audio only.
 constexpr int OutputFormatCount = 7;
+constexpr int H264Format = 1;
 constexpr int FirstAudioFormat = 2;
+constexpr int WmaFormat = 5;
 constexpr int WavFormat = 6;
 
 constexpr int ResolutionAuto = 0;

@@ -1,5 +1,6 @@
 #include "engine/argumentbuilder.h"
 
+#include "app/settingsmodel.h"
 #include "app/valuelists.h"
 #include "engine/ffmpegdialect.h"
 #include "engine/messagesink.h"
@@ -60,6 +61,23 @@ QString quoted(const QString &path)
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
+// The width and height texts of a resolution entry; false when it has no "x".
+bool splitResolution(const QString &entry, QString &width, QString &height)
+{
+    QString text = entry;
+    text.remove(QLatin1Char(' '));
+    text = text.toLower();
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash >= 0)
+        text.truncate(dash);
+    const qsizetype x = text.indexOf(QLatin1Char('x'));
+    if (x < 0)
+        return false;
+    width = text.left(x);
+    height = text.mid(x + 1);
+    return true;
+}
+
 } // namespace
 
 ArgumentBuilder::ArgumentBuilder(const TEncoderSettings &settings, const QStringList &resolutionList,
@@ -111,18 +129,34 @@ QString ArgumentBuilder::GetVideoParamsStr() const
     // The checks see the trimmed text; the piece carries it trimmed too, so that blanks typed
     // around a value cannot split it into separate arguments.
     const QString bitrate = trimPiece(m_settings.VideoBitrate);
-    if (!IsIntStr(bitrate.toUpper())) {
+    int kbits = 0;
+    if (!IsIntStr(bitrate.toUpper(), kbits)) {
         return failed(QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be a integer value!")
                           .arg(m_settings.VideoBitrate));
+    }
+    if (kbits < MinVideoBitrate || kbits > MaxVideoBitrate) {
+        return failed(
+            QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be from %2 to %3 kbit/s!")
+                .arg(m_settings.VideoBitrate)
+                .arg(MinVideoBitrate)
+                .arg(MaxVideoBitrate));
     }
     QString piece = FFmpegDialect::videoBitrate(bitrate);
 
     const QString fps = trimPiece(m_settings.VideoFPS);
-    if (!IsFloatStr(withDecimalSeparator(fps.toUpper(), m_decimalSeparator), m_decimalSeparator)) {
+    double rate = 0;
+    if (!IsFloatStr(withDecimalSeparator(fps.toUpper(), m_decimalSeparator), m_decimalSeparator, rate)) {
         return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be a float value!")
                           .arg(m_settings.VideoFPS));
     }
-    piece += FFmpegDialect::frameRate(fps);
+    if (rate < MinFrameRate || rate > MaxFrameRate) {
+        return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be from %2 to %3!")
+                          .arg(m_settings.VideoFPS)
+                          .arg(MinFrameRate)
+                          .arg(MaxFrameRate));
+    }
+    // FFmpeg reads a frame rate with a decimal point only.
+    piece += FFmpegDialect::frameRate(withDecimalSeparator(fps, QLatin1Char('.')));
     return withoutQuotes(piece);
 }
 
@@ -146,6 +180,8 @@ QString ArgumentBuilder::GetAudioParamsStr() const
     } else if (!IsFloatStr(withDecimalSeparator(bitrate.toUpper(), m_decimalSeparator), m_decimalSeparator)) {
         return failed(QCoreApplication::translate(context, "Audio bitrate: %1\r\nBitrate must be a real number!")
                           .arg(bitrateEntry));
+    } else if (wmaBitrateRaised()) {
+        piece += FFmpegDialect::audioBitrate(QString::number(FFmpegDialect::wmaMinimumBitrate()));
     } else {
         piece += FFmpegDialect::audioBitrate(bitrate);
     }
@@ -178,25 +214,83 @@ std::optional<qint64> ArgumentBuilder::sizeLimitBytes() const
     return roundHalfEven(value * unit);
 }
 
+bool ArgumentBuilder::wmaBitrateRaised() const
+{
+    if (m_settings.OutputFormat != ValueLists::WmaFormat)
+        return false;
+    const QString bitrate = trimPiece(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate));
+    double kbits = 0;
+    return IsFloatStr(withDecimalSeparator(bitrate, m_decimalSeparator), m_decimalSeparator, kbits)
+        && kbits < FFmpegDialect::wmaMinimumBitrate();
+}
+
+QStringList ArgumentBuilder::notices() const
+{
+    QStringList notices;
+    if (wmaBitrateRaised()) {
+        notices << QCoreApplication::translate(context,
+                                               "Audio bitrate: %1 kbit/s\r\nWMA needs at least %2 kbit/s, so %2 kbit/s is used.")
+                       .arg(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate))
+                       .arg(FFmpegDialect::wmaMinimumBitrate());
+    }
+    return notices;
+}
+
+QString ArgumentBuilder::sizeLimitText() const
+{
+    const QStringList units = ValueLists::sizeLimitUnits();
+    return m_settings.SizeLimitValue + QLatin1Char(' ') + units.at(m_settings.SizeLimitUnit == 0 ? 0 : 1);
+}
+
 QString ArgumentBuilder::GetAdvancedParamsStr() const
 {
     QString piece;
     if (m_settings.SizeLimit) {
-        // A refused text adds nothing; the batch refuses it before building any piece.
-        if (const std::optional<qint64> bytes = sizeLimitBytes())
+        // A text that is no number adds nothing; the batch refuses it before building any piece.
+        if (const std::optional<qint64> bytes = sizeLimitBytes()) {
+            if (*bytes < MinSizeLimit || *bytes > MaxSizeLimit) {
+                return failed(QCoreApplication::translate(
+                                  context, "File size limit: %1\r\nThe limit must be from %2 KB to %3 MB!")
+                                  .arg(sizeLimitText())
+                                  .arg(MinSizeLimit / 1024)
+                                  .arg(MaxSizeLimit / (1024 * 1024)));
+            }
             piece += FFmpegDialect::sizeLimit(*bytes);
+        }
     }
     if (m_settings.TimeLimitDuration && GetTimeLimitD() > 0)
         piece += FFmpegDialect::duration(GetTimeLimitD());
     if (m_settings.TimeLimitStart && GetTimeLimitS() > 0)
         piece += FFmpegDialect::startOffset(GetTimeLimitS());
 
+    std::optional<QSize> size;
     if (m_settings.Resolution == ValueLists::ResolutionCustom) {
-        piece += FFmpegDialect::scale(m_settings.ResWidth, m_settings.ResHeight);
+        size = QSize(m_settings.ResWidth, m_settings.ResHeight);
     } else if (m_settings.Resolution > ValueLists::ResolutionCustom
                && m_settings.Resolution < m_resolutionList.size()) {
-        const QSize size = ParseResolution(m_resolutionList.at(m_settings.Resolution));
-        piece += FFmpegDialect::scale(size.width(), size.height());
+        const QString &entry = m_resolutionList.at(m_settings.Resolution);
+        // Audio-only formats ignore the size, so only the video formats refuse an entry without one.
+        if (!audioOnly() && !isReadableResolution(entry)) {
+            const IntRange range = intRange(IntField::ResWidth);
+            return failed(QCoreApplication::translate(
+                              context,
+                              "Resolution: %1\r\nThe entry must begin with a width and a height from %2 to %3, "
+                              "as in 480 x 272!")
+                              .arg(entry)
+                              .arg(range.min)
+                              .arg(range.max));
+        }
+        size = ParseResolution(entry);
+    }
+    if (size) {
+        // The H.264 encoder refuses a picture with an odd width or height.
+        if (m_settings.OutputFormat == ValueLists::H264Format && (size->width() % 2 != 0 || size->height() % 2 != 0)) {
+            return failed(QCoreApplication::translate(context,
+                                                      "Resolution: %1 x %2\r\nH.264 needs an even width and height!")
+                              .arg(size->width())
+                              .arg(size->height()));
+        }
+        piece += FFmpegDialect::scale(size->width(), size->height());
     }
 
     piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
@@ -263,6 +357,8 @@ std::optional<ArgumentPieces> ArgumentBuilder::buildPieces() const
     if (pieces.AParams == errorPiece())
         return std::nullopt;
     pieces.AdvParams = trimPiece(GetAdvancedParamsStr());
+    if (pieces.AdvParams == errorPiece())
+        return std::nullopt;
     pieces.AddParams = trimPiece(GetAdditionalParamsStr());
     return pieces;
 }
@@ -276,22 +372,31 @@ ArgumentPieces ArgumentBuilder::buildAllPieces() const
 
 QSize ParseResolution(const QString &entry)
 {
-    QString text = entry;
-    text.remove(QLatin1Char(' '));
-    text = text.toLower();
-    const qsizetype dash = text.indexOf(QLatin1Char('-'));
-    if (dash >= 0)
-        text.truncate(dash);
-    const qsizetype x = text.indexOf(QLatin1Char('x'));
-    if (x < 0)
+    QString widthText;
+    QString heightText;
+    if (!splitResolution(entry, widthText, heightText))
         return QSize(2, 2);
     int width = 2;
     int height = 2;
-    if (!IsIntStr(text.left(x), width))
+    if (!IsIntStr(widthText, width))
         width = 2;
-    if (!IsIntStr(text.mid(x + 1), height))
+    if (!IsIntStr(heightText, height))
         height = 2;
     return QSize(width, height);
+}
+
+bool isReadableResolution(const QString &entry)
+{
+    QString widthText;
+    QString heightText;
+    int width = 0;
+    int height = 0;
+    if (!splitResolution(entry, widthText, heightText) || !IsIntStr(widthText, width)
+        || !IsIntStr(heightText, height))
+        return false;
+    const IntRange widths = intRange(IntField::ResWidth);
+    const IntRange heights = intRange(IntField::ResHeight);
+    return width >= widths.min && width <= widths.max && height >= heights.min && height <= heights.max;
 }
 
 QString trimPiece(const QString &piece)

@@ -25,8 +25,9 @@ struct ArgumentPieces
 };
 
 // Turns a snapshot of the encoder settings into FFmpeg arguments. The pieces depend on the
-// settings alone, so a batch builds them once. Checks of typed numbers report the first bad
-// value to the MessageSink and make their piece the text ERROR (see errorPiece()).
+// settings alone, so a batch builds them once. Checks of typed numbers, and of a resolution entry
+// for the video formats, report the first bad value to the MessageSink and make their piece the
+// text ERROR (see errorPiece()). Numbers reach FFmpeg with a decimal point whichever mark was typed.
 class ArgumentBuilder
 {
 public:
@@ -36,6 +37,16 @@ public:
                     QChar decimalSeparator);
 
     static QString errorPiece(); // "ERROR"
+
+    // Accepted ranges of the typed values. FFmpeg refuses a frame rate of 0 or less and a negative
+    // bitrate, and a size limit of 0 gives a file without any picture; the maxima lie far beyond
+    // what a player handles, so a larger value can only be a slip.
+    static constexpr int MinVideoBitrate = 1; // kbit/s
+    static constexpr int MaxVideoBitrate = 100000;
+    static constexpr double MinFrameRate = 1;
+    static constexpr double MaxFrameRate = 240;
+    static constexpr qint64 MinSizeLimit = 1024; // bytes (1 KB)
+    static constexpr qint64 MaxSizeLimit = qint64(1024) * 1024 * 1024 * 1024; // bytes (1048576 MB)
 
     QString GetVideoCodecStr() const;
     QString GetVideoParamsStr() const;
@@ -59,6 +70,10 @@ public:
     bool audioOnly() const;
     bool audioDropped() const;
 
+    // Where the pieces use another value than the one chosen (a WMA bitrate below the encoder's
+    // minimum is raised to it), one message each; the batch shows them before it starts.
+    QStringList notices() const;
+
     // All six pieces, trimmed; stops at the first piece that fails (its message is then
     // already reported) and returns nothing.
     std::optional<ArgumentPieces> buildPieces() const;
@@ -69,6 +84,8 @@ public:
 private:
     QString textAt(const QStringList &list, int index) const;
     QString failed(const QString &message) const;
+    QString sizeLimitText() const;
+    bool wmaBitrateRaised() const;
 
     TEncoderSettings m_settings;
     QStringList m_resolutionList;
@@ -79,6 +96,9 @@ private:
 // Width and height from a resolution entry such as "480 x 272 - QVGA"; a part that is not a
 // whole number gives 2, an entry without "x" gives 2 x 2.
 QSize ParseResolution(const QString &entry);
+// True when the entry gives a width and a height that are whole numbers within the range of the
+// custom size (2..5000).
+bool isReadableResolution(const QString &entry);
 
 // Removes blanks and control characters from both ends.
 QString trimPiece(const QString &piece);

@@ -177,6 +177,8 @@ BatchEnd BatchDriver::Batch::run()
     if (!built)
         return BatchEnd::Refused;
     pieces = *built;
+    for (const QString &notice : builder.notices())
+        d.m_messages.warning(notice);
     script.setPieces(pieces);
     if (!job.options.OutIn)
         script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));

@@ -72,6 +72,11 @@ QString autoAudioBitrate()
     return QStringLiteral("96");
 }
 
+int wmaMinimumBitrate()
+{
+    return 24;
+}
+
 QString samplingRate(const QString &hz)
 {
     return QStringLiteral(" -ar ") + hz;

@@ -20,6 +20,8 @@ QString videoBitrate(const QString &kbits); // " -b 500k"
 QString frameRate(const QString &fps);      // " -r 25"
 QString audioBitrate(const QString &kbits); // " -ab 96k"
 QString autoAudioBitrate();                 // bitrate text used for "Auto"
+// The lowest bitrate (kbit/s) the WMA encoder accepts, for every sampling rate and channel count.
+int wmaMinimumBitrate();
 QString samplingRate(const QString &hz);    // " -ar 44100"
 QString autoSamplingRate();                 // sampling text used for "Auto"
 QString audioChannels();                    // " -ac 2"

@@ -47,6 +47,20 @@ void readRanged(const IniFile &ini, const QString &key, TEncoderSettings &settin
 
 } // namespace
 
+QList<ProfileChoice> profileChoices(int resolutionCount)
+{
+    return {
+        {Video, QStringLiteral("OutputFormat"), &TEncoderSettings::OutputFormat, ValueLists::OutputFormatCount},
+        {Audio, QStringLiteral("AudioBitrate"), &TEncoderSettings::AudioBitrate,
+         int(ValueLists::audioBitrates().size())},
+        {Audio, QStringLiteral("AudioSampling"), &TEncoderSettings::AudioSampling,
+         int(ValueLists::samplingRates().size())},
+        {Advanced, QStringLiteral("Resolution"), &TEncoderSettings::Resolution, resolutionCount},
+        {Advanced, QStringLiteral("ThumbFormat"), &TEncoderSettings::ThumbFormat,
+         int(ValueLists::thumbFormats().size())},
+    };
+}
+
 void SaveProfile(const TEncoderSettings &s, IniFile &ini)
 {
     ini.writeString(Main, QStringLiteral("AppName"), QStringLiteral("Quorvex"));
@@ -103,10 +117,9 @@ bool SaveProfile(const TEncoderSettings &settings, const QString &path, QString 
     return ini.save(path, error);
 }
 
-void LoadProfile(const IniFile &ini, TEncoderSettings &s)
+void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
 {
-    s.OutputFormat = std::clamp(ini.readInteger(Video, QStringLiteral("OutputFormat"), s.OutputFormat), 0,
-                                ValueLists::OutputFormatCount - 1);
+    s.OutputFormat = ini.readInteger(Video, QStringLiteral("OutputFormat"), s.OutputFormat);
     s.VideoBitrate = ini.readString(Video, QStringLiteral("VideoBitrate"), s.VideoBitrate);
     s.VideoFPS = ini.readString(Video, QStringLiteral("VideoFPS"), s.VideoFPS);
 
@@ -151,15 +164,19 @@ void LoadProfile(const IniFile &ini, TEncoderSettings &s)
         const QString params = ini.readString(Advanced, QStringLiteral("AdditionalParams"), QString());
         s.AdditionalParams = params.isEmpty() ? QStringList() : QStringList{params};
     }
+
+    const TEncoderSettings defaults;
+    for (const ProfileChoice &choice : profileChoices(resolutionCount))
+        s.*choice.field = choiceOrDefault(s.*choice.field, choice.count, defaults.*choice.field);
 }
 
-bool LoadProfile(const QString &path, TEncoderSettings &settings)
+bool LoadProfile(const QString &path, TEncoderSettings &settings, int resolutionCount)
 {
     if (!QFileInfo(path).isFile())
         return false;
     IniFile ini;
     ini.load(path);
-    LoadProfile(ini, settings);
+    LoadProfile(ini, settings, resolutionCount);
     return true;
 }
 

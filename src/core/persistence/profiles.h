@@ -18,6 +18,18 @@ struct TProfileRec
 
 inline constexpr int ProfileNameMaxLength = 250;
 
+// A profile key that stores a position in a value list.
+struct ProfileChoice
+{
+    QString section;
+    QString key;
+    int TEncoderSettings::*field;
+    int count; // entries of the list
+};
+
+// The profile's choice keys; `resolutionCount` is the size of the resolution list in force.
+QList<ProfileChoice> profileChoices(int resolutionCount);
+
 // Writes every encoder setting into the document, keeping whatever else it holds.
 void SaveProfile(const TEncoderSettings &settings, IniFile &ini);
 // Writes the settings into the profile file at path (other lines of an existing file stay).
@@ -26,10 +38,11 @@ bool SaveProfile(const TEncoderSettings &settings, const QString &path, QString 
 
 // Applies the profile over the settings: keys it lacks leave their setting unchanged (except the
 // three size-limit keys, which fall back to off / empty / "MB"), damaged numbers keep the current
-// value, values outside a range are brought to its nearest bound.
-void LoadProfile(const IniFile &ini, TEncoderSettings &settings);
+// value, values outside a range are brought to its nearest bound, and a choice that names no entry
+// of its list (`resolutionCount` entries for the resolution) becomes the default choice.
+void LoadProfile(const IniFile &ini, TEncoderSettings &settings, int resolutionCount);
 // The same from a file; returns false (and changes nothing) when no file is at path.
-bool LoadProfile(const QString &path, TEncoderSettings &settings);
+bool LoadProfile(const QString &path, TEncoderSettings &settings, int resolutionCount);
 
 // Appends one entry for the profile file at path; does nothing when the file does not exist.
 void AP_AddProfile(QList<TProfileRec> &profiles, const QString &path);

@@ -1,12 +1,12 @@
 #include "persistence/programsettings.h"
 
 #include "app/appparams.h"
+#include "app/settingsmodel.h"
 #include "app/valuelists.h"
 #include "persistence/inifile.h"
 
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace {
 
@@ -31,8 +31,8 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     const QString exe = ini.readString(Main, QStringLiteral("ffmpeg"), s.FFmpegExe);
     s.FFmpegExe = QFileInfo(exe).isFile() ? exe : TAppParams().FFmpegExe;
 
-    s.OutputFormat = std::clamp(ini.readInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat), 0,
-                                ValueLists::OutputFormatCount - 1);
+    s.OutputFormat = choiceOrDefault(ini.readInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat),
+                                     ValueLists::OutputFormatCount, TProgramSettings().OutputFormat);
 
     int left = ini.readInteger(Main, QStringLiteral("Left"), s.WindowBounds.left());
     if (left > screen.width() || left < -screen.width())
@@ -45,9 +45,13 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     s.WindowBounds = QRect(left, top, width, height);
     s.Maximized = ini.readBool(Main, QStringLiteral("Maximized"), s.Maximized);
 
-    s.Output.OutputExists = ini.readInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists);
+    const TOutputOptions defaults;
+    s.Output.OutputExists =
+        choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists),
+                        int(ValueLists::outputExistsList().size()), defaults.OutputExists);
     s.Output.AfterConversion =
-        ini.readInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion);
+        choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion),
+                        int(ValueLists::afterConversionList().size()), defaults.AfterConversion);
     s.Output.OutIn = ini.readBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
     s.Output.OutDir = ini.readString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
 

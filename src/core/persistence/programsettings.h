@@ -33,7 +33,8 @@ struct TProgramSettings
 // Reads the section "MAIN" over the settings. Each key defaults to the value currently in
 // force, except "Language" ("EN"), "BottomPanelVisible" (on) and "LastDir" (which is taken only
 // when it names an existing folder). screen is the primary screen's rectangle: a left edge
-// beyond its width either way, or a top edge above 0 or below its height, becomes 0.
+// beyond its width either way, or a top edge above 0 or below its height, becomes 0. An output
+// format, output-exists or after-conversion index that names no entry becomes the first entry.
 void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &settings, const QRect &screen);
 // The same from the file; returns false and changes nothing when the file does not exist.
 bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen);

@@ -84,6 +84,16 @@ private Q_SLOTS:
                              << ArgumentPieces{"-vn", "", "", defaultAudio, "", ""};
         QTest::newRow("WMA") << with([](auto &s) { s.OutputFormat = 5; }) << point
                              << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, "", ""};
+        // The WMA encoder refuses less than 24 kbit/s at every sampling rate.
+        QTest::newRow("WMA below its minimum is raised")
+            << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = 1; }) << point
+            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 11025 -ac 2", "", ""};
+        QTest::newRow("WMA at its minimum")
+            << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 2; }) << point
+            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 44100 -ac 2", "", ""};
+        QTest::newRow("MP3 keeps the lowest bitrate")
+            << with([](auto &s) { s.OutputFormat = 2; s.AudioBitrate = 1; }) << point
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", "-ab 16k -ar 44100 -ac 2", "", ""};
         QTest::newRow("WAV keeps the chosen bitrate")
             << with([](auto &s) { s.OutputFormat = 6; s.AudioBitrate = 11; }) << point
             << ArgumentPieces{"-vn", "", "", "-ab 128k -ar 44100 -ac 2", "", ""};
@@ -113,10 +123,11 @@ private Q_SLOTS:
         sizeRow("size 1,5 MB", "1,5", 1, point, "-fs 1572864");
         sizeRow("size 1.5 MB, comma", "1.5", 1, comma, "-fs 1572864");
         sizeRow("size 700 KB", "700", 0, point, "-fs 716800");
-        sizeRow("size 0", "0", 1, point, "-fs 0");
         sizeRow("size with a space", "1 000", 0, point, "-fs 1024000");
-        sizeRow("size half rounds down to even", "0.00244140625", 0, point, "-fs 2");
-        sizeRow("size half rounds up to even", "0.00341796875", 0, point, "-fs 4");
+        sizeRow("size half rounds down to even", "1.00048828125", 0, point, "-fs 1024");
+        sizeRow("size half rounds up to even", "1.00146484375", 0, point, "-fs 1026");
+        sizeRow("size lowest", "1", 0, point, "-fs 1024");
+        sizeRow("size highest", "1048576", 1, point, "-fs 1099511627776");
         sizeRow("size refused adds nothing", "lots", 1, point, "");
         QTest::newRow("size limit off") << with([](auto &s) { s.SizeLimitValue = "700"; }) << point << defaults;
 
@@ -140,6 +151,9 @@ private Q_SLOTS:
         QTest::newRow("custom resolution")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 320x240"; });
+        QTest::newRow("MPEG-4 takes an odd custom size")
+            << with([](auto &s) { s.Resolution = 1; s.ResWidth = 321; s.ResHeight = 241; }) << point
+            << piecesWith([](auto &p) { p.AdvParams = "-s 321x241"; });
         QTest::newRow("resolution outside the list")
             << with([](auto &s) { s.Resolution = 500; }) << point << defaults;
         QTest::newRow("no resolution chosen") << with([](auto &s) { s.Resolution = -1; }) << point << defaults;
@@ -154,15 +168,22 @@ private Q_SLOTS:
                })
             << point << piecesWith([](auto &p) { p.AdvParams = "-t 5 -s 320x240 -vf crop=iw-3-4:ih-1-2:3:1"; });
 
+        // FFmpeg reads only a decimal point.
         QTest::newRow("fps with comma, point separator")
             << with([](auto &s) { s.VideoFPS = "29,97"; }) << point
-            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29,97"; });
+            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29.97"; });
         QTest::newRow("fps with comma, comma separator")
             << with([](auto &s) { s.VideoFPS = "29,97"; }) << comma
-            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29,97"; });
+            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29.97"; });
         QTest::newRow("fps with point, comma separator")
             << with([](auto &s) { s.VideoFPS = "23.976"; }) << comma
             << piecesWith([](auto &p) { p.VParams = "-b 500k -r 23.976"; });
+        QTest::newRow("lowest bitrate and frame rate")
+            << with([](auto &s) { s.VideoBitrate = "1"; s.VideoFPS = "1,0"; }) << comma
+            << piecesWith([](auto &p) { p.VParams = "-b 1k -r 1.0"; });
+        QTest::newRow("highest bitrate and frame rate")
+            << with([](auto &s) { s.VideoBitrate = "100000"; s.VideoFPS = "240"; }) << point
+            << piecesWith([](auto &p) { p.VParams = "-b 100000k -r 240"; });
         QTest::newRow("values typed with blanks around")
             << with([](auto &s) { s.VideoBitrate = " 700 "; s.VideoFPS = "\t30 "; }) << point
             << piecesWith([](auto &p) { p.VParams = "-b 700k -r 30"; });
@@ -238,6 +259,49 @@ private Q_SLOTS:
         QTest::newRow("sampling checked for audio-only formats")
             << with([](auto &s) { s.OutputFormat = 6; s.AudioSampling = 99; }) << point << "AParams"
             << "Audio sampling frequency: \r\nFrequency must be a integer value!";
+
+        const char *const bitrateRange = "\r\nBitrate must be from 1 to 100000 kbit/s!";
+        QTest::newRow("video bitrate 0")
+            << with([](auto &s) { s.VideoBitrate = "0"; }) << point << "VParams"
+            << QString("Video bitrate: 0") + bitrateRange;
+        QTest::newRow("video bitrate negative")
+            << with([](auto &s) { s.VideoBitrate = "-500"; s.VideoFPS = "0"; }) << point << "VParams"
+            << QString("Video bitrate: -500") + bitrateRange;
+        QTest::newRow("video bitrate too high")
+            << with([](auto &s) { s.VideoBitrate = "100001"; }) << point << "VParams"
+            << QString("Video bitrate: 100001") + bitrateRange;
+        const char *const fpsRange = "\r\nFPS must be from 1 to 240!";
+        QTest::newRow("frame rate 0")
+            << with([](auto &s) { s.VideoFPS = "0"; }) << point << "VParams" << QString("Video FPS: 0") + fpsRange;
+        QTest::newRow("frame rate negative")
+            << with([](auto &s) { s.VideoFPS = "-25"; }) << point << "VParams" << QString("Video FPS: -25") + fpsRange;
+        QTest::newRow("frame rate below 1 with comma")
+            << with([](auto &s) { s.VideoFPS = "0,99"; }) << comma << "VParams"
+            << QString("Video FPS: 0,99") + fpsRange;
+        QTest::newRow("frame rate too high")
+            << with([](auto &s) { s.VideoFPS = "1e3"; }) << point << "VParams" << QString("Video FPS: 1e3") + fpsRange;
+        const char *const sizeRange = "\r\nThe limit must be from 1 KB to 1048576 MB!";
+        auto sizeLimit = [&](const char *value, int unit) {
+            return with([=](auto &s) { s.SizeLimit = true; s.SizeLimitValue = value; s.SizeLimitUnit = unit; });
+        };
+        QTest::newRow("size limit 0")
+            << sizeLimit("0", 1) << point << "AdvParams" << QString("File size limit: 0 MB") + sizeRange;
+        QTest::newRow("size limit negative")
+            << sizeLimit("-5", 0) << point << "AdvParams" << QString("File size limit: -5 KB") + sizeRange;
+        QTest::newRow("size limit below 1 KB")
+            << sizeLimit("0,5", 0) << comma << "AdvParams" << QString("File size limit: 0,5 KB") + sizeRange;
+        QTest::newRow("size limit too high")
+            << sizeLimit("1048577", 1) << point << "AdvParams" << QString("File size limit: 1048577 MB") + sizeRange;
+        const char *const evenSize = "\r\nH.264 needs an even width and height!";
+        QTest::newRow("H.264 odd custom width")
+            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 321; }) << point << "AdvParams"
+            << QString("Resolution: 321 x 240") + evenSize;
+        QTest::newRow("H.264 odd custom height")
+            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResHeight = 5; }) << point << "AdvParams"
+            << QString("Resolution: 320 x 5") + evenSize;
+        QTest::newRow("size limit checked for audio-only formats")
+            << with([](auto &s) { s.OutputFormat = 2; s.SizeLimit = true; s.SizeLimitValue = "0"; }) << point
+            << "AdvParams" << QString("File size limit: 0 MB") + sizeRange;
     }
     void failures()
     {
@@ -247,8 +311,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         RecordingMessageSink sink;
         const ArgumentBuilder builder(settings, resolutionList(), sink, separator);
-        const QString piece = failingPiece == QLatin1String("VParams") ? builder.GetVideoParamsStr()
-                                                                       : builder.GetAudioParamsStr();
+        const QString piece = failingPiece == QLatin1String("VParams")   ? builder.GetVideoParamsStr()
+                            : failingPiece == QLatin1String("AParams") ? builder.GetAudioParamsStr()
+                                                                       : builder.GetAdvancedParamsStr();
         QCOMPARE(piece, ArgumentBuilder::errorPiece());
         QCOMPARE(sink.messages, QStringList{message});
 
@@ -300,6 +365,19 @@ private Q_SLOTS:
                                        << QString::fromUtf8("Bitrate audio musi być liczbą rzeczywistą!\r\nPodano: ");
         QTest::newRow("sampling") << settingsWith([](auto &s) { s.AudioSampling = -1; })
                                   << QString::fromUtf8("Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!\r\nPodano: ");
+        QTest::newRow("video bitrate range") << settingsWith([](auto &s) { s.VideoBitrate = "0"; })
+                                             << QString::fromUtf8("Bitrate video musi wynosić od 1 do 100000 kbit/s!\r\nPodano: 0");
+        QTest::newRow("frame rate range") << settingsWith([](auto &s) { s.VideoFPS = "0"; })
+                                          << QString::fromUtf8("FPS musi wynosić od 1 do 240!\r\nPodano: 0");
+        QTest::newRow("size limit range")
+            << settingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
+            << QString::fromUtf8("Limit rozmiaru pliku musi wynosić od 1 KB do 1048576 MB!\r\nPodano: 0 MB");
+        QTest::newRow("H.264 odd size")
+            << settingsWith([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
+            << QString::fromUtf8("H.264 wymaga parzystej szerokości i wysokości!\r\nPodano: 3 x 3");
+        QTest::newRow("resolution entry") << settingsWith([](auto &s) { s.Resolution = 2; })
+                                          << QString::fromUtf8("Wpis rozdzielczości musi zaczynać się od szerokości i "
+                                                               "wysokości od 2 do 5000, np. 480 x 272!\r\nPodano: Wide");
     }
     void polishMessages()
     {
@@ -308,8 +386,49 @@ private Q_SLOTS:
         Translators translators;
         translators.apply(Language::Polish);
         RecordingMessageSink sink;
-        QVERIFY(!ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces().has_value());
+        const QStringList resolutions{ValueLists::autoResolutionText(), ValueLists::customResolutionText(), "Wide"};
+        QVERIFY(!ArgumentBuilder(settings, resolutions, sink, QLatin1Char('.')).buildPieces().has_value());
         QCOMPARE(sink.messages, QStringList{message});
+    }
+
+    void polishNotice()
+    {
+        Translators translators;
+        translators.apply(Language::Polish);
+        TEncoderSettings settings;
+        settings.OutputFormat = ValueLists::WmaFormat;
+        settings.AudioBitrate = 1;
+        RecordingMessageSink sink;
+        QCOMPARE(ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).notices(),
+                 QStringList{QString::fromUtf8("Format WMA wymaga co najmniej 24 kbit/s, więc użyto 24 kbit/s.\r\n"
+                                               "Wybrano: 16 kbit/s")});
+    }
+
+    void notices_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("audioBitrate");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("WMA 16") << 5 << 1
+                                << QStringList{"Audio bitrate: 16 kbit/s\r\nWMA needs at least 24 kbit/s, so 24 kbit/s is used."};
+        QTest::newRow("WMA 24") << 5 << 2 << QStringList();
+        QTest::newRow("WMA Auto") << 5 << 0 << QStringList();
+        QTest::newRow("MP3 16") << 2 << 1 << QStringList();
+        QTest::newRow("MPEG-4 16") << 0 << 1 << QStringList();
+    }
+    void notices()
+    {
+        QFETCH(int, format);
+        QFETCH(int, audioBitrate);
+        QFETCH(QStringList, notices);
+        TEncoderSettings settings;
+        settings.OutputFormat = format;
+        settings.AudioBitrate = audioBitrate;
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QCOMPARE(builder.notices(), notices);
+        QVERIFY(builder.buildPieces().has_value());
+        QCOMPARE(sink.messages, QStringList());
     }
 
     void getExt_data()
@@ -376,14 +495,44 @@ private Q_SLOTS:
         QCOMPARE(ParseResolution(entry), size);
     }
 
-    void userResolutionListEntryWithoutSize()
+    // A user's resolution list may hold entries from which no usable size can be read.
+    void userResolutionEntries_data()
     {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("advParams");
+        QTest::newRow("no x") << "Widescreen" << 0 << "";
+        QTest::newRow("no width") << "x 272 - tall" << 1 << "";
+        QTest::newRow("no height") << "480 x" << 0 << "";
+        QTest::newRow("words") << "wide x high" << 0 << "";
+        QTest::newRow("zero size") << "0 x 0" << 0 << "";
+        QTest::newRow("too large") << "480 x 9999" << 0 << "";
+        QTest::newRow("readable") << "480x272" << 0 << "-s 480x272";
+        QTest::newRow("smallest") << "2 x 2 - tiny" << 1 << "-s 2x2";
+        // Audio-only formats have no picture to scale: nothing to refuse.
+        QTest::newRow("no x, audio only") << "Widescreen" << 2 << "-s 2x2";
+    }
+    void userResolutionEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, format);
+        QFETCH(QString, advParams);
         RecordingMessageSink sink;
         TEncoderSettings settings;
+        settings.OutputFormat = format;
         settings.Resolution = 2;
-        const QStringList list{"Auto", "Custom", "Widescreen"};
-        QCOMPARE(ArgumentBuilder(settings, list, sink, QLatin1Char('.')).buildPieces()->AdvParams,
-                 QStringLiteral("-s 2x2"));
+        const QStringList list{"Auto", "Custom", entry};
+        const std::optional<ArgumentPieces> pieces = ArgumentBuilder(settings, list, sink, QLatin1Char('.')).buildPieces();
+        if (advParams.isEmpty()) {
+            QVERIFY(!pieces.has_value());
+            QCOMPARE(sink.messages,
+                     QStringList{"Resolution: " + entry
+                                 + "\r\nThe entry must begin with a width and a height from 2 to 5000, as in 480 x 272!"});
+        } else {
+            QVERIFY(pieces.has_value());
+            QCOMPARE(pieces->AdvParams, advParams);
+            QCOMPARE(sink.messages, QStringList());
+        }
     }
 
     void conversionArguments_data()

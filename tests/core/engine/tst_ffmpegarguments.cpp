@@ -71,6 +71,27 @@ private Q_SLOTS:
             << settingsWith([](auto &s) { s.AdditionalParams = QStringList{"-metadata \"title=My clip\""}; });
         for (int format = 2; format < ValueLists::OutputFormatCount; ++format)
             QTest::addRow("audio format %d", format) << settingsWith([=](auto &s) { s.OutputFormat = format; });
+        QTest::newRow("frame rate typed with a comma") << settingsWith([](auto &s) { s.VideoFPS = "29,97"; });
+        QTest::newRow("H.264 frame rate typed with a comma")
+            << settingsWith([](auto &s) { s.OutputFormat = 1; s.VideoFPS = "23,976"; });
+        QTest::newRow("MPEG-4 odd custom size")
+            << settingsWith([](auto &s) { s.Resolution = 1; s.ResWidth = 97; s.ResHeight = 63; });
+        QTest::newRow("lowest typed values") << settingsWith([](auto &s) {
+            s.VideoBitrate = "1"; s.VideoFPS = "1";
+            s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 0;
+        });
+        QTest::newRow("H.264 highest typed values") << settingsWith([](auto &s) {
+            s.OutputFormat = 1; s.VideoBitrate = "100000"; s.VideoFPS = "240";
+            s.SizeLimit = true; s.SizeLimitValue = "1048576"; s.SizeLimitUnit = 1;
+        });
+        // WMA at the lowest listed bitrate (at Auto, the lowest and the highest sampling rate), and at the
+        // highest bitrate at the lowest rate.
+        for (const int sampling : {0, 1, 7}) {
+            QTest::addRow("WMA 16 kbps, sampling %d", sampling)
+                << settingsWith([=](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = sampling; });
+        }
+        QTest::newRow("WMA 320 kbps at 11025 Hz")
+            << settingsWith([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 16; s.AudioSampling = 1; });
         // Scaling and cropping apply to every format; without a picture they must do no harm.
         QTest::newRow("audio only with volume, scale and crop") << settingsWith([](auto &s) {
             s.OutputFormat = 2; s.Volume = 50; s.CropTop = 2; s.Resolution = 5;

@@ -1,6 +1,7 @@
 #include "persistence/profiles.h"
 
 #include "app/translators.h"
+#include "app/valuelists.h"
 #include "persistence/inifile.h"
 #include "testhome.h"
 
@@ -9,6 +10,9 @@
 #include <QTest>
 
 namespace {
+
+// "Auto", "Custom" and the built-in entries.
+constexpr int BuiltInListSize = ValueLists::BuiltInResolutionCount + 2;
 
 void writeText(const QString &path, const QString &text)
 {
@@ -70,7 +74,7 @@ private Q_SLOTS:
         const TEncoderSettings saved = changedSettings();
         QVERIFY(SaveProfile(saved, path));
         TEncoderSettings loaded;
-        QVERIFY(LoadProfile(path, loaded));
+        QVERIFY(LoadProfile(path, loaded, BuiltInListSize));
         QCOMPARE(loaded, saved);
     }
 
@@ -113,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(ini.readString("ADVANCED", "AdditionalParams", "?"), stored);
         TEncoderSettings loaded;
         loaded.AdditionalParams = QStringList{"old"};
-        LoadProfile(ini, loaded);
+        LoadProfile(ini, loaded, BuiltInListSize);
         QCOMPARE(loaded.AdditionalParams, stored.isEmpty() ? QStringList() : QStringList{stored});
     }
 
@@ -127,8 +131,6 @@ private Q_SLOTS:
         // Clamped into the list or range.
         QTest::newRow("volume above") << "AUDIO" << "Volume" << "500" << "Volume" << 300;
         QTest::newRow("volume below") << "AUDIO" << "Volume" << "-5" << "Volume" << 0;
-        QTest::newRow("format above") << "VIDEO" << "OutputFormat" << "99" << "OutputFormat" << 6;
-        QTest::newRow("format below") << "VIDEO" << "OutputFormat" << "-3" << "OutputFormat" << 0;
         QTest::newRow("width below") << "ADVANCED" << "ResWidth" << "0" << "ResWidth" << 2;
         QTest::newRow("height above") << "ADVANCED" << "ResHeight" << "9000" << "ResHeight" << 5000;
         QTest::newRow("crop below") << "ADVANCED" << "CropLeft" << "-1" << "CropLeft" << 0;
@@ -138,10 +140,21 @@ private Q_SLOTS:
         QTest::newRow("frame pos above") << "ADVANCED" << "ThumbFramePos" << "40000" << "ThumbFramePos"
                                          << 30000;
         QTest::newRow("thumb width hex") << "ADVANCED" << "ThumbWidth" << "0x40" << "ThumbWidth" << 64;
-        // Indexes without a range check keep what the file says.
-        QTest::newRow("resolution unchecked") << "ADVANCED" << "Resolution" << "40" << "Resolution" << 40;
-        QTest::newRow("thumb format unchecked") << "ADVANCED" << "ThumbFormat" << "-1" << "ThumbFormat" << -1;
-        QTest::newRow("audio bitrate unchecked") << "AUDIO" << "AudioBitrate" << "17" << "AudioBitrate" << 17;
+        // A choice that names no entry of its list becomes the default choice.
+        QTest::newRow("format above") << "VIDEO" << "OutputFormat" << "7" << "OutputFormat" << 0;
+        QTest::newRow("format far above") << "VIDEO" << "OutputFormat" << "99" << "OutputFormat" << 0;
+        QTest::newRow("format below") << "VIDEO" << "OutputFormat" << "-3" << "OutputFormat" << 0;
+        QTest::newRow("format last") << "VIDEO" << "OutputFormat" << "6" << "OutputFormat" << 6;
+        QTest::newRow("resolution above") << "ADVANCED" << "Resolution" << "20" << "Resolution" << 0;
+        QTest::newRow("resolution last") << "ADVANCED" << "Resolution" << "19" << "Resolution" << 19;
+        QTest::newRow("resolution none") << "ADVANCED" << "Resolution" << "-1" << "Resolution" << 0;
+        QTest::newRow("thumb format none") << "ADVANCED" << "ThumbFormat" << "-1" << "ThumbFormat" << 1;
+        QTest::newRow("thumb format above") << "ADVANCED" << "ThumbFormat" << "4" << "ThumbFormat" << 1;
+        QTest::newRow("thumb format last") << "ADVANCED" << "ThumbFormat" << "3" << "ThumbFormat" << 3;
+        QTest::newRow("audio bitrate above") << "AUDIO" << "AudioBitrate" << "17" << "AudioBitrate" << 0;
+        QTest::newRow("audio bitrate last") << "AUDIO" << "AudioBitrate" << "16" << "AudioBitrate" << 16;
+        QTest::newRow("sampling above") << "AUDIO" << "AudioSampling" << "8" << "AudioSampling" << 0;
+        QTest::newRow("sampling below") << "AUDIO" << "AudioSampling" << "-2" << "AudioSampling" << 0;
         // Damaged numbers keep the current value (the changed record's).
         QTest::newRow("damaged volume") << "AUDIO" << "Volume" << "loud" << "Volume" << 150;
         QTest::newRow("damaged format") << "VIDEO" << "OutputFormat" << "1.0" << "OutputFormat" << 1;
@@ -160,16 +173,37 @@ private Q_SLOTS:
         SaveProfile(changedSettings(), ini);
         ini.writeString(section, key, value);
         TEncoderSettings s = changedSettings();
-        LoadProfile(ini, s);
+        LoadProfile(ini, s, BuiltInListSize);
         const QMap<QString, int> fields{
             {"Volume", s.Volume},           {"OutputFormat", s.OutputFormat}, {"ResWidth", s.ResWidth},
             {"ResHeight", s.ResHeight},     {"CropLeft", s.CropLeft},         {"CropTop", s.CropTop},
             {"TimeLimitDM", s.TimeLimitDM}, {"TimeLimitSS", s.TimeLimitSS},   {"TimeLimitSH", s.TimeLimitSH},
             {"ThumbFramePos", s.ThumbFramePos}, {"ThumbWidth", s.ThumbWidth}, {"Resolution", s.Resolution},
-            {"ThumbFormat", s.ThumbFormat}, {"AudioBitrate", s.AudioBitrate},
+            {"ThumbFormat", s.ThumbFormat}, {"AudioBitrate", s.AudioBitrate}, {"AudioSampling", s.AudioSampling},
         };
         QVERIFY(fields.contains(field));
         QCOMPARE(fields.value(field), expected);
+    }
+
+    // A user resolution list file changes the list's size, and so which positions name an entry.
+    void resolutionInTheListInForce_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("listSize");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("beyond a short list") << 5 << 4 << 0;
+        QTest::newRow("last of a short list") << 3 << 4 << 3;
+        QTest::newRow("only in a long list") << 25 << 30 << 25;
+    }
+    void resolutionInTheListInForce()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, listSize);
+        QFETCH(int, expected);
+        const IniFile ini = IniFile::fromText(QStringLiteral("[ADVANCED]\r\nResolution=%1\r\n").arg(stored));
+        TEncoderSettings s = changedSettings();
+        LoadProfile(ini, s, listSize);
+        QCOMPARE(s.Resolution, expected);
     }
 
     void sizeLimitUnit_data()
@@ -189,7 +223,7 @@ private Q_SLOTS:
         const IniFile ini = IniFile::fromText("[ADVANCED]\r\nSizeLimitUnit=" + value + "\r\n");
         TEncoderSettings s;
         s.SizeLimitUnit = 1 - expected;
-        LoadProfile(ini, s);
+        LoadProfile(ini, s, BuiltInListSize);
         QCOMPARE(s.SizeLimitUnit, expected);
     }
 
@@ -198,7 +232,7 @@ private Q_SLOTS:
         // The three size-limit keys fall back to their defaults; every other setting stays.
         const IniFile ini = IniFile::fromText("[VIDEO]\r\nOutputFormat=0\r\n[AUDIO]\r\nVolume=90\r\n");
         TEncoderSettings s = changedSettings();
-        LoadProfile(ini, s);
+        LoadProfile(ini, s, BuiltInListSize);
         TEncoderSettings expected = changedSettings();
         expected.OutputFormat = 0;
         expected.Volume = 90;
@@ -212,7 +246,7 @@ private Q_SLOTS:
     {
         TestHome home;
         TEncoderSettings s = changedSettings();
-        QVERIFY(!LoadProfile(home.filePath("gone.ini"), s));
+        QVERIFY(!LoadProfile(home.filePath("gone.ini"), s, BuiltInListSize));
         QCOMPARE(s, changedSettings());
     }
 

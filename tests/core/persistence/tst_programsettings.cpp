@@ -92,11 +92,16 @@ private Q_SLOTS:
         QTest::newRow("top beyond height") << "Top" << "1025" << "Top" << 0;
         QTest::newRow("top inside") << "top" << "0x10" << "Top" << 16;
         QTest::newRow("width unchanged") << "Width" << "5" << "Width" << 5;
-        QTest::newRow("format above") << "OutputFormat" << "9" << "OutputFormat" << 6;
+        // A choice that names no entry of its list becomes the first entry.
+        QTest::newRow("format above") << "OutputFormat" << "9" << "OutputFormat" << 0;
         QTest::newRow("format below") << "OutputFormat" << "-3" << "OutputFormat" << 0;
+        QTest::newRow("format last") << "OutputFormat" << "6" << "OutputFormat" << 6;
         QTest::newRow("format damaged") << "OutputFormat" << "mp4" << "OutputFormat" << 4;
-        QTest::newRow("output exists unchecked") << "cbOutputExists" << "7" << "OutputExists" << 7;
-        QTest::newRow("after conversion unchecked") << "CBAFTERCONVERSION" << "-1" << "AfterConversion" << -1;
+        QTest::newRow("output exists above") << "cbOutputExists" << "77" << "OutputExists" << 0;
+        QTest::newRow("output exists last") << "cbOutputExists" << "2" << "OutputExists" << 2;
+        QTest::newRow("after conversion none") << "CBAFTERCONVERSION" << "-1" << "AfterConversion" << 0;
+        QTest::newRow("after conversion above") << "cbAfterConversion" << "3" << "AfterConversion" << 0;
+        QTest::newRow("after conversion last") << "cbAfterConversion" << "2" << "AfterConversion" << 2;
         QTest::newRow("column") << "lvColumn3" << "123" << "Column3" << 123;
         QTest::newRow("column damaged") << "lvColumn3" << "wide" << "Column3" << 285;
         QTest::newRow("language PL") << "Language" << "PL" << "Polish" << 1;
@@ -118,6 +123,8 @@ private Q_SLOTS:
         s.BottomPanelVisible = false;   // defaults to on
         s.WindowBounds = QRect(100, 50, 800, 600);
         s.OutputFormat = 4;
+        s.Output.OutputExists = 1;      // a choice naming no entry gives the default, not the current one
+        s.Output.AfterConversion = 1;
         LoadSettingsFromIni(ini, s, Screen);
         const QMap<QString, int> fields{
             {"Left", s.WindowBounds.left()},
