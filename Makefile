@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test bench fuzz install package clean
 
 all: build
 
@@ -25,6 +26,13 @@ bench: deps
 	@cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEX_BUILD_TESTS=OFF -DQUORVEX_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	@bench/run $(BUILD_DIR)-bench
+
+fuzz:
+	@scripts/install-deps fuzz
+	@cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUORVEX_BUILD_TESTS=OFF -DQUORVEX_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
+	@scripts/fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -149,16 +149,23 @@ QStringList LoadResolutionList(const QString &file)
         return list;
     }
 
+    list << ParseResolutionList(input.readAll());
+    return list;
+}
+
+QStringList ParseResolutionList(const QByteArray &bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(input.readAll());
+    const QString text = decoder(bytes);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList entries;
     for (const QString &line : text.split(lineBreak)) {
         const QString entry = stripEnds(line);
         if (entry.isEmpty() || entry.startsWith(QLatin1String("//")))
             continue;
-        list << entry;
+        entries << entry;
     }
-    return list;
+    return entries;
 }
 
 } // namespace ValueLists

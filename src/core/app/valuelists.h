@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -48,5 +49,8 @@ QStringList afterConversionList();
 // once blanks and control characters are stripped from both ends; empty lines and lines starting
 // with "//" are skipped.
 QStringList LoadResolutionList(const QString &file);
+
+// The entries a resolution list file with this content adds after "Auto" and "Custom".
+QStringList ParseResolutionList(const QByteArray &bytes);
 
 } // namespace ValueLists

@@ -73,7 +73,7 @@ void parseDurationLine(const QString &line, TMediaInfo &info)
         return;
     info.DurationText = afterLabel.left(comma).trimmed().left(MediaShortTextMax);
     info.DurationExact = DurationToSec(info.DurationText);
-    info.Duration = roundHalfEven(info.DurationExact);
+    info.Duration = roundHalfEven(qMax(0.0, info.DurationExact));
 
     const QString rest = afterLabel.mid(comma + 1);
     const int startLabel = rest.indexOf(QLatin1String("start:"));

@@ -32,11 +32,16 @@ bool LoadFileList(const QString &path, QStringList &paths, QString *error)
                          .arg(path, file.errorString());
         return false;
     }
-    const QStringList lines = splitLines(decodeText(file.readAll()));
-    paths.clear();
-    for (const QString &line : lines)
-        paths.append(pathOfLine(line));
+    paths = ParseFileList(file.readAll());
     return true;
+}
+
+QStringList ParseFileList(const QByteArray &bytes)
+{
+    QStringList paths;
+    for (const QString &line : splitLines(decodeText(bytes)))
+        paths.append(pathOfLine(line));
+    return paths;
 }
 
 bool SaveFileList(const QString &path, const QList<TFileListItem> &rows, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ struct TFileListItem
 // Blanks are kept; a blank line gives an empty path (AddToList refuses it).
 // On failure returns false and sets error to "Cannot open file "<path>". <reason>".
 bool LoadFileList(const QString &path, QStringList &paths, QString *error = nullptr);
+
+// The paths of a .lst file's content, as LoadFileList returns them.
+QStringList ParseFileList(const QByteArray &bytes);
 
 // Writes one line per row (checked or not): Directory, "/", FileName, each line ending in CR LF,
 // replacing the file. On failure returns false and sets error to

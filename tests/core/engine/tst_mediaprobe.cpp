@@ -186,6 +186,12 @@ void TestMediaProbe::reportLines_data()
                               << "" << 0;
     QTest::newRow("start not a number")
         << QStringList{"  Duration: 00:00:12.40, start: N/A, bitrate: 1 kb/s"} << 12 << 12.4 << 0 << 0.0 << "" << 0;
+    QTest::newRow("negative duration, no start")
+        << QStringList{"  Duration: -01:00:00.00, bitrate: 1 kb/s"} << 0 << -3600.0 << 0 << 0.0 << "" << 0;
+    QTest::newRow("negative duration, start not a number")
+        << QStringList{"  Duration: -01:00:00.00, start: N/A, bitrate: 1 kb/s",
+                       "  Stream #0:0: Video: h264, yuv420p, 10x10, 25 fps"}
+        << 0 << -3600.0 << 0 << 25.0 << "h264" << 0;
     QTest::newRow("duration unknown") << QStringList{"  Duration: N/A, bitrate: N/A"} << 0 << 0.0 << 0 << 0.0 << ""
                                       << 0;
     QTest::newRow("no comma after duration") << QStringList{"  Duration: 00:00:12.00"} << 0 << 0.0 << 0 << 0.0 << ""
