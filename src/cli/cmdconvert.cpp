@@ -14,6 +14,7 @@
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
 #include "platform/processes.h"
+#include "util/filenamebytes.h"
 
 #include <QCoreApplication>
 
@@ -157,6 +158,11 @@ bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &li
             return false;
         }
         const QString value = remaining.at(++i);
+        // Such a name would be written back as another one: never create or read files under it.
+        if (hasUndecodableBytes(value)) {
+            error = QStringLiteral("%1: the name is not valid UTF-8: %2").arg(arg, readableFileName(value));
+            return false;
+        }
         if (arg == QLatin1String("--out-dir")) {
             line.output.OutIn = false;
             line.output.OutDir = value;

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void refusedFilesAreSkipped();
     void nameNotUtf8_data();
     void nameNotUtf8();
+    void outDirNotUtf8();
     void sigtermAborts();
 
 private:
@@ -328,6 +329,20 @@ void TestCliConvert::nameNotUtf8()
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()),
              QStringLiteral("1/1 %1 -> %2/source.mp4: Done\n").arg(m_clip, outDir));
+}
+
+// An output folder whose name is not UTF-8 would be created under another name: refused.
+void TestCliConvert::outDirNotUtf8()
+{
+    QTemporaryDir dir;
+    QProcess cli;
+    cli.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" convert --out-dir \"$1\"$(printf '\\351') \"$2\""),
+                                          QStringLiteral(QUORVEX_CLI_PATH), dir.filePath(QStringLiteral("out")), m_clip});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+             QStringLiteral("quorvex-cli convert: --out-dir: the name is not valid UTF-8: %1/out\\xE9\n").arg(dir.path()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void TestCliConvert::sigtermAborts()
