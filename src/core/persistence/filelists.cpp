@@ -52,21 +52,21 @@ bool LoadFileList(const QString &path, QStringList &paths, QString *error)
     if (info.exists() && !info.isFile()) {
         if (error)
             *error = QCoreApplication::translate("FileLists", "Cannot read file list \"%1\": it is not a regular file.")
-                         .arg(path);
+                         .arg(readableFileName(path));
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QCoreApplication::translate("FileLists", "Cannot open file \"%1\". %2")
-                         .arg(path, file.errorString());
+                         .arg(readableFileName(path), file.errorString());
         return false;
     }
     const QByteArray bytes = file.read(MaxFileListSize + 1);
     if (bytes.size() > MaxFileListSize) {
         if (error)
             *error = QCoreApplication::translate("FileLists", "Cannot read file list \"%1\": it is larger than %2 MiB.")
-                         .arg(path)
+                         .arg(readableFileName(path))
                          .arg(MaxFileListSize / (1024 * 1024));
         return false;
     }

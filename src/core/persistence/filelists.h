@@ -20,7 +20,8 @@ inline constexpr qint64 MaxFileListSize = 16 * 1024 * 1024;
 // are empty or hold only white space are skipped; other blanks are part of the path. Each line is
 // decoded with decodeFileName, so a name that is not valid UTF-8 stays recognisable.
 // On failure returns false and sets error: "Cannot open file "<path>". <reason>" when it cannot be
-// opened, and a message naming the file when it is not a regular file or larger than MaxFileListSize.
+// opened, and a message naming the file when it is not a regular file or larger than MaxFileListSize;
+// the path is shown with readableFileName.
 bool LoadFileList(const QString &path, QStringList &paths, QString *error = nullptr);
 
 // Writes one line per row (checked or not): Directory, "/", FileName, each line ending in CR LF,

@@ -161,6 +161,16 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith("Nie można otworzyć pliku \"" + path + "\". "), qPrintable(error));
     }
 
+    void openFailureNameNotUtf8()
+    {
+        TestHome home;
+        const QString path = decodeFileName(QFile::encodeName(home.path()) + "/caf\xE9.lst");
+        QStringList paths;
+        QString error;
+        QVERIFY(!LoadFileList(path, paths, &error));
+        QVERIFY2(error.startsWith("Cannot open file \"" + home.path() + "/caf\\xE9.lst\". "), qPrintable(error));
+    }
+
     void createFailure()
     {
         TestHome home;
