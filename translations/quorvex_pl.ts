@@ -133,6 +133,40 @@
         <source>Cannot create file &quot;%1&quot;. %2</source>
         <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
     </message>
+    <message>
+        <source>Cannot read file list &quot;%1&quot;: it is not a regular file.</source>
+        <translation>Nie można wczytać listy plików &quot;%1&quot;: to nie jest zwykły plik.</translation>
+    </message>
+    <message>
+        <source>Cannot read file list &quot;%1&quot;: it is larger than %2 MiB.</source>
+        <translation>Nie można wczytać listy plików &quot;%1&quot;: jest większa niż %2 MiB.</translation>
+    </message>
+</context>
+<context>
+    <name>FileAdmission</name>
+    <message>
+        <source>file name is not valid UTF-8: %1</source>
+        <translation>nazwa pliku nie jest poprawnym tekstem UTF-8: %1</translation>
+    </message>
+    <message>
+        <source>no such file: %1</source>
+        <translation>nie ma takiego pliku: %1</translation>
+    </message>
+    <message>
+        <source>a folder, not a video file: %1</source>
+        <translation>katalog, a nie plik wideo: %1</translation>
+    </message>
+    <message>
+        <source>not a supported video file: %1</source>
+        <translation>nieobsługiwany typ pliku: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CliConvert</name>
+    <message>
+        <source>no file left to convert</source>
+        <translation>nie został żaden plik do konwersji</translation>
+    </message>
 </context>
 <context>
     <name>OutputMonitor</name>
@@ -791,6 +825,14 @@
     <message>
         <source>Shell scripts (*.sh)|*.sh</source>
         <translation>Skrypty powłoki (*.sh)|*.sh</translation>
+    </message>
+    <message>
+        <source>These files were not added to the list:</source>
+        <translation>Tych plików nie dodano do listy:</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... i jeszcze %1</translation>
     </message>
 </context>
 <context>

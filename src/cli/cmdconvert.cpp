@@ -10,9 +10,13 @@
 #include "engine/consolerunner.h"
 #include "engine/numbercheck.h"
 #include "engine/systemactions.h"
+#include "model/fileadmission.h"
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
+#include "util/filenamebytes.h"
 #include "util/filesystem.h"
+
+#include <QCoreApplication>
 
 #include <csignal>
 #include <unistd.h>
@@ -124,6 +128,8 @@ struct BatchCommandLine
     TOutputOptions output;
     QString ffmpeg;
     QString scriptFile;
+    // The --list files in their order, and the files named on the command line.
+    QStringList lists;
     QStringList files;
 };
 
@@ -152,6 +158,11 @@ bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &li
             return false;
         }
         const QString value = remaining.at(++i);
+        // Such a name would be written back as another one: never create or read files under it.
+        if (hasUndecodableBytes(value)) {
+            error = QStringLiteral("%1: the name is not valid UTF-8: %2").arg(arg, readableFileName(value));
+            return false;
+        }
         if (arg == QLatin1String("--out-dir")) {
             line.output.OutIn = false;
             line.output.OutDir = value;
@@ -167,10 +178,7 @@ bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &li
         } else if (arg == QLatin1String("--to")) {
             line.scriptFile = value;
         } else {
-            QStringList listed;
-            if (!LoadFileList(value, listed, &error))
-                return false;
-            line.files << listed;
+            line.lists << value;
         }
     }
     QStringList positional;
@@ -181,7 +189,21 @@ bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &li
         error = QStringLiteral("--to FILE.bat|FILE.sh is required");
         return false;
     }
-    if (line.files.isEmpty()) {
+    return true;
+}
+
+// The files of the lists, then those named on the command line. False with `error` when a list
+// cannot be read or there is no file at all.
+bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &error)
+{
+    for (const QString &list : line.lists) {
+        QStringList listed;
+        if (!LoadFileList(list, listed, &error))
+            return false;
+        files << listed;
+    }
+    files << line.files;
+    if (files.isEmpty()) {
         error = QStringLiteral("no input files");
         return false;
     }
@@ -204,16 +226,23 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     if (!line.ffmpeg.isEmpty())
         params.FFmpegExe = line.ffmpeg;
 
+    QStringList files;
+    if (!collectFiles(line, files, error)) {
+        err << "quorvex-cli " << name << ": " << error << Qt::endl;
+        return ExitUsage;
+    }
+    // A file that cannot be converted is named and skipped; the others still make the batch.
     FileListModel rows;
-    for (const QString &file : std::as_const(line.files)) {
-        if (!FileExists(file)) {
-            err << "quorvex-cli " << name << ": no such file: " << file << Qt::endl;
-            return ExitUsage;
-        }
-        if (!rows.AddToList(file)) {
-            err << "quorvex-cli " << name << ": not a supported video file: " << file << Qt::endl;
-            return ExitUsage;
-        }
+    for (const QString &file : std::as_const(files)) {
+        const FileRefusal refusal = checkFileForList(file);
+        if (refusal == FileRefusal::None && rows.AddToList(file))
+            continue;
+        err << "quorvex-cli " << name << ": " << fileRefusalText(refusal, file) << Qt::endl;
+    }
+    if (rows.count() == 0) {
+        err << "quorvex-cli " << name << ": "
+            << QCoreApplication::translate("CliConvert", "no file left to convert") << Qt::endl;
+        return ExitUsage;
     }
 
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));

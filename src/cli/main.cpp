@@ -4,6 +4,8 @@
 #include "cmdprobe.h"
 #include "commands.h"
 
+#include "util/filenamebytes.h"
+
 #include <QCoreApplication>
 
 #include <array>
@@ -49,7 +51,10 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // File names are bytes: take them from argv so that a name that is not UTF-8 stays recognisable.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << decodeFileName(argv[i]);
     if (args.isEmpty()) {
         printHelp(err);
         return ExitUsage;

@@ -25,10 +25,12 @@
 #include "engine/ffmpegnotfound.h"
 #include "engine/mediaprobe.h"
 #include "engine/numbercheck.h"
+#include "model/fileadmission.h"
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
 #include "platform/platformsystemactions.h"
+#include "util/filenamebytes.h"
 #include "util/filesystem.h"
 
 #include <QAction>
@@ -165,8 +167,8 @@ void TFormMain::FormCreate(const QString &startFile)
     InitControls();
     GetProfiles();
 
-    if (!startFile.isEmpty() && QFileInfo(startFile).isFile())
-        AddToList(startFile);
+    if (!startFile.isEmpty())
+        addFiles({startFile});
 }
 
 void TFormMain::FormClose()
@@ -722,6 +724,35 @@ bool TFormMain::AddToList(const QString &fileName)
     return true;
 }
 
+void TFormMain::addFiles(const QStringList &paths)
+{
+    QStringList refused;
+    admitFiles(paths, refused);
+    reportRefused(refused);
+}
+
+void TFormMain::admitFiles(const QStringList &paths, QStringList &refused)
+{
+    for (const QString &path : paths) {
+        const FileRefusal refusal = checkFileForList(path);
+        if (refusal == FileRefusal::None && AddToList(path))
+            continue;
+        refused.append(fileRefusalText(refusal, path));
+    }
+}
+
+void TFormMain::reportRefused(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return;
+    // A long list of refusals would not fit on the screen.
+    const int shown = 20;
+    QStringList lines = refused.mid(0, shown);
+    if (refused.size() > shown)
+        lines.append(tr("... and %1 more").arg(refused.size() - shown));
+    m_dialogs->warning(this, tr("These files were not added to the list:") + u'\n' + lines.join(u'\n'));
+}
+
 void TFormMain::actAddFilesExecute()
 {
     const TDialogs::FileFilter filter{
@@ -735,9 +766,7 @@ void TFormMain::actAddFilesExecute()
             + QStringLiteral("|*.3gp;*.3gpp;*.3g2;*.3gp2|Matroska (*.mkv)|*.mkv|Flash video (*.flv, *.swf)|"
                              "*.flv;*.swf|DVD video (*.vob)|*.vob|VCD DAT video (*.dat)|*.dat"),
         QStringLiteral("flv")};
-    const QStringList files = m_dialogs->openFiles(this, m_lastDir, filter);
-    for (const QString &file : files)
-        AddToList(file);
+    addFiles(m_dialogs->openFiles(this, m_lastDir, filter));
     InitControls();
 }
 
@@ -763,7 +792,10 @@ void TFormMain::WMDropFiles(const QList<QUrl> &urls)
 {
     QStringList names;
     for (const QUrl &url : urls) {
-        const QString name = url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        // From the encoded path, so that a name that is not UTF-8 keeps its bytes.
+        const QString name = decodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         if (!name.isEmpty())
             names.append(name);
     }
@@ -771,17 +803,19 @@ void TFormMain::WMDropFiles(const QList<QUrl> &urls)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(),
               [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QStringList refused;
     for (const QString &name : std::as_const(names)) {
         if (QFileInfo(name).suffix().compare(QStringLiteral("lst"), Qt::CaseInsensitive) == 0
             && name.contains(QLatin1Char('.'))) {
             // A list that cannot be read ends the drop, as a failed command does.
-            if (!loadFileListFrom(name))
+            if (!appendFileList(name, refused))
                 break;
         } else {
-            AddToList(name);
+            admitFiles({name}, refused);
         }
     }
     m_model->RenumLv();
+    reportRefused(refused);
     InitControls();
 }
 
@@ -801,15 +835,22 @@ void TFormMain::dropEvent(QDropEvent *event)
 
 bool TFormMain::loadFileListFrom(const QString &path)
 {
+    QStringList refused;
+    const bool read = appendFileList(path, refused);
+    reportRefused(refused);
+    InitControls();
+    return read;
+}
+
+bool TFormMain::appendFileList(const QString &path, QStringList &refused)
+{
     QStringList paths;
     QString error;
     if (!LoadFileList(path, paths, &error)) {
         m_dialogs->error(this, error);
         return false;
     }
-    for (const QString &p : std::as_const(paths))
-        AddToList(p);
-    InitControls();
+    admitFiles(paths, refused);
     return true;
 }
 

@@ -91,6 +91,8 @@ public:
 
     // --- Commands and refresh ---
     bool AddToList(const QString &fileName);
+    // Adds the files that checkFileForList lets through and names the others in one warning.
+    void addFiles(const QStringList &paths);
     void InitControls();
     void WMDropFiles(const QList<QUrl> &urls);
     bool loadFileListFrom(const QString &path);
@@ -220,6 +222,11 @@ private:
     QString openDirectoryCaption() const;
     void setActionEnabled(QAction *action, bool enabled);
     void openUrl(const QString &address);
+    // Adds the files that may become rows; the texts for the others are appended to refused.
+    void admitFiles(const QStringList &paths, QStringList &refused);
+    // Reads a list and admits its files; an unreadable list gets an error box and returns false.
+    bool appendFileList(const QString &path, QStringList &refused);
+    void reportRefused(const QStringList &refused);
 
     TAppParams &m_params;
     Translators &m_translators;

@@ -8,6 +8,7 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
+#include "util/filenamebytes.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -55,7 +56,8 @@ int main(int argc, char *argv[])
     Translators translators;
     const QStringList args = QApplication::arguments();
     const bool screenshot = args.size() > 1 && args.at(1) == QLatin1String("--screenshot");
-    TFormMain window(params, translators, args.size() > 1 && !screenshot ? args.at(1) : QString());
+    // The file name from argv's bytes, so that a name that is not UTF-8 stays recognisable.
+    TFormMain window(params, translators, argc > 1 && !screenshot ? decodeFileName(argv[1]) : QString());
 
     // The tool windows live as long as the main window; closing them only hides them.
     TToolWindows tools;

@@ -12,6 +12,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -21,9 +24,10 @@ struct Run
     QString err;
 };
 
-Run runCli(const QStringList &args)
+Run runCli(const QStringList &args, const QString &workingDirectory = QString())
 {
     QProcess cli;
+    cli.setWorkingDirectory(workingDirectory);
     cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
     cli.waitForFinished(120000);
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
@@ -66,6 +70,13 @@ private Q_SLOTS:
     void typedValuesConvert();
     void scriptWritesShellScript();
     void listAndOutDir();
+    void listLines_data();
+    void listLines();
+    void refusedFilesAreSkipped_data();
+    void refusedFilesAreSkipped();
+    void nameNotUtf8_data();
+    void nameNotUtf8();
+    void outDirNotUtf8();
     void sigtermAborts();
     void encoderDiesWithTheProgram();
     void launchedWithSigchldIgnored();
@@ -144,6 +155,8 @@ void TestCliConvert::badUsage_data()
     QTest::newRow("script without --to") << QStringList{"script", "x.avi"} << "--to";
     QTest::newRow("refused bitrate") << QStringList{"convert", "--set", "VIDEO/VideoBitrate=fast", "SOURCE"}
                                      << "Video bitrate";
+    QTest::newRow("list is a device") << QStringList{"convert", "--list", "/dev/zero"}
+                                      << "Cannot read file list \"/dev/zero\": it is not a regular file.";
     QTest::newRow("missing encoder") << QStringList{"convert", "--ffmpeg", "/nonexistent/ffmpeg", "SOURCE"}
                                      << "Could not find FFmpeg encoder!";
     // Values that would make every file fail or come out broken stop the batch before its first file.
@@ -235,6 +248,158 @@ void TestCliConvert::listAndOutDir()
     QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2/source.mp3: Done\n").arg(m_clip, outDir));
     QCOMPARE(LavfiClips::probe(outDir + QStringLiteral("/source.mp3"), QStringLiteral("a"), QStringLiteral("codec_name")),
              QStringLiteral("mp3"));
+}
+
+// The list's lines as bytes; DIR stands for the folder the list is in. The program runs in another
+// folder, so relative lines must be taken from the list's folder.
+void TestCliConvert::listLines_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::newRow("trailing blank line") << QByteArray("DIR/a.avi\r\n\r\n") << QStringList{"a.avi"};
+    QTest::newRow("white-space lines") << QByteArray("  \r\nDIR/a.avi\r\n\t\r\nDIR/sub/b.avi\r\n")
+                                       << QStringList{"a.avi", "sub/b.avi"};
+    QTest::newRow("relative lines") << QByteArray("a.avi\nsub/b.avi\n") << QStringList{"a.avi", "sub/b.avi"};
+}
+
+void TestCliConvert::listLines()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, inputs);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(QFile::copy(m_clip, dir.filePath(QStringLiteral("a.avi"))));
+    QVERIFY(QFile::copy(m_clip, dir.filePath(QStringLiteral("sub/b.avi"))));
+    const QString list = dir.filePath(QStringLiteral("jobs.lst"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.replace("DIR", QFile::encodeName(dir.path())));
+    file.close();
+    const Run run = runCli({QStringLiteral("script"), QStringLiteral("--to"), dir.filePath(QStringLiteral("job.sh")),
+                            QStringLiteral("--list"), list},
+                           elsewhere.path());
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    QString expected;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString input = dir.filePath(inputs.at(i));
+        expected += QStringLiteral("%1/%2 %3 -> %4: Done\n")
+                        .arg(i + 1)
+                        .arg(inputs.size())
+                        .arg(input, input.chopped(3) + QStringLiteral("mp4"));
+    }
+    QCOMPARE(run.out, expected);
+}
+
+// Files that cannot be converted, named in a list or on the command line, are named on standard
+// error and skipped; only when none is left does the program end with bad usage.
+void TestCliConvert::refusedFilesAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("missing in list") << QByteArray("gone.avi\nclip.avi\n") << QStringList{}
+                                     << QStringList{"no such file: DIR/gone.avi"} << 0;
+    QTest::newRow("unsupported in list") << QByteArray("notes.txt\nclip.avi\n") << QStringList{}
+                                         << QStringList{"not a supported video file: DIR/notes.txt"} << 0;
+    QTest::newRow("on the command line") << QByteArray("clip.avi\n") << QStringList{"DIR/gone.avi", "DIR/folder.avi"}
+                                         << QStringList{"no such file: DIR/gone.avi",
+                                                        "a folder, not a video file: DIR/folder.avi"}
+                                         << 0;
+    QTest::newRow("nothing left") << QByteArray("gone.avi\nnotes.txt\n") << QStringList{}
+                                  << QStringList{"no such file: DIR/gone.avi",
+                                                 "not a supported video file: DIR/notes.txt", "no file left to convert"}
+                                  << 2;
+}
+
+void TestCliConvert::refusedFilesAreSkipped()
+{
+    QFETCH(QByteArray, listed);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, messages);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(m_clip, dir.filePath(QStringLiteral("clip.avi"))));
+    QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.avi")));
+    const QString list = dir.filePath(QStringLiteral("jobs.lst"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(listed);
+    file.close();
+    const Run run = runCli(QStringList{QStringLiteral("script"), QStringLiteral("--to"), dir.filePath(QStringLiteral("job.sh")),
+                                       QStringLiteral("--list"), list}
+                           + named.replaceInStrings(QStringLiteral("DIR"), dir.path()));
+    QCOMPARE(run.exitCode, exitCode);
+    QString expectedErr;
+    for (const QString &message : std::as_const(messages))
+        expectedErr += QStringLiteral("quorvex-cli script: ") + QString(message).replace(QStringLiteral("DIR"), dir.path())
+            + QLatin1Char('\n');
+    QCOMPARE(run.err, expectedErr);
+    const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+    QCOMPARE(run.out, exitCode == 0 ? QStringLiteral("1/1 %1 -> %2: Done\n").arg(clip, clip.chopped(3) + QStringLiteral("mp4"))
+                                    : QString());
+}
+
+// A file whose name is not UTF-8 is named with its odd bytes written out and skipped; the clip
+// after it is converted.
+void TestCliConvert::nameNotUtf8_data()
+{
+    QTest::addColumn<bool>("inList");
+    QTest::newRow("argument") << false;
+    QTest::newRow("list line") << true;
+}
+
+void TestCliConvert::nameNotUtf8()
+{
+    QFETCH(bool, inList);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("odd")));
+    const QByteArray raw = QFile::encodeName(dir.filePath(QStringLiteral("odd"))) + "/caf\xE9.avi";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString outDir = dir.filePath(QStringLiteral("out"));
+    QProcess cli;
+    if (inList) {
+        const QString list = dir.filePath(QStringLiteral("jobs.lst"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(raw + "\n" + QFile::encodeName(m_clip) + "\n");
+        file.close();
+        cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--out-dir"), outDir,
+                                                     QStringLiteral("--list"), list});
+    } else {
+        // The name reaches the program as bytes only through the shell's wildcard: a QString
+        // argument would be sent as UTF-8.
+        cli.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" convert --out-dir \"$1\" \"$2\"/* \"$3\""),
+                                              QStringLiteral(QUORVEX_CLI_PATH), outDir, dir.filePath(QStringLiteral("odd")),
+                                              m_clip});
+    }
+    QVERIFY(cli.waitForFinished(120000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(err, QStringLiteral("quorvex-cli convert: file name is not valid UTF-8: %1/odd/caf\\xE9.avi\n").arg(dir.path()));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()),
+             QStringLiteral("1/1 %1 -> %2/source.mp4: Done\n").arg(m_clip, outDir));
+}
+
+// An output folder whose name is not UTF-8 would be created under another name: refused.
+void TestCliConvert::outDirNotUtf8()
+{
+    QTemporaryDir dir;
+    QProcess cli;
+    cli.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" convert --out-dir \"$1\"$(printf '\\351') \"$2\""),
+                                          QStringLiteral(QUORVEX_CLI_PATH), dir.filePath(QStringLiteral("out")), m_clip});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+             QStringLiteral("quorvex-cli convert: --out-dir: the name is not valid UTF-8: %1/out\\xE9\n").arg(dir.path()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void TestCliConvert::sigtermAborts()

@@ -27,6 +27,9 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 void writeText(const QString &path, const QByteArray &text)
@@ -385,6 +388,72 @@ private Q_SLOTS:
         QCOMPARE(m.count(), 3);
     }
 
+    // Lines are taken from the list's folder; blank lines are passed over; files that cannot be
+    // converted are named in one warning after the load, and the others are added.
+    void listLoadSkipsWithOneWarning()
+    {
+        auto form = makeForm();
+        const QString a = file(QStringLiteral("lists/a.avi"));
+        const QString b = file(QStringLiteral("lists/sub/b.mkv"));
+        file(QStringLiteral("lists/notes.txt"));
+        const QString missing = m_home->filePath(QStringLiteral("elsewhere/missing.avi"));
+        const QString lst = m_home->filePath(QStringLiteral("lists/jobs.lst"));
+        writeText(lst, "a.avi\r\n\r\n  \r\nsub/b.mkv\r\n" + missing.toUtf8() + "\r\nnotes.txt\r\n\r\n");
+        m_dialogs.filesToOpen = {lst};
+        form->actLoadFileList->trigger();
+
+        QCOMPARE(form->fileList().count(), 2);
+        QCOMPARE(form->fileList().fullPath(0), a);
+        QCOMPARE(form->fileList().fullPath(1), b);
+        QVERIFY(m_dialogs.errors.isEmpty());
+        QCOMPARE(m_dialogs.warnings,
+                 QStringList{QStringLiteral("These files were not added to the list:\nno such file: %1\n"
+                                            "not a supported video file: %2")
+                                 .arg(missing, m_home->filePath(QStringLiteral("lists/notes.txt")))});
+    }
+
+    void listThatIsNoFile()
+    {
+        auto form = makeForm();
+        m_dialogs.filesToOpen = {QStringLiteral("/dev/zero")};
+        form->actLoadFileList->trigger();
+        QCOMPARE(m_dialogs.errors,
+                 QStringList{QStringLiteral("Cannot read file list \"/dev/zero\": it is not a regular file.")});
+        QCOMPARE(form->fileList().count(), 0);
+    }
+
+    // A dropped file whose name is not UTF-8 cannot be opened; it is named with its bytes written out.
+    void dropOfNameNotUtf8()
+    {
+        auto form = makeForm();
+        const QString good = file(QStringLiteral("drop/good.avi"));
+        const QByteArray raw = QFile::encodeName(m_home->filePath(QStringLiteral("drop"))) + "/caf\xE9.avi";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        form->WMDropFiles({QUrl::fromEncoded("file://" + raw.toPercentEncoding("/")), QUrl::fromLocalFile(good)});
+        QCOMPARE(form->fileList().count(), 1);
+        QCOMPARE(form->fileList().fullPath(0), good);
+        QCOMPARE(m_dialogs.warnings,
+                 QStringList{QStringLiteral("These files were not added to the list:\n"
+                                            "file name is not valid UTF-8: %1/caf\\xE9.avi")
+                                 .arg(m_home->filePath(QStringLiteral("drop")))});
+    }
+
+    void longRefusalListIsShortened()
+    {
+        auto form = makeForm();
+        QStringList paths;
+        for (int i = 1; i <= 23; ++i)
+            paths << m_home->filePath(QStringLiteral("none/%1.avi").arg(i));
+        form->addFiles(paths);
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        const QStringList lines = m_dialogs.warnings.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 22);
+        QCOMPARE(lines.at(20), QStringLiteral("no such file: %1").arg(paths.at(19)));
+        QCOMPARE(lines.last(), QStringLiteral("... and 3 more"));
+    }
+
     void rowExchangeByDrag()
     {
         auto form = makeForm();
@@ -495,8 +564,12 @@ private Q_SLOTS:
         auto form = makeForm(clip);
         QCOMPARE(form->fileList().count(), 1);
         QCOMPARE(form->fileList().fullPath(0), clip);
-        auto other = makeForm(m_home->filePath(QStringLiteral("arg/none.avi")));
+        QVERIFY(m_dialogs.warnings.isEmpty());
+        const QString none = m_home->filePath(QStringLiteral("arg/none.avi"));
+        auto other = makeForm(none);
         QCOMPARE(other->fileList().count(), 0);
+        QCOMPARE(m_dialogs.warnings,
+                 QStringList{QStringLiteral("These files were not added to the list:\nno such file: %1").arg(none)});
     }
 
     void polishTexts()
@@ -512,6 +585,9 @@ private Q_SLOTS:
         QCOMPARE(form->pnBottom->chThumb->text(), QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
         QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
+        form->addFiles({file(QStringLiteral("pl/notes.txt"))});
+        QCOMPARE(m_dialogs.warnings, QStringList{QStringLiteral("Tych plików nie dodano do listy:\nnieobsługiwany typ pliku: %1")
+                                                     .arg(m_home->filePath(QStringLiteral("pl/notes.txt")))});
         m_translators.apply(Language::English);
     }
 
