@@ -1,11 +1,13 @@
 #include "fakeencoder.h"
 #include "lavficlips.h"
+#include "testfiles.h"
 #include "testhome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -13,6 +15,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void initTestCase();
     void convertsOneClip();
     void skipsExistingOutput();
+    void unreadableExistingOutput_data();
+    void unreadableExistingOutput();
     void failedInputExitsOneWithLog();
     void badUsage_data();
     void badUsage();
@@ -125,6 +130,54 @@ void TestCliConvert::skipsExistingOutput()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Pominięto\n").arg(input, existing.fileName()));
     QCOMPARE(existing.size(), 3);
+}
+
+void TestCliConvert::unreadableExistingOutput_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no rights") << 0;
+    QTest::newRow("write only") << 0200;
+}
+
+// An existing output its owner cannot read is replaced by the new result, never deleted, and
+// the new result is never taken for an empty file. Runs as an ordinary user: root reads anything.
+void TestCliConvert::unreadableExistingOutput()
+{
+    QFETCH(int, mode);
+    QStringList command;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("needs setpriv to run as an ordinary user");
+        command << setpriv << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                << QStringLiteral("--clear-groups");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString input = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(m_clip, input));
+    const QString output = dir.filePath(QStringLiteral("clip.mp4"));
+    writeFileBytes(output, "old");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home));
+    for (const QString &path : {input, output, home})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), ::geteuid() == 0 ? 65534 : ::geteuid(), -1) == 0);
+    QVERIFY(::chmod(QFile::encodeName(output).constData(), mode_t(mode)) == 0);
+
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEX_HOME"), home);
+    cli.setProcessEnvironment(environment);
+    command << QStringLiteral(QUORVEX_CLI_PATH) << QStringLiteral("convert") << QStringLiteral("--if-exists")
+            << QStringLiteral("overwrite") << input;
+    cli.start(command.takeFirst(), command);
+    QVERIFY(cli.waitForFinished(120000));
+    const QString said = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == 0, qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("OK - Overwritten")), qPrintable(said));
+    QVERIFY(QFileInfo(output).size() > 3);
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
 }
 
 void TestCliConvert::failedInputExitsOneWithLog()
