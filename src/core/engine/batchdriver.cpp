@@ -7,6 +7,7 @@
 #include "engine/ffmpegnotfound.h"
 #include "engine/messagesink.h"
 #include "engine/processterminator.h"
+#include "engine/rowarguments.h"
 #include "engine/scriptwriter.h"
 #include "engine/systemactions.h"
 #include "model/filelistmodel.h"
@@ -81,7 +82,7 @@ private:
 
     RowEnd convertRow(int index);
     bool outputPathFor(const QString &input, QString &output);
-    quint32 runConversion(const QString &input, const QString &output);
+    quint32 runConversion(const QStringList &arguments);
     void makeThumbnail(const QString &input, const QString &output);
     void pause() const;
     void pollAbort() const;
@@ -279,8 +280,21 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
         pause();
     }
 
-    script.addConversion(input, output);
-    const quint32 code = s.BatMode ? 0 : runConversion(input, output);
+    // Per-row arguments: what this input needs, or why it cannot be converted.
+    const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), s.CurrentMediaInfo, input, output);
+    if (row.refused()) {
+        // A refused row: nothing is run; it counts as a failure.
+        outcome = texts.error + QStringLiteral(": ") + row.refusal;
+        s.Errors.addFailure(input + QStringLiteral("\r\n") + row.refusal);
+        d.m_view.setStatusText(outcome);
+        d.m_view.setStatusColor(d.m_params.FailureColor);
+        if (!s.BatMode)
+            d.m_rows.setStatus(index, outcome);
+        d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
+        return RowEnd::Next;
+    }
+    script.addConversion(input, output, row.rowOptions);
+    const quint32 code = s.BatMode ? 0 : runConversion(row.arguments);
     const bool failed = code != 0;
     if (failed) {
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
@@ -307,7 +321,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     return RowEnd::Next;
 }
 
-quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &output)
+quint32 BatchDriver::Batch::runConversion(const QStringList &arguments)
 {
     OutputMonitor &monitor = s.Monitor;
     monitor.clear();
@@ -323,8 +337,7 @@ quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &o
         view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
     };
     const auto onIdle = [this] { pollAbort(); };
-    return RunConsoleApp(ffmpeg, conversionArgumentVector(pieces, input, output), &monitor.EncoderOutput(), onLine,
-                         onIdle);
+    return RunConsoleApp(ffmpeg, arguments, &monitor.EncoderOutput(), onLine, onIdle);
 }
 
 void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)

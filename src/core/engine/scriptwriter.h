@@ -27,8 +27,9 @@ public:
     void setEncoder(const QString &path) { m_encoder = path; }
     void setPieces(const ArgumentPieces &pieces) { m_pieces = pieces; }
 
-    // One encoder call: "-y -i INPUT <pieces> OUTPUT".
-    void addConversion(const QString &input, const QString &output);
+    // One encoder call: "-y -i INPUT <row options> <pieces> OUTPUT"; the row options are the
+    // row's own (RowArguments::rowOptions), program-made words without file names.
+    void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {});
     // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
     // thumbnail's encoder parameters (program-made options, no file names).
     void addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail);
@@ -46,6 +47,7 @@ private:
     {
         QString input;
         QString params; // thumbnail parameters; empty for a conversion
+        QStringList rowOptions; // a conversion's own options
         QString output;
         bool thumbnail;
     };
