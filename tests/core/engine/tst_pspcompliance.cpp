@@ -108,6 +108,7 @@ private Q_SLOTS:
     void initTestCase();
     void defaultSettings_data();
     void defaultSettings();
+    void soundFromAnMp4KeepsRealTagsOnly();
 
 private:
     TestHome m_home;
@@ -237,6 +238,43 @@ void TestPspCompliance::defaultSettings()
     const double duration =
         probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(std::abs(duration - seconds) <= 0.5, qPrintable(QString::number(duration)));
+}
+
+// An MP3 made from an MP4 carries the recording's tags, not the MP4's brands.
+void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("tags"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/song.mp4");
+    QVERIFY(runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-f", "lavfi", "-i",
+                       "sine=duration=1", "-metadata", "title=Song", "-metadata", "artist=Band", "-metadata",
+                       "album=Record", "-c:v", "mpeg4", "-c:a", "aac", input}));
+    QCOMPARE(probeJson(input).value("format").toObject().value("tags").toObject().value("major_brand").toString(),
+             QStringLiteral("isom"));
+
+    TAppParams params;
+    FileListModel rows;
+    RecordingBatchView view;
+    RecordingMessageSink messages;
+    FakeSystemActions system;
+    ChildProcessTerminator terminator;
+    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    QVERIFY(rows.AddToList(input));
+    BatchJob job;
+    job.settings.OutputFormat = 2;
+    job.settings.CreateThumb = false;
+    job.resolutionList = ValueLists::LoadResolutionList(QString());
+    job.decimalSeparator = QLatin1Char('.');
+    QCOMPARE(driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+
+    const QJsonObject tags =
+        probeJson(folder + QStringLiteral("/song.mp3")).value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.value("title").toString(), QStringLiteral("Song"));
+    QCOMPARE(tags.value("artist").toString(), QStringLiteral("Band"));
+    QCOMPARE(tags.value("album").toString(), QStringLiteral("Record"));
+    for (const char *key : {"major_brand", "minor_version", "compatible_brands", "encoder"})
+        QVERIFY2(!tags.contains(QLatin1String(key)), key);
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)
