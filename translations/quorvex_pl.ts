@@ -42,6 +42,10 @@
         <translation>Własne</translation>
     </message>
     <message>
+        <source>FFmpeg&apos;s choice</source>
+        <translation>Wybór FFmpeg</translation>
+    </message>
+    <message>
         <source>Rename file</source>
         <translation>Zmień nazwę</translation>
     </message>
@@ -64,6 +68,13 @@
     <message>
         <source>Close Windows</source>
         <translation>Zamknij Windows</translation>
+    </message>
+</context>
+<context>
+    <name>RowArguments</name>
+    <message>
+        <source>no picture to convert</source>
+        <translation>brak obrazu do konwersji</translation>
     </message>
 </context>
 <context>
@@ -375,6 +386,10 @@
         <translation>Właściwości pliku video</translation>
     </message>
     <message>
+        <source>Audio track %1</source>
+        <translation>Ścieżka dźwiękowa %1</translation>
+    </message>
+    <message>
         <source>Stream</source>
         <translation>Strumień</translation>
     </message>
@@ -627,8 +642,8 @@
         <translation>Czy chcesz zakończyć program?</translation>
     </message>
     <message>
-        <source>All supported video files</source>
-        <translation>Wszystkie obsługiwane formaty video</translation>
+        <source>All supported files</source>
+        <translation>Wszystkie obsługiwane pliki</translation>
     </message>
     <message>
         <source>Mobile phone video (*.3gp, *.3gpp, *.3g2, *.3gp2)</source>
@@ -684,6 +699,18 @@
     <message>
         <source>Resolution</source>
         <translation>Rozdzielczość</translation>
+    </message>
+    <message>
+        <source>Fit to the PSP screen</source>
+        <translation>Dopasuj do ekranu PSP</translation>
+    </message>
+    <message>
+        <source>MP4 formats: the picture is made to fit the PSP screen (480 x 272) or the chosen size, keeping its shape, with black bars where needed</source>
+        <translation>Formaty MP4: obraz zostaje dopasowany do ekranu PSP (480 x 272) lub do wybranego rozmiaru z zachowaniem proporcji, w razie potrzeby z czarnymi pasami</translation>
+    </message>
+    <message>
+        <source>Audio track :</source>
+        <translation>Ścieżka dźwiękowa :</translation>
     </message>
     <message>
         <source>Width :</source>

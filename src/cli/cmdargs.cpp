@@ -6,6 +6,7 @@
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
 #include "engine/numbercheck.h"
+#include "engine/rowarguments.h"
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -30,6 +31,8 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;
-    out << conversionArguments(*pieces, paths.at(0), paths.at(1)) << Qt::endl;
+    // No probe: the row options of an input with picture and sound.
+    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), TMediaInfo(), paths.at(0), paths.at(1));
+    out << conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions) << Qt::endl;
     return ExitOk;
 }

@@ -202,6 +202,13 @@ const QStringList &DesktopEntryMimeTypes()
         QStringLiteral("audio/flac"),            // flac
         QStringLiteral("application/x-shorten"), // shn
         QStringLiteral("audio/x-ape"),           // ape
+        QStringLiteral("video/webm"),            // webm
+        QStringLiteral("video/mp2t"),            // ts, mts, m2ts
+        QStringLiteral("video/dv"),              // dv
+        QStringLiteral("application/mxf"),       // mxf
+        QStringLiteral("audio/x-aiff"),          // aiff, aif
+        QStringLiteral("audio/mp4"),             // m4a
+        QStringLiteral("audio/x-opus+ogg"),      // opus
     };
     return types;
 }

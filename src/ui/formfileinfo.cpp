@@ -163,6 +163,14 @@ void TFormFileInfo::UpdateList(const TMediaInfo &info)
         else
             addRow(stream.Text.left(colon).trimmed(), stream.Text.mid(colon + 1).trimmed());
     }
+    // Numbered as the "Audio track" setting counts them (--set AUDIO/AudioTrack=N).
+    if (info.AudioTracks.size() > 1) {
+        for (int track = 0; track < info.AudioTracks.size(); ++track) {
+            const QString &line = info.AudioTracks.at(track);
+            const qsizetype audio = line.indexOf(QLatin1String("Audio:"));
+            addRow(tr("Audio track %1").arg(track + 1), audio < 0 ? line : line.mid(audio + 6).trimmed());
+        }
+    }
     // The list always shows at least one (then empty) row.
     if (val->rowCount() == 0)
         addRow(QString(), QString());

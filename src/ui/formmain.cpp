@@ -755,17 +755,9 @@ void TFormMain::reportRefused(const QStringList &refused)
 
 void TFormMain::actAddFilesExecute()
 {
-    const TDialogs::FileFilter filter{
-        tr("All supported video files") + QStringLiteral(
-            "|*.avi;*.divx;*.xvid;*.mpg;*.mpeg;*.mpe;*.wmv;*.asf;*.mp4;*.m4v;*.mp4v;*.mov;*.qt;*.3gp;*.3gpp;*.3g2;"
-            "*.3gp2;*.mkv;*.flv;*.swf;*.vob;*.wmv;*.asf;*.dat|AVI, DivX, XviD files (*.avi, *.divx, *.xvid)|"
-            "*.avi;*.divx;*.xvid|MPEG video (*.mpg, *.mpeg, *.mpe)|*.mpg;*.mpeg;*.mpe|Windows Media Video (*.wmv, "
-            "*.asf)|*.wmv;*.asf|iPod/iPhone/PSP video (*.mp4, *.m4v, *.mp4v)|*.mp4;*.m4v;*.mp4v|QuickTime video "
-            "(*.mov, *.qt)|*.mov;*.qt|")
-            + tr("Mobile phone video (*.3gp, *.3gpp, *.3g2, *.3gp2)")
-            + QStringLiteral("|*.3gp;*.3gpp;*.3g2;*.3gp2|Matroska (*.mkv)|*.mkv|Flash video (*.flv, *.swf)|"
-                             "*.flv;*.swf|DVD video (*.vob)|*.vob|VCD DAT video (*.dat)|*.dat"),
-        QStringLiteral("flv")};
+    // The patterns come from the list's own admission rule, so whatever is offered is admitted.
+    const TDialogs::FileFilter filter{tr("All supported files") + QLatin1Char('|') + FileListModel::SupportedPatterns(),
+                                      QStringLiteral("flv")};
     addFiles(m_dialogs->openFiles(this, m_lastDir, filter));
     InitControls();
 }

@@ -1,5 +1,7 @@
 #include "settingspanels.h"
 
+#include "app/valuelists.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -105,6 +107,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     tbAudioVolume->setTickInterval(10);
     lblAudioVolume = plainLabel(QString(), "lblAudioVolume", gbAudioOptions);
     chAudioDontCopy = named(new QCheckBox(gbAudioOptions), "chAudioDontCopy");
+    lblAudioTrack = plainLabel(QString(), "lblAudioTrack", gbAudioOptions);
+    cbAudioTrack = named(new QComboBox(gbAudioOptions), "cbAudioTrack");
     audio->addWidget(lblAudioBitrate, 0, 0);
     audio->addWidget(cbAudioBitrate, 0, 1);
     audio->addWidget(lblAudioKbps, 0, 2);
@@ -115,6 +119,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     audio->addWidget(tbAudioVolume, 2, 1);
     audio->addWidget(lblAudioVolume, 2, 2);
     audio->addWidget(chAudioDontCopy, 3, 0, 1, 3);
+    audio->addWidget(lblAudioTrack, 4, 0);
+    audio->addWidget(cbAudioTrack, 4, 1, 1, 2);
     audioCol->addWidget(gbAudioOptions);
     audioCol->addStretch(1);
     row->addWidget(pnAudio);
@@ -145,6 +151,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     res->addWidget(lblResX, 1, 2);
     res->addWidget(editLabel(edResHeight), 1, 3);
     res->addWidget(edResHeight, 1, 4);
+    chFitPSPScreen = named(new QCheckBox(gbResolution), "chFitPSPScreen");
+    res->addWidget(chFitPSPScreen, 2, 0, 1, 5);
     adv->addWidget(gbResolution);
 
     gbCropping = named(new QGroupBox(inner), "gbCropping");
@@ -302,6 +310,7 @@ void TSettingsPanels::setValueLists(const TValueLists &lists)
     setList(cbAviVideoFPS, lists.frameRates);
     setList(cbAudioBitrate, lists.audioBitrates);
     setList(cbAudioSampling, lists.samplingRates);
+    setList(cbAudioTrack, lists.audioTracks);
     setList(cbSizeLimitUnit, lists.sizeLimitUnits);
     setList(cbThumbFormat, lists.thumbFormats);
     setList(cbResolution, lists.resolutions);
@@ -325,7 +334,9 @@ void TSettingsPanels::setSettings(const TEncoderSettings &s)
     pick(cbAudioBitrate, s.AudioBitrate);
     pick(cbAudioSampling, s.AudioSampling);
     chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    pick(cbAudioTrack, s.AudioTrack);
     pick(cbResolution, s.Resolution);
+    chFitPSPScreen->setChecked(s.FitPSPScreen);
     chSizeLimit->setChecked(s.SizeLimit);
     edSizeLimit->setText(s.SizeLimitValue);
     pick(cbSizeLimitUnit, s.SizeLimitUnit);
@@ -350,7 +361,9 @@ TEncoderSettings TSettingsPanels::settings() const
     s.AudioBitrate = cbAudioBitrate->currentIndex();
     s.AudioSampling = cbAudioSampling->currentIndex();
     s.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    s.AudioTrack = qMax(0, cbAudioTrack->currentIndex());
     s.Resolution = cbResolution->currentIndex();
+    s.FitPSPScreen = chFitPSPScreen->isChecked();
     s.SizeLimit = chSizeLimit->isChecked();
     s.SizeLimitValue = edSizeLimit->text();
     s.SizeLimitUnit = cbSizeLimitUnit->currentIndex();
@@ -390,6 +403,8 @@ void TSettingsPanels::applyEnableStates(const TEnableStates &e)
     set({tbAudioVolume, lblAudioVolumeInfo, lblAudioVolume}, e.tbAudioVolume);
     withLabels({edCropTop, edCropBottom, edCropLeft, edCropRight}, e.cropEdits);
     cbResolution->setEnabled(e.cbResolution);
+    chFitPSPScreen->setEnabled(e.cbResolution);
+    set({cbAudioTrack, lblAudioTrack}, e.cbAudioSampling);
     withLabels({edResWidth, edResHeight}, e.customSize);
     lblResX->setEnabled(e.customSize);
     set({lblThumbFormat, cbThumbFormat, chThumbOriginalSize, lblThumbFrameSec}, e.thumbOptions);
@@ -408,8 +423,14 @@ void TSettingsPanels::retranslate()
     lblAudioSampling->setText(tr("Sampling freq. :"));
     lblAudioVolumeInfo->setText(tr("Volume :"));
     chAudioDontCopy->setText(tr("Do not copy audio stream"));
+    lblAudioTrack->setText(tr("Audio track :"));
+    if (cbAudioTrack->count() > 0)
+        cbAudioTrack->setItemText(0, ValueLists::audioTracks().first());
     lblAdvancedSettings->setText(tr("Advanced settings"));
     gbResolution->setTitle(tr("Resolution"));
+    chFitPSPScreen->setText(tr("Fit to the PSP screen"));
+    chFitPSPScreen->setToolTip(tr("MP4 formats: the picture is made to fit the PSP screen (480 x 272) or the "
+                                  "chosen size, keeping its shape, with black bars where needed"));
     m_editLabels.value(edResWidth)->setText(tr("Width :"));
     m_editLabels.value(edResHeight)->setText(tr("Height :"));
     gbCropping->setTitle(tr("Cropping"));

@@ -66,6 +66,8 @@ public:
     QSlider *tbAudioVolume = nullptr;
     QLabel *lblAudioVolume = nullptr;
     QCheckBox *chAudioDontCopy = nullptr;
+    QLabel *lblAudioTrack = nullptr;
+    QComboBox *cbAudioTrack = nullptr;
 
     QLabel *lblAdvancedSettings = nullptr;
     QGroupBox *gbResolution = nullptr;
@@ -73,6 +75,7 @@ public:
     QSpinBox *edResWidth = nullptr;
     QSpinBox *edResHeight = nullptr;
     QLabel *lblResX = nullptr;
+    QCheckBox *chFitPSPScreen = nullptr;
     QGroupBox *gbCropping = nullptr;
     QSpinBox *edCropTop = nullptr;
     QSpinBox *edCropBottom = nullptr;

@@ -28,6 +28,12 @@ CliResult runCli(const QStringList &args)
 
 } // namespace
 
+// The default "Fit to the PSP screen" filter chain, alone and after a crop, and fitted into a chosen size.
+#define FIT_CHAIN "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"
+#define FIT "-vf " FIT_CHAIN
+#define BOX_640 "scale='iw*sar':ih,setsar=1,scale=640:360:force_original_aspect_ratio=decrease:force_divisible_by=2,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1"
+#define TAGS "-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact"
+
 class TestCliArgs : public QObject
 {
     Q_OBJECT
@@ -48,7 +54,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString defaults =
-            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")" "\n";
+            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
         const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be a integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
@@ -64,26 +70,26 @@ private Q_SLOTS:
             << QStringList{"args", "/v/clip.avi", "--lang", "pl", "/v/clip.mp4"} << 0 << defaults << "";
         QTest::newRow("names match without regard to case")
             << QStringList{"args", "--set", "video/outputformat=2", "/v/clip.avi", "/v/clip.mp3"} << 0
-            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2   "/v/clip.mp3")" "\n" << "";
+            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" TAGS R"(  "/v/clip.mp3")" "\n" << "";
         QTest::newRow("profile")
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
             << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp -b 500k -r "
-               "29.97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+               "29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2   \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
             << 0
             << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
-               "-vf crop=iw-0-0:ih-8-0:0:8  \"/v/a.mp4\"\n"
+               "-vf crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution list of the data folder")
             << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -s 640x360  "
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -vf " BOX_640 "  "
                "\"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution entry without a size")
@@ -107,16 +113,16 @@ private Q_SLOTS:
             << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
-            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   \"-out.mp4\"\n"
+            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
             << "";
 
         QTest::newRow("preview") << QStringList{"preview"} << 0
-                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
-                                    "<output_file>\n"
+                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT
+                                    "  <output_file>\n"
                                  << "";
         QTest::newRow("preview with a refused frame rate")
             << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 <output_file>\n"
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
             << "Video FPS: fast\nFPS must be a float value!\n";
     }
     void commands()

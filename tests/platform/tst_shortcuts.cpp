@@ -266,7 +266,7 @@ private Q_SLOTS:
             if (!covered)
                 uncovered << ext;
         }
-        QCOMPARE(uncovered.join(QLatin1Char(' ')), QStringLiteral("XVID DAT MPA"));
+        QCOMPARE(uncovered.join(QLatin1Char(' ')), QStringLiteral("XVID MPV M2V DAT MPA"));
     }
 
     void installedEntry()

@@ -14,9 +14,14 @@ struct TEncoderSettings
     int AudioSampling = 0;
     bool DoNotCopyAudio = false;
     int Volume = 100;
+    // 0: the track FFmpeg picks; N: the N-th audio track of the input.
+    int AudioTrack = 0;
     int Resolution = 0;
     int ResWidth = 320;
     int ResHeight = 240;
+    // PSP formats: the picture is fitted into the PSP screen (Auto) or into the chosen size
+    // (black bars), never squeezed.
+    bool FitPSPScreen = true;
     int CropTop = 0;
     int CropBottom = 0;
     int CropLeft = 0;

@@ -116,6 +116,7 @@ TValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &se
     lists.frameRates = ValueLists::frameRates();
     lists.audioBitrates = ValueLists::audioBitrates();
     lists.samplingRates = ValueLists::samplingRates();
+    lists.audioTracks = ValueLists::audioTracks();
     lists.sizeLimitUnits = ValueLists::sizeLimitUnits();
     lists.thumbFormats = ValueLists::thumbFormats();
     lists.resolutions = ValueLists::LoadResolutionList(resolutionsFile);

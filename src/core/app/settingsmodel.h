@@ -66,6 +66,7 @@ struct TValueLists
     QStringList frameRates;
     QStringList audioBitrates;
     QStringList samplingRates;
+    QStringList audioTracks;
     QStringList sizeLimitUnits;
     QStringList thumbFormats;
     QStringList resolutions;

@@ -12,6 +12,7 @@ namespace {
 const char *const Context = "ValueLists";
 
 const char *const CustomText = QT_TRANSLATE_NOOP("ValueLists", "Custom");
+const char *const FFmpegTrackText = QT_TRANSLATE_NOOP("ValueLists", "FFmpeg's choice");
 
 const char *const OutputExistsTexts[] = {
     QT_TRANSLATE_NOOP("ValueLists", "Rename file"),
@@ -125,6 +126,14 @@ QString autoResolutionText()
 QString customResolutionText()
 {
     return QCoreApplication::translate(Context, CustomText);
+}
+
+QStringList audioTracks()
+{
+    QStringList list{QCoreApplication::translate(Context, FFmpegTrackText)};
+    for (int track = 1; track <= AudioTrackMax; ++track)
+        list << QString::number(track);
+    return list;
 }
 
 QStringList outputExistsList()

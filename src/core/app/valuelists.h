@@ -20,6 +20,11 @@ constexpr int ResolutionAuto = 0;
 constexpr int ResolutionCustom = 1;
 constexpr int BuiltInResolutionCount = 18;
 
+// The audio track choice: 0 leaves it to FFmpeg, 1..AudioTrackMax name a track of the input.
+constexpr int AudioTrackMax = 20;
+// Entry 0 "FFmpeg's choice" (translated), then "1" .. AudioTrackMax.
+QStringList audioTracks();
+
 // Positions of the entries selected by default in the editable lists.
 constexpr int DefaultVideoBitrateIndex = 9;  // "500"
 constexpr int DefaultFrameRateIndex = 4;     // "25"

@@ -78,6 +78,12 @@ bool splitResolution(const QString &entry, QString &width, QString &height)
     return true;
 }
 
+// Both codecs of the PSP formats need even sizes; an odd one loses its last pixel.
+int evenBelow(int size)
+{
+    return qMax(2, size - size % 2);
+}
+
 } // namespace
 
 ArgumentBuilder::ArgumentBuilder(const TEncoderSettings &settings, const QStringList &resolutionList,
@@ -100,6 +106,30 @@ bool ArgumentBuilder::audioOnly() const
         && m_settings.OutputFormat < ValueLists::OutputFormatCount;
 }
 
+bool ArgumentBuilder::fitsPicture() const
+{
+    return m_settings.FitPSPScreen && pspOutput();
+}
+
+bool ArgumentBuilder::pspOutput() const
+{
+    return !audioOnly();
+}
+
+RowRules ArgumentBuilder::rowRules() const
+{
+    return {pspOutput(), audioDropped(), m_settings.AudioTrack};
+}
+
+std::optional<QSize> ArgumentBuilder::chosenSize() const
+{
+    if (m_settings.Resolution == ValueLists::ResolutionCustom)
+        return QSize(m_settings.ResWidth, m_settings.ResHeight);
+    if (m_settings.Resolution > ValueLists::ResolutionCustom && m_settings.Resolution < m_resolutionList.size())
+        return ParseResolution(m_resolutionList.at(m_settings.Resolution));
+    return std::nullopt;
+}
+
 bool ArgumentBuilder::audioDropped() const
 {
     return m_settings.DoNotCopyAudio && !audioOnly();
@@ -118,7 +148,7 @@ QString ArgumentBuilder::failed(const QString &message) const
 
 QString ArgumentBuilder::GetVideoCodecStr() const
 {
-    return FFmpegDialect::videoCodec(m_settings.OutputFormat, audioDropped());
+    return FFmpegDialect::videoCodec(m_settings.OutputFormat);
 }
 
 QString ArgumentBuilder::GetVideoParamsStr() const
@@ -162,8 +192,10 @@ QString ArgumentBuilder::GetVideoParamsStr() const
 
 QString ArgumentBuilder::GetAudioCodecStr() const
 {
+    // A dropped sound track is replaced by silence per row (rowarguments.h), which the
+    // container's own audio codec encodes.
     if (audioDropped())
-        return FFmpegDialect::dropAudio();
+        return QString();
     return FFmpegDialect::audioCodec(m_settings.OutputFormat);
 }
 
@@ -263,11 +295,7 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
     if (m_settings.TimeLimitStart && GetTimeLimitS() > 0)
         piece += FFmpegDialect::startOffset(GetTimeLimitS());
 
-    std::optional<QSize> size;
-    if (m_settings.Resolution == ValueLists::ResolutionCustom) {
-        size = QSize(m_settings.ResWidth, m_settings.ResHeight);
-    } else if (m_settings.Resolution > ValueLists::ResolutionCustom
-               && m_settings.Resolution < m_resolutionList.size()) {
+    if (m_settings.Resolution > ValueLists::ResolutionCustom && m_settings.Resolution < m_resolutionList.size()) {
         const QString &entry = m_resolutionList.at(m_settings.Resolution);
         // Audio-only formats ignore the size, so only the video formats refuse an entry without one.
         if (!audioOnly() && !isReadableResolution(entry)) {
@@ -280,21 +308,33 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
                               .arg(range.min)
                               .arg(range.max));
         }
-        size = ParseResolution(entry);
     }
-    if (size) {
-        // The H.264 encoder refuses a picture with an odd width or height.
-        if (m_settings.OutputFormat == ValueLists::H264Format && (size->width() % 2 != 0 || size->height() % 2 != 0)) {
-            return failed(QCoreApplication::translate(context,
-                                                      "Resolution: %1 x %2\r\nH.264 needs an even width and height!")
-                              .arg(size->width())
-                              .arg(size->height()));
+    const std::optional<QSize> size = chosenSize();
+    if (fitsPicture()) {
+        // One filter chain: the crop first, then the fitting into the chosen size or the screen.
+        const QString crop = FFmpegDialect::cropFilter(m_settings.CropTop, m_settings.CropBottom,
+                                                       m_settings.CropLeft, m_settings.CropRight);
+        const QString fit = size ? FFmpegDialect::fitFilter(evenBelow(size->width()), evenBelow(size->height()), true)
+                                 : FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth,
+                                                            FFmpegDialect::PspScreenHeight, false);
+        piece += FFmpegDialect::videoFilters({crop, fit});
+    } else {
+        if (size) {
+            // The H.264 encoder refuses a picture with an odd width or height.
+            if (m_settings.OutputFormat == ValueLists::H264Format
+                && (size->width() % 2 != 0 || size->height() % 2 != 0)) {
+                return failed(QCoreApplication::translate(
+                                  context, "Resolution: %1 x %2\r\nH.264 needs an even width and height!")
+                                  .arg(size->width())
+                                  .arg(size->height()));
+            }
+            piece += FFmpegDialect::scale(size->width(), size->height());
         }
-        piece += FFmpegDialect::scale(size->width(), size->height());
+        piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
+                                     m_settings.CropRight);
     }
-
-    piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
-                                 m_settings.CropRight);
+    if (audioOnly())
+        piece += FFmpegDialect::dropContainerTags();
     return piece;
 }
 
@@ -410,18 +450,23 @@ QString trimPiece(const QString &piece)
     return piece.mid(begin, end - begin);
 }
 
-QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output)
+QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
+                            const QStringList &rowOptions)
 {
     const QString blank = QStringLiteral(" ");
-    return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + pieces.VCodec + blank
+    QString options;
+    for (const QString &option : rowOptions)
+        options += option + blank;
+    return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
         + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
         + pieces.AddParams + blank + quoted(output);
 }
 
-QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output)
+QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
+                                     const QStringList &rowOptions)
 {
     QStringList arguments = splitAtBlanks(FFmpegDialect::overwriteAndInput());
-    arguments << pathArgument(input);
+    arguments << pathArgument(input) << rowOptions;
     for (const QString *piece : {&pieces.VCodec, &pieces.VParams, &pieces.ACodec, &pieces.AParams,
                                  &pieces.AdvParams})
         arguments << splitAtBlanks(*piece);

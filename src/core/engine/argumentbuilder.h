@@ -11,6 +11,16 @@
 
 class MessageSink;
 
+// What the per-row decisions (rowarguments.h) need to know of the settings.
+struct RowRules
+{
+    bool pspOutput = false;    // one of the MP4 formats
+    bool audioDropped = false; // "Do not copy audio stream" with an MP4 format
+    int audioTrack = 0;        // 0: FFmpeg's choice; N: the N-th audio track
+
+    bool operator==(const RowRules &) const = default;
+};
+
 // The six pieces of a conversion command line, in command-line order.
 struct ArgumentPieces
 {
@@ -69,6 +79,11 @@ public:
 
     bool audioOnly() const;
     bool audioDropped() const;
+    // One of the MP4 formats the PSP plays.
+    bool pspOutput() const;
+    // "Fit to the PSP screen" in force: a PSP format with the setting on.
+    bool fitsPicture() const;
+    RowRules rowRules() const;
 
     // Where the pieces use another value than the one chosen (a WMA bitrate below the encoder's
     // minimum is raised to it), one message each; the batch shows them before it starts.
@@ -86,6 +101,8 @@ private:
     QString failed(const QString &message) const;
     QString sizeLimitText() const;
     bool wmaBitrateRaised() const;
+    // The size of a chosen resolution entry; nothing for "Auto" or an index outside the list.
+    std::optional<QSize> chosenSize() const;
 
     TEncoderSettings m_settings;
     QStringList m_resolutionList;
@@ -103,12 +120,15 @@ bool isReadableResolution(const QString &entry);
 // Removes blanks and control characters from both ends.
 QString trimPiece(const QString &piece);
 
-// The conversion argument string: "-y -i", the quoted input, the six pieces separated by one
-// blank each (empty pieces included) and the quoted output.
-QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output);
+// The conversion argument string: "-y -i", the quoted input, the row's own options (see
+// rowarguments.h; each followed by one blank), the six pieces separated by one blank each (empty
+// pieces included) and the quoted output.
+QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
+                            const QStringList &rowOptions = {});
 // The same as separate arguments for running FFmpeg without a shell: each path one argument,
 // the pieces split at blanks, AddParams split at blanks outside double quotes.
-QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output);
+QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
+                                     const QStringList &rowOptions = {});
 
 // The output path with its extension replaced by the thumbnail's (`thumbExt` with its dot).
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt);

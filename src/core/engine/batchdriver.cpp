@@ -6,6 +6,7 @@
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/messagesink.h"
+#include "engine/rowarguments.h"
 #include "engine/scriptwriter.h"
 #include "engine/systemactions.h"
 #include "engine/workfile.h"
@@ -46,17 +47,6 @@ QString clockText(double seconds)
     const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
     return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
                          : minSec;
-}
-
-// A stream the encoder can take a picture from; cover art attached to a sound file is none.
-bool hasPicture(const TMediaInfo &info)
-{
-    for (const TStreamInfo &stream : info.Streams) {
-        if (stream.Used && stream.Text.contains(QLatin1String("Video:"))
-            && !stream.Text.contains(QLatin1String("attached pic")))
-            return true;
-    }
-    return false;
 }
 
 // How far apart the asked-for and the written length of a result may be, in seconds.
@@ -104,7 +94,7 @@ private:
                      const QString &why = QString());
     bool outputPathFor(const QString &input, QString &output);
     ExistsRule existsRule() const;
-    quint32 runConversion(const QString &input, const QString &output);
+    quint32 runConversion(const QStringList &arguments);
     // Why a run that ended without error has no usable result; empty when it has one.
     QString checkResult(const QString &workPath);
     // Moves the result to its name (another one when that was claimed meanwhile); the reason
@@ -328,13 +318,21 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     pause();
 
+    // What this input needs, or why it cannot be converted.
+    const RowRules rules = builder.rowRules();
+    const RowArguments plan = MakeRowArguments(pieces, rules, s.CurrentMediaInfo, input, output);
+    if (plan.refused())
+        return finishRow(index, input, output, texts.error + QStringLiteral(": ") + plan.refusal,
+                         input + QStringLiteral("\r\n") + plan.refusal);
+
     WorkFile work;
     QString error;
     if (!work.create(output, &error))
         return finishRow(index, input, output, texts.error,
                          tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
-    const quint32 code = runConversion(input, work.path());
+    const quint32 code
+        = runConversion(MakeRowArguments(pieces, rules, s.CurrentMediaInfo, input, work.path()).arguments);
     QString problem;
     if (code != 0) {
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
@@ -401,7 +399,8 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
             break;
         }
     }
-    script.addConversion(input, output);
+    script.addConversion(input, output,
+                         MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output).rowOptions);
     if (job.settings.CreateThumb && !s.AudioOnly)
         script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
     d.m_view.setStatusText(outcome);
@@ -463,7 +462,7 @@ QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QStrin
     }
 }
 
-quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &output)
+quint32 BatchDriver::Batch::runConversion(const QStringList &arguments)
 {
     OutputMonitor &monitor = s.Monitor;
     monitor.clear();
@@ -480,14 +479,13 @@ quint32 BatchDriver::Batch::runConversion(const QString &input, const QString &o
     };
     const auto onIdle = [this] { pollAbort(); };
     const auto stop = [this] { return s.AbortRequested; };
-    return RunConsoleApp(ffmpeg, conversionArgumentVector(pieces, input, output), &monitor.EncoderOutput(), onLine,
-                         onIdle, stop);
+    return RunConsoleApp(ffmpeg, arguments, &monitor.EncoderOutput(), onLine, onIdle, stop);
 }
 
 void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)
 {
     // Nothing to take a picture of: a sound file, or a sound result.
-    if (!job.settings.CreateThumb || s.AudioOnly || !hasPicture(s.CurrentMediaInfo))
+    if (!job.settings.CreateThumb || s.AudioOnly || s.CurrentMediaInfo.VideoStreams == 0)
         return;
     // A position past the end would give an empty picture; the middle of a short clip will do.
     TEncoderSettings settings = job.settings;

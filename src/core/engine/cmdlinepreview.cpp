@@ -2,6 +2,7 @@
 
 #include "engine/argumentbuilder.h"
 #include "engine/ffmpegdialect.h"
+#include "engine/rowarguments.h"
 
 #include <QCoreApplication>
 
@@ -13,10 +14,17 @@ QString CmdLinePreviewText(const ArgumentBuilder &builder)
             piece->clear();
     }
 
+    // No file is probed: the options shown are those of an input with picture and sound.
+    const QString input = QStringLiteral("<input_file>");
+    const QString output = QStringLiteral("<output_file>");
+    const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output);
     const QString blank = QStringLiteral(" ");
-    QString text = FFmpegDialect::overwriteAndInput() + QStringLiteral(" <input_file> ") + pieces.VCodec + blank
+    QString text = FFmpegDialect::overwriteAndInput() + blank + input + blank;
+    for (const QString &option : row.rowOptions)
+        text += option + blank;
+    text += pieces.VCodec + blank
         + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
-        + pieces.AddParams + QStringLiteral(" <output_file>");
+        + pieces.AddParams + blank + output;
     // One pass, so runs of four or more blanks are shortened but not all collapsed.
     text.replace(QStringLiteral("   "), blank);
     text.replace(QStringLiteral("  -pass "), QStringLiteral(" -pass "));

@@ -15,10 +15,11 @@ QString overwriteAndInput()
     return QStringLiteral("-y -i");
 }
 
-QString videoCodec(int outputFormat, bool audioDropped)
+QString videoCodec(int outputFormat)
 {
-    // The PSP container only while the audio goes along; without it the codec alone.
-    const QString container = audioDropped ? QString() : QString::fromLatin1(pspContainer);
+    // The PSP container always: a file without the source's sound gets a silent track instead
+    // (see rowarguments.h), as the player wants one picture and one sound track.
+    const QString container = QString::fromLatin1(pspContainer);
     switch (outputFormat) {
     case 1:
         return QString::fromLatin1(h264Video) + container;
@@ -45,11 +46,6 @@ QString audioCodec(int outputFormat)
     default:
         return QString();
     }
-}
-
-QString dropAudio()
-{
-    return QStringLiteral("-an");
 }
 
 QString videoBitrate(const QString &kbits)
@@ -132,9 +128,66 @@ QString scale(int width, int height)
 
 QString crop(int top, int bottom, int left, int right)
 {
+    return videoFilters({cropFilter(top, bottom, left, right)});
+}
+
+QString cropFilter(int top, int bottom, int left, int right)
+{
     if (top == 0 && bottom == 0 && left == 0 && right == 0)
         return QString();
-    return QStringLiteral(" -vf crop=iw-%1-%2:ih-%3-%4:%1:%3").arg(left).arg(right).arg(top).arg(bottom);
+    return QStringLiteral("crop=iw-%1-%2:ih-%3-%4:%1:%3").arg(left).arg(right).arg(top).arg(bottom);
+}
+
+QString fitFilter(int width, int height, bool pad)
+{
+    // The first scale makes the pixels square (a no-op when they are), so that the second keeps
+    // the shape the picture is shown in; force_divisible_by rounds the fitted size down to even.
+    const QString squarePixels = QStringLiteral("scale='iw*sar':ih,setsar=1");
+    const QString box = pad ? QStringLiteral("%1:%2").arg(width).arg(height)
+                            : QStringLiteral("w='min(iw,%1)':h='min(ih,%2)'").arg(width).arg(height);
+    QString filter = squarePixels + QStringLiteral(",scale=") + box
+        + QStringLiteral(":force_original_aspect_ratio=decrease:force_divisible_by=2");
+    if (pad)
+        filter += QStringLiteral(",pad=%1:%2:(ow-iw)/2:(oh-ih)/2").arg(width).arg(height);
+    return filter + QStringLiteral(",setsar=1");
+}
+
+QString videoFilters(const QStringList &filters)
+{
+    QStringList chain;
+    for (const QString &filter : filters) {
+        if (!filter.isEmpty())
+            chain << filter;
+    }
+    return chain.isEmpty() ? QString() : QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
+}
+
+QString dropContainerTags()
+{
+    // An empty value removes the tag; bitexact keeps the muxer from naming itself as "encoder".
+    return QStringLiteral(" -metadata major_brand= -metadata minor_version= -metadata compatible_brands="
+                          " -fflags +bitexact");
+}
+
+QStringList silentAudioInput()
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("anullsrc=channel_layout=stereo:sample_rate=44100")};
+}
+
+QStringList mapPicture()
+{
+    return {QStringLiteral("-map"), QStringLiteral("0:V:0")};
+}
+
+QStringList mapAudioTrack(int track)
+{
+    return {QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track - 1)};
+}
+
+QStringList mapSilentAudio()
+{
+    return {QStringLiteral("-map"), QStringLiteral("1:a:0"), QStringLiteral("-shortest")};
 }
 
 QString thumbnailCodec(int thumbFormat)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every option text handed to FFmpeg by the argument builder and the thumbnail run.
 // Option texts that carry a value start with a blank, as the pieces are concatenated;
@@ -10,11 +11,10 @@ namespace FFmpegDialect {
 // Start of every conversion and thumbnail command line, before the quoted input path.
 QString overwriteAndInput(); // "-y -i"
 
-// Video codec of an output format (0..6); audio-only formats give "-vn".
-QString videoCodec(int outputFormat, bool audioDropped);
+// Video codec of an output format (0..6) with the PSP container; audio-only formats give "-vn".
+QString videoCodec(int outputFormat);
 // Audio codec of an output format; empty where FFmpeg picks the codec from the container.
 QString audioCodec(int outputFormat);
-QString dropAudio(); // "-an"
 
 QString videoBitrate(const QString &kbits); // " -b 500k"
 QString frameRate(const QString &fps);      // " -r 25"
@@ -34,6 +34,28 @@ QString startOffset(qint64 seconds);  // " -ss N"
 QString scale(int width, int height); // " -s WxH"
 // Margins cut from the picture; empty when all are 0.
 QString crop(int top, int bottom, int left, int right);
+
+// The screen of the PSP.
+inline constexpr int PspScreenWidth = 480;
+inline constexpr int PspScreenHeight = 272;
+// The crop filter alone ("crop=..."); empty when all margins are 0.
+QString cropFilter(int top, int bottom, int left, int right);
+// Filters that fit the picture, shape kept, into `width` x `height` (both even): square pixels,
+// even sizes. With `pad` the picture may grow to the box and black bars fill it; without, it is
+// only ever made smaller.
+QString fitFilter(int width, int height, bool pad);
+// " -vf A,B,..." for the non-empty filters; empty when there are none.
+QString videoFilters(const QStringList &filters);
+
+// Global tags that describe the source's container, not the recording; an audio file made from
+// a video would otherwise carry them (MP4 brands as ID3 tags, say).
+QString dropContainerTags();
+
+// Row options: a silent stereo track as the second input, and the streams taken from each input.
+QStringList silentAudioInput();       // -f lavfi -i anullsrc=...
+QStringList mapPicture();             // -map 0:V:0 (real video, never an attached picture)
+QStringList mapAudioTrack(int track); // -map 0:a:N, `track` counting from 1
+QStringList mapSilentAudio();         // -map 1:a:0 -shortest
 
 // Picture codec of a thumbnail format (0 JPG, 1 THM, 2 PNG, anything else BMP).
 QString thumbnailCodec(int thumbFormat);

@@ -150,9 +150,21 @@ void ParseMediaReport(const QStringList &lines, TMediaInfo &info)
             stream.Text = line.trimmed().left(MediaStreamTextMax);
         }
         ++streamCount;
-        if (line.contains(QLatin1String("Video:")))
-            parseVideoLine(line, info);
+        if (line.contains(QLatin1String("Video:"))) {
+            // Cover art is one still picture: its codec and rate say nothing about the film.
+            if (line.contains(QLatin1String("(attached pic)"))) {
+                ++info.AttachedPictures;
+            } else {
+                ++info.VideoStreams;
+                parseVideoLine(line, info);
+            }
+        } else if (line.contains(QLatin1String("Audio:"))) {
+            ++info.AudioStreams;
+            if (info.AudioTracks.size() < MediaStreamsMax)
+                info.AudioTracks << line.trimmed().left(MediaStreamTextMax);
+        }
     }
+    info.StreamCount = streamCount;
     info.EstFrames = roundHalfEven(info.Duration * info.Fps);
 }
 

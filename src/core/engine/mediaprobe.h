@@ -31,6 +31,17 @@ struct TMediaInfo
     QString VideoCodec;       // codec part of the last video stream, at most 20 characters
     int EstFrames = 0;        // Duration × Fps, rounded
     std::array<TStreamInfo, MediaStreamsMax> Streams; // the stream lines of the input, in order
+
+    // Counted over all stream lines of the input, also beyond the stored ones.
+    int StreamCount = 0;
+    int VideoStreams = 0;     // moving pictures; attached pictures (cover art) not counted
+    int AttachedPictures = 0;
+    int AudioStreams = 0;
+    // The stream line of each audio track, in order (at most MediaStreamsMax).
+    QStringList AudioTracks;
+
+    // The report named the input's streams; without that nothing is known about them.
+    bool streamsKnown() const { return StreamCount > 0; }
 };
 
 // Seconds of a "hours:minutes:seconds" text ("." or "," as decimal mark, blanks ignored).

@@ -79,14 +79,14 @@ ScriptWriter::Kind ScriptWriter::kindFor(const QString &fileName)
     return fileName.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ? Kind::Batch : Kind::Shell;
 }
 
-void ScriptWriter::addConversion(const QString &input, const QString &output)
+void ScriptWriter::addConversion(const QString &input, const QString &output, const QStringList &rowOptions)
 {
-    m_calls.append({input, QString(), output, false});
+    m_calls.append({input, QString(), rowOptions, output, false});
 }
 
 void ScriptWriter::addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail)
 {
-    m_calls.append({input, thumbParams, thumbnail, true});
+    m_calls.append({input, thumbParams, QStringList(), thumbnail, true});
 }
 
 bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
@@ -115,7 +115,10 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
             lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + QLatin1Char(' ') + call.params
                          + QLatin1Char(' ') + quoted(output);
         } else {
-            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input)
+            QString options;
+            for (const QString &option : call.rowOptions)
+                options += QLatin1Char(' ') + option;
+            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options
                          + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ")
                          + quoted(output);
         }
@@ -181,6 +184,8 @@ QByteArray ScriptWriter::shellContent() const
             for (const QString &word : words)
                 line += QLatin1Char(' ') + shellWord(word);
         } else {
+            for (const QString &word : call.rowOptions)
+                line += QLatin1Char(' ') + shellWord(word);
             line += options;
         }
         lines << line + QLatin1Char(' ') + shellQuoted(call.output);

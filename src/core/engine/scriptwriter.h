@@ -30,8 +30,9 @@ public:
     // until the script runs); none when empty.
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
 
-    // One encoder call: "-y -i INPUT <pieces> OUTPUT".
-    void addConversion(const QString &input, const QString &output);
+    // One encoder call: "-y -i INPUT <row options> <pieces> OUTPUT"; the row options are the
+    // row's own (RowArguments::rowOptions), program-made words without file names.
+    void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {});
     // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
     // thumbnail's encoder parameters (program-made options, no file names).
     void addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail);
@@ -49,6 +50,7 @@ private:
     {
         QString input;
         QString params; // thumbnail parameters; empty for a conversion
+        QStringList rowOptions; // a conversion's own options
         QString output;
         bool thumbnail;
     };

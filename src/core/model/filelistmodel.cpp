@@ -14,18 +14,35 @@ FileListModel::FileListModel(QObject *parent)
 
 const QStringList &FileListModel::SupportedExtensions()
 {
+    // The one list of admitted inputs: the Add files dialog, drops, file lists and the command
+    // line all go through it. Anything FFmpeg reads with picture or sound; a sound-only file
+    // serves the audio formats (an MP4 format refuses it per row).
     static const QStringList list = {
+        // video
         QStringLiteral("AVI"),  QStringLiteral("DIVX"), QStringLiteral("XVID"), QStringLiteral("MPG"),
-        QStringLiteral("MPEG"), QStringLiteral("MPE"),  QStringLiteral("WMV"),  QStringLiteral("ASF"),
-        QStringLiteral("MP4"),  QStringLiteral("M4V"),  QStringLiteral("MOV"),  QStringLiteral("QT"),
-        QStringLiteral("3GP"),  QStringLiteral("3GPP"), QStringLiteral("3G2"),  QStringLiteral("3GP2"),
-        QStringLiteral("MKV"),  QStringLiteral("FLV"),  QStringLiteral("SWF"),  QStringLiteral("VOB"),
-        QStringLiteral("DAT"),  QStringLiteral("RM"),   QStringLiteral("RMVB"), QStringLiteral("WAV"),
-        QStringLiteral("MP3"),  QStringLiteral("AC3"),  QStringLiteral("AAC"),  QStringLiteral("MPC"),
+        QStringLiteral("MPEG"), QStringLiteral("MPE"),  QStringLiteral("MPV"),  QStringLiteral("M2V"),
+        QStringLiteral("VOB"),  QStringLiteral("TS"),   QStringLiteral("MTS"),  QStringLiteral("M2TS"),
+        QStringLiteral("WMV"),  QStringLiteral("ASF"),  QStringLiteral("MP4"),  QStringLiteral("M4V"),
+        QStringLiteral("MOV"),  QStringLiteral("QT"),   QStringLiteral("3GP"),  QStringLiteral("3GPP"),
+        QStringLiteral("3G2"),  QStringLiteral("3GP2"), QStringLiteral("MKV"),  QStringLiteral("WEBM"),
+        QStringLiteral("OGV"),  QStringLiteral("FLV"),  QStringLiteral("SWF"),  QStringLiteral("DV"),
+        QStringLiteral("MXF"),  QStringLiteral("DAT"),  QStringLiteral("RM"),   QStringLiteral("RMVB"),
+        // sound
+        QStringLiteral("WAV"),  QStringLiteral("AIFF"), QStringLiteral("AIF"),  QStringLiteral("MP3"),
+        QStringLiteral("AC3"),  QStringLiteral("AAC"),  QStringLiteral("M4A"),  QStringLiteral("MPC"),
         QStringLiteral("MPA"),  QStringLiteral("MP2"),  QStringLiteral("WMA"),  QStringLiteral("FLAC"),
-        QStringLiteral("SHN"),  QStringLiteral("APE"),  QStringLiteral("OGG"),
+        QStringLiteral("SHN"),  QStringLiteral("APE"),  QStringLiteral("OGG"),  QStringLiteral("OGA"),
+        QStringLiteral("OPUS"),
     };
     return list;
+}
+
+QString FileListModel::SupportedPatterns()
+{
+    QStringList patterns;
+    for (const QString &ext : SupportedExtensions())
+        patterns << QStringLiteral("*.") + ext.toLower();
+    return patterns.join(QLatin1Char(';'));
 }
 
 bool FileListModel::IsSupportedFile(const QString &fileName)

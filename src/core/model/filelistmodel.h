@@ -30,6 +30,8 @@ public:
     // The accepted input extensions, upper case, without the dot.
     static const QStringList &SupportedExtensions();
     static bool IsSupportedFile(const QString &fileName);
+    // The same list as file-dialog patterns: "*.avi;*.divx;...".
+    static QString SupportedPatterns();
 
     // Admits one file: a checked row with the status "Ready" (in the current language).
     // Returns false, without touching the list, when the type is not supported.

@@ -75,10 +75,12 @@ void SaveProfile(const TEncoderSettings &s, IniFile &ini)
     ini.writeInteger(Audio, QStringLiteral("AudioSampling"), s.AudioSampling);
     ini.writeBool(Audio, QStringLiteral("DoNotCopyAudio"), s.DoNotCopyAudio);
     ini.writeInteger(Audio, QStringLiteral("Volume"), s.Volume);
+    ini.writeInteger(Audio, QStringLiteral("AudioTrack"), s.AudioTrack);
 
     ini.writeInteger(Advanced, QStringLiteral("Resolution"), s.Resolution);
     ini.writeInteger(Advanced, QStringLiteral("ResWidth"), s.ResWidth);
     ini.writeInteger(Advanced, QStringLiteral("ResHeight"), s.ResHeight);
+    ini.writeBool(Advanced, QStringLiteral("FitPSPScreen"), s.FitPSPScreen);
     ini.writeInteger(Advanced, QStringLiteral("CropTop"), s.CropTop);
     ini.writeInteger(Advanced, QStringLiteral("CropBottom"), s.CropBottom);
     ini.writeInteger(Advanced, QStringLiteral("CropLeft"), s.CropLeft);
@@ -127,10 +129,14 @@ void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
     s.AudioBitrate = ini.readInteger(Audio, QStringLiteral("AudioBitrate"), s.AudioBitrate);
     s.DoNotCopyAudio = ini.readBool(Audio, QStringLiteral("DoNotCopyAudio"), s.DoNotCopyAudio);
     s.Volume = clampToRange(IntField::Volume, ini.readInteger(Audio, QStringLiteral("Volume"), s.Volume));
+    // Profiles written before the track choice existed leave it to FFmpeg.
+    s.AudioTrack = std::clamp(ini.readInteger(Audio, QStringLiteral("AudioTrack"), 0), 0, ValueLists::AudioTrackMax);
 
     s.Resolution = ini.readInteger(Advanced, QStringLiteral("Resolution"), s.Resolution);
     readRanged(ini, QStringLiteral("ResWidth"), s, IntField::ResWidth);
     readRanged(ini, QStringLiteral("ResHeight"), s, IntField::ResHeight);
+    // Profiles written before the setting existed get the fitting too.
+    s.FitPSPScreen = ini.readBool(Advanced, QStringLiteral("FitPSPScreen"), true);
     readRanged(ini, QStringLiteral("CropTop"), s, IntField::CropTop);
     readRanged(ini, QStringLiteral("CropBottom"), s, IntField::CropBottom);
     readRanged(ini, QStringLiteral("CropLeft"), s, IntField::CropLeft);

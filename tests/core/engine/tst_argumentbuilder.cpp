@@ -15,9 +15,12 @@ namespace {
 
 using Change = std::function<void(TEncoderSettings &)>;
 
+// The settings of the tables without "Fit to the PSP screen": with it off, the arguments are
+// those the program has always built; fitPieces covers it on.
 TEncoderSettings settingsWith(const Change &change)
 {
     TEncoderSettings settings;
+    settings.FitPSPScreen = false;
     change(settings);
     return settings;
 }
@@ -36,6 +39,19 @@ int resolutionIndex(const QString &entry)
 const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
 const QString pspMpeg4 = QStringLiteral("-vcodec mpeg4 -f psp");
 const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp");
+// Container tags of the source that an audio file leaves out.
+const QString audioTags =
+    QStringLiteral("-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact");
+const QString fitScreen = QStringLiteral(
+    "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:"
+    "force_divisible_by=2,setsar=1");
+QString fitBox(int width, int height)
+{
+    return QStringLiteral("scale='iw*sar':ih,setsar=1,scale=%1:%2:force_original_aspect_ratio=decrease:"
+                          "force_divisible_by=2,pad=%1:%2:(ow-iw)/2:(oh-ih)/2,setsar=1")
+        .arg(width)
+        .arg(height);
+}
 
 } // namespace
 
@@ -59,47 +75,46 @@ private Q_SLOTS:
             return pieces;
         };
 
-        QTest::newRow("defaults") << TEncoderSettings() << point << defaults;
-        QTest::newRow("defaults, comma") << TEncoderSettings() << comma << defaults;
+        QTest::newRow("defaults") << with([](auto &) {}) << point << defaults;
+        QTest::newRow("defaults, comma") << with([](auto &) {}) << comma << defaults;
         QTest::newRow("H.264") << with([](auto &s) { s.OutputFormat = 1; }) << point
                                << piecesWith([](auto &p) { p.VCodec = pspH264; });
         QTest::newRow("MPEG-4, audio dropped")
             << with([](auto &s) { s.DoNotCopyAudio = true; }) << point
-            << piecesWith([](auto &p) { p.VCodec = "-vcodec mpeg4"; p.ACodec = "-an"; p.AParams = ""; });
+            << piecesWith([](auto &p) { p.AParams = ""; });
         QTest::newRow("H.264, audio dropped")
             << with([](auto &s) { s.OutputFormat = 1; s.DoNotCopyAudio = true; }) << point
             << piecesWith([](auto &p) {
-                   p.VCodec = "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p";
-                   p.ACodec = "-an";
+                   p.VCodec = pspH264;
                    p.AParams = "";
                });
         QTest::newRow("MP3") << with([](auto &s) { s.OutputFormat = 2; }) << point
-                             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "", ""};
+                             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, audioTags, ""};
         QTest::newRow("MP3 keeps audio despite the flag")
             << with([](auto &s) { s.OutputFormat = 2; s.DoNotCopyAudio = true; }) << point
-            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "", ""};
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, audioTags, ""};
         QTest::newRow("AAC") << with([](auto &s) { s.OutputFormat = 3; }) << point
-                             << ArgumentPieces{"-vn", "", "-acodec aac", defaultAudio, "", ""};
+                             << ArgumentPieces{"-vn", "", "-acodec aac", defaultAudio, audioTags, ""};
         QTest::newRow("M4A") << with([](auto &s) { s.OutputFormat = 4; }) << point
-                             << ArgumentPieces{"-vn", "", "", defaultAudio, "", ""};
+                             << ArgumentPieces{"-vn", "", "", defaultAudio, audioTags, ""};
         QTest::newRow("WMA") << with([](auto &s) { s.OutputFormat = 5; }) << point
-                             << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, "", ""};
+                             << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, audioTags, ""};
         // The WMA encoder refuses less than 24 kbit/s at every sampling rate.
         QTest::newRow("WMA below its minimum is raised")
             << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = 1; }) << point
-            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 11025 -ac 2", "", ""};
+            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 11025 -ac 2", audioTags, ""};
         QTest::newRow("WMA at its minimum")
             << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 2; }) << point
-            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 44100 -ac 2", "", ""};
+            << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("MP3 keeps the lowest bitrate")
             << with([](auto &s) { s.OutputFormat = 2; s.AudioBitrate = 1; }) << point
-            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", "-ab 16k -ar 44100 -ac 2", "", ""};
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", "-ab 16k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("WAV keeps the chosen bitrate")
             << with([](auto &s) { s.OutputFormat = 6; s.AudioBitrate = 11; }) << point
-            << ArgumentPieces{"-vn", "", "", "-ab 128k -ar 44100 -ac 2", "", ""};
+            << ArgumentPieces{"-vn", "", "", "-ab 128k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("audio-only formats ignore a bad video bitrate")
             << with([](auto &s) { s.OutputFormat = 4; s.VideoBitrate = "bad"; }) << point
-            << ArgumentPieces{"-vn", "", "", defaultAudio, "", ""};
+            << ArgumentPieces{"-vn", "", "", defaultAudio, audioTags, ""};
         QTest::newRow("missing format counts as video")
             << with([](auto &s) { s.OutputFormat = -1; }) << point << defaults;
         QTest::newRow("chosen bitrate and sampling")
@@ -147,7 +162,7 @@ private Q_SLOTS:
             << piecesWith([](auto &p) { p.AdvParams = "-s 852x480"; });
         QTest::newRow("resolution entry, audio only")
             << with([](auto &s) { s.OutputFormat = 2; s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
-            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "-s 852x480", ""};
+            << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "-s 852x480 " + audioTags, ""};
         QTest::newRow("custom resolution")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 320x240"; });
@@ -210,11 +225,54 @@ private Q_SLOTS:
         QCOMPARE(sink.messages, QStringList());
     }
 
+    // "Fit to the PSP screen" on (the default): for the MP4 formats the scaling is one filter
+    // chain, after the crop; the audio formats keep their size option as before.
+    void fitPieces_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("advParams");
+        auto fitOn = [](const Change &change) {
+            TEncoderSettings settings;
+            change(settings);
+            return settings;
+        };
+        QTest::newRow("auto, MPEG-4") << TEncoderSettings() << "-vf " + fitScreen;
+        QTest::newRow("auto, H.264") << fitOn([](auto &s) { s.OutputFormat = 1; }) << "-vf " + fitScreen;
+        QTest::newRow("entry 480 x 272")
+            << fitOn([](auto &s) { s.Resolution = resolutionIndex("480 x 272 - QVGA"); }) << "-vf " + fitBox(480, 272);
+        QTest::newRow("odd custom size loses a pixel")
+            << fitOn([](auto &s) { s.Resolution = 1; s.ResWidth = 853; s.ResHeight = 481; })
+            << "-vf " + fitBox(852, 480);
+        QTest::newRow("crop and fit in one chain")
+            << fitOn([](auto &s) { s.CropTop = 8; s.CropRight = 4; })
+            << "-vf crop=iw-0-4:ih-8-0:0:8," + fitScreen;
+        QTest::newRow("limits stay before the chain")
+            << fitOn([](auto &s) {
+                   s.TimeLimitDuration = true; s.TimeLimitDS = 5;
+                   s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; s.CropLeft = 2;
+               })
+            << "-t 5 -vf crop=iw-2-0:ih-0-0:2:0," + fitBox(320, 240);
+        QTest::newRow("audio format keeps the size option")
+            << fitOn([](auto &s) { s.OutputFormat = 2; s.Resolution = resolutionIndex("852 x 480 - HD480"); })
+            << "-s 852x480 " + audioTags;
+    }
+    void fitPieces()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, advParams);
+        RecordingMessageSink sink;
+        const std::optional<ArgumentPieces> pieces =
+            ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces();
+        QVERIFY(pieces.has_value());
+        QCOMPARE(pieces->AdvParams, advParams);
+    }
+
     // Untrimmed pieces carry the leading blank before each option.
     void untrimmedPieces()
     {
         RecordingMessageSink sink;
         TEncoderSettings settings;
+        settings.FitPSPScreen = false;
         settings.AdditionalParams = QStringList{"-threads 2", ""};
         const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
         QCOMPARE(builder.GetVideoParamsStr(), QStringLiteral(" -b 500k -r 25"));
@@ -520,6 +578,7 @@ private Q_SLOTS:
         RecordingMessageSink sink;
         TEncoderSettings settings;
         settings.OutputFormat = format;
+        settings.FitPSPScreen = false;
         settings.Resolution = 2;
         const QStringList list{"Auto", "Custom", entry};
         const std::optional<ArgumentPieces> pieces = ArgumentBuilder(settings, list, sink, QLatin1Char('.')).buildPieces();
@@ -542,34 +601,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("vector");
         QTest::newRow("defaults")
-            << TEncoderSettings() << "/v/clip.mp4"
+            << settingsWith([](auto &) {}) << "/v/clip.mp4"
             << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
                            "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
             << settingsWith([](auto &s) { s.OutputFormat = 2; }) << "/v/clip.mp3"
-            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2   "/v/clip.mp3")"
+            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
-                           "-ac", "2", "/v/clip.mp3"};
+                           "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "/v/clip.mp3"};
         QTest::newRow("WAV")
             << settingsWith([](auto &s) { s.OutputFormat = 6; }) << "/v/clip.wav"
-            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2   "/v/clip.wav")"
-            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.wav"};
+            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.wav")"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact",
+                           "/v/clip.wav"};
         QTest::newRow("quoted user parameters")
             << settingsWith([](auto &s) {
                    s.OutputFormat = 2;
                    s.AdditionalParams = QStringList{"-metadata title=\"My clip\"", "\t-threads 2"};
                })
             << "/v/my clip.mp3"
-            << "-y -i \"/v/clip.avi\" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2  "
-               "-metadata title=\"My clip\" \t-threads 2 \"/v/my clip.mp3\""
+            << "-y -i \"/v/clip.avi\" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 " + audioTags
+                   + " -metadata title=\"My clip\" \t-threads 2 \"/v/my clip.mp3\""
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
-                           "-ac", "2", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
+                           "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
         QTest::newRow("relative output that looks like an option")
             << settingsWith([](auto &s) { s.OutputFormat = 4; s.Volume = 50; }) << "-f.m4a"
-            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5   "-f.m4a")"
+            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5 )" + audioTags + R"(  "-f.m4a")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
-                           "volume=0.5", "./-f.m4a"};
+                           "volume=0.5", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "./-f.m4a"};
     }
     void conversionArguments()
     {

@@ -15,6 +15,9 @@ namespace {
 TEncoderSettings settingsWith(const std::function<void(TEncoderSettings &)> &change)
 {
     TEncoderSettings settings;
+    // Without "Fit to the PSP screen" the preview is what it has always been; the fitting row
+    // below shows it on.
+    settings.FitPSPScreen = false;
     change(settings);
     return settings;
 }
@@ -31,12 +34,12 @@ private Q_SLOTS:
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("messages");
-        QTest::newRow("defaults") << TEncoderSettings()
+        QTest::newRow("defaults") << settingsWith([](auto &) {})
                                   << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
                                      "<output_file>"
                                   << 0;
         QTest::newRow("MP3") << settingsWith([](auto &s) { s.OutputFormat = 2; })
-                             << "-y -i <input_file> -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 <output_file>"
+                             << "-y -i <input_file> -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 -metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact  <output_file>"
                              << 0;
         QTest::newRow("bad frame rate leaves the video parameters out")
             << settingsWith([](auto &s) { s.VideoFPS = "fast"; })
@@ -47,7 +50,13 @@ private Q_SLOTS:
         // Four blanks hold one run of three: one pass leaves two.
         QTest::newRow("audio dropped, one pass over blank runs")
             << settingsWith([](auto &s) { s.DoNotCopyAudio = true; })
-            << "-y -i <input_file> -vcodec mpeg4 -b 500k -r 25 -an  <output_file>" << 0;
+            << "-y -i <input_file> -f lavfi -i anullsrc=channel_layout=stereo:sample_rate=44100 -map 0:V:0 -map 1:a:0 "
+               "-shortest -vcodec mpeg4 -f psp -b 500k -r 25   <output_file>"
+            << 0;
+        QTest::newRow("fit to the PSP screen")
+            << TEncoderSettings()
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -vf scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1  <output_file>"
+            << 0;
         QTest::newRow("two-pass option pulled to one blank")
             << settingsWith([](auto &s) { s.AdditionalParams = QStringList{"-pass 1"}; })
             << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -pass 1 <output_file>"

@@ -37,6 +37,22 @@ private Q_SLOTS:
         QTest::newRow("last of table") << "a.ogg" << true;
         QTest::newRow("3gp2") << "a.3Gp2" << true;
         QTest::newRow("only a leading dot: no extension") << ".avi" << false;
+        // Files people have from phones, cameras, the web and music collections.
+        for (const char *ext : {"webm", "mkv", "ogv", "ogg", "oga", "opus", "flac", "aiff", "aif", "wav", "m4a", "m4v",
+                                "mp4", "mov", "avi", "mpg", "mpeg", "mpv", "m2v", "vob", "ts", "mts", "m2ts", "3gp",
+                                "3g2", "flv", "wmv", "asf", "wma", "mp3", "aac", "ac3", "dv", "rm", "rmvb", "divx",
+                                "xvid", "mxf"})
+            QTest::addRow("%s admitted", ext) << QStringLiteral("clip.") + QLatin1String(ext) << true;
+    }
+    // The Add files dialog offers exactly what the list admits.
+    void dialogPatternsAreTheList()
+    {
+        const QStringList patterns = FileListModel::SupportedPatterns().split(QLatin1Char(';'));
+        QCOMPARE(patterns.size(), FileListModel::SupportedExtensions().size());
+        for (const QString &pattern : patterns) {
+            QVERIFY(pattern.startsWith(QStringLiteral("*.")));
+            QVERIFY2(FileListModel::IsSupportedFile(QStringLiteral("x") + pattern.mid(1)), qPrintable(pattern));
+        }
     }
     void isSupportedFile()
     {

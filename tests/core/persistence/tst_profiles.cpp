@@ -86,8 +86,8 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral(
             "[MAIN]\r\nAppName=Quorvex\r\nAppVer=1.1\r\nDisplayName=\r\n\r\n"
             "[VIDEO]\r\nOutputFormat=0\r\nVideoBitrate=500\r\nVideoFPS=25\r\n\r\n"
-            "[AUDIO]\r\nAudioBitrate=0\r\nAudioSampling=0\r\nDoNotCopyAudio=0\r\nVolume=100\r\n\r\n"
-            "[ADVANCED]\r\nResolution=0\r\nResWidth=320\r\nResHeight=240\r\n"
+            "[AUDIO]\r\nAudioBitrate=0\r\nAudioSampling=0\r\nDoNotCopyAudio=0\r\nVolume=100\r\nAudioTrack=0\r\n\r\n"
+            "[ADVANCED]\r\nResolution=0\r\nResWidth=320\r\nResHeight=240\r\nFitPSPScreen=1\r\n"
             "CropTop=0\r\nCropBottom=0\r\nCropLeft=0\r\nCropRight=0\r\n"
             "SizeLimit=0\r\nSizeLimitValue=\r\nSizeLimitUnit=MB\r\n"
             "TimeLimitDuration=0\r\nTimeLimitDH=0\r\nTimeLimitDM=0\r\nTimeLimitDS=0\r\n"

@@ -1,0 +1,281 @@
+#include "app/valuelists.h"
+#include "engine/batchdriver.h"
+#include "model/filelistmodel.h"
+#include "platform/processes.h"
+
+#include "fakesystemactions.h"
+#include "lavficlips.h"
+#include "recordingbatchview.h"
+#include "recordingmessagesink.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+// Inputs of the kinds people have, converted with the default settings through the real batch
+// driver into both MP4 formats, and the results checked against what the PSP plays.
+namespace {
+
+bool runFFmpeg(const QStringList &args)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// ffprobe's streams and format of a file.
+QJsonObject probeJson(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
+    ffprobe.waitForFinished(60000);
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+QJsonObject firstStream(const QJsonObject &probe, const QString &type)
+{
+    const QJsonArray streams = probe.value(QStringLiteral("streams")).toArray();
+    for (const QJsonValue &stream : streams) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return stream.toObject();
+    }
+    return {};
+}
+
+// "a:b" as a number; 1 when absent or unknown.
+double ratio(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2 || parts.at(0).toDouble() <= 0 || parts.at(1).toDouble() <= 0)
+        return 1.0;
+    return parts.at(0).toDouble() / parts.at(1).toDouble();
+}
+
+// Rotation of the display matrix in degrees, 0 without one.
+int rotation(const QJsonObject &stream)
+{
+    const QJsonArray sideData = stream.value(QStringLiteral("side_data_list")).toArray();
+    for (const QJsonValue &data : sideData) {
+        if (data.toObject().contains(QStringLiteral("rotation")))
+            return data.toObject().value(QStringLiteral("rotation")).toInt();
+    }
+    return 0;
+}
+
+// Width over height as shown: pixel shape and rotation applied.
+double shownShape(const QJsonObject &video)
+{
+    const double width = video.value(QStringLiteral("width")).toDouble()
+        * ratio(video.value(QStringLiteral("sample_aspect_ratio")).toString());
+    const double height = video.value(QStringLiteral("height")).toDouble();
+    return std::abs(rotation(video)) % 180 == 90 ? height / width : width / height;
+}
+
+struct Clip
+{
+    const char *name;
+    double shape;    // width / height as shown
+    double seconds;
+    bool picture;    // has moving pictures
+};
+
+const Clip clips[] = {
+    {"hd51.mkv", 16.0 / 9.0, 1, true},
+    {"portrait.mp4", 180.0 / 320.0, 1, true},
+    {"fourthree.avi", 4.0 / 3.0, 1, true},
+    {"odd.mkv", 853.0 / 481.0, 1, true},
+    {"tenbit.mkv", 16.0 / 9.0, 1, true},
+    {"vfr.mkv", 4.0 / 3.0, 2, true},
+    {"silent.mp4", 4.0 / 3.0, 1, true},
+    {"twotracks.mkv", 4.0 / 3.0, 1, true},
+    {"cover.mp3", 0, 1, false},
+};
+
+} // namespace
+
+class TestPspCompliance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void defaultSettings_data();
+    void defaultSettings();
+    void soundFromAnMp4KeepsRealTagsOnly();
+
+private:
+    TestHome m_home;
+    QTemporaryDir m_dir;
+    QString src(const char *name) const { return m_dir.filePath(QStringLiteral("src/") + QLatin1String(name)); }
+};
+
+void TestPspCompliance::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("src")));
+    const QString sine1 = QStringLiteral("sine=duration=1");
+    auto test = [](const char *size, const char *seconds = "1", const char *rate = "25") {
+        return QStringLiteral("testsrc=size=%1:rate=%2:duration=%3").arg(QLatin1String(size), QLatin1String(rate),
+                                                                        QLatin1String(seconds));
+    };
+    const QStringList lavfi{"-f", "lavfi", "-i"};
+
+    // Full HD with 5.1 sound.
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("1920x1080", "1", "10")} + lavfi + QStringList{sine1}
+                      + QStringList{"-af", "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:v", "mpeg4", "-q:v",
+                                    "20", "-c:a", "aac", src("hd51.mkv")}));
+    // A phone clip stored landscape with a display rotation of 90 degrees: shown portrait.
+    const QString stored = m_dir.filePath(QStringLiteral("stored.mp4"));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x180")} + lavfi + QStringList{sine1}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "aac", stored}));
+    QVERIFY(runFFmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", src("portrait.mp4")}));
+    QVERIFY(std::abs(rotation(firstStream(probeJson(src("portrait.mp4")), "video"))) == 90);
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + lavfi + QStringList{sine1}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "pcm_s16le", src("fourthree.avi")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("853x481")} + lavfi + QStringList{sine1}
+                      + QStringList{"-c:v", "ffv1", "-c:a", "aac", src("odd.mkv")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x180")} + lavfi + QStringList{sine1}
+                      + QStringList{"-pix_fmt", "yuv420p10le", "-c:v", "ffv1", "-c:a", "aac", src("tenbit.mkv")}));
+    // Frames 0, 1, 5, 6, 10, ...: uneven gaps between pictures.
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240", "2")} + lavfi + QStringList{"sine=duration=2"}
+                      + QStringList{"-vf", "select='lt(mod(n\\,5)\\,2)'", "-fps_mode", "vfr", "-c:v", "mpeg4",
+                                    "-c:a", "aac", src("vfr.mkv")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + QStringList{"-c:v", "mpeg4", src("silent.mp4")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + lavfi + QStringList{sine1} + lavfi
+                      + QStringList{"sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2", "-c:v",
+                                    "mpeg4", "-c:a", "aac", src("twotracks.mkv")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{sine1} + lavfi
+                      + QStringList{"color=red:size=64x64:duration=0.04", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-c:a",
+                                    "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic",
+                                    src("cover.mp3")}));
+}
+
+void TestPspCompliance::defaultSettings_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("shape");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("picture");
+    for (const Clip &clip : clips) {
+        for (int format : {0, 1}) {
+            QTest::addRow("%s, %s", clip.name, format == 0 ? "MPEG-4" : "H.264")
+                << QString::fromLatin1(clip.name) << format << clip.shape << clip.seconds << clip.picture;
+        }
+    }
+}
+
+void TestPspCompliance::defaultSettings()
+{
+    QFETCH(QString, input);
+    QFETCH(int, format);
+    QFETCH(double, shape);
+    QFETCH(double, seconds);
+    QFETCH(bool, picture);
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = folder + QLatin1Char('/') + input;
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("src/") + input), copy));
+
+    TAppParams params;
+    FileListModel rows;
+    RecordingBatchView view;
+    RecordingMessageSink messages;
+    FakeSystemActions system;
+    ChildProcessTerminator terminator;
+    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    QVERIFY(rows.AddToList(copy));
+    BatchJob job;
+    job.settings.OutputFormat = format;
+    // The thumbnail is a run of its own, not part of what the player reads.
+    job.settings.CreateThumb = false;
+    job.resolutionList = ValueLists::LoadResolutionList(QString());
+    job.decimalSeparator = QLatin1Char('.');
+    QCOMPARE(driver.actConvertExecute(job), BatchEnd::Finished);
+
+    // An MP4 input keeps its name; the output gets "_NEW".
+    const QString output = folder + QLatin1Char('/') + QFileInfo(input).completeBaseName()
+        + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.mp4") : QStringLiteral(".mp4"));
+    if (!picture) {
+        QCOMPARE(rows.row(0).Status, QStringLiteral("Error: no picture to convert"));
+        QVERIFY(!QFile::exists(output));
+        QCOMPARE(driver.state().ErrorCount(), 1);
+        return;
+    }
+    QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
+
+    const QJsonObject probe = probeJson(output);
+    const QJsonObject video = firstStream(probe, QStringLiteral("video"));
+    const QJsonObject audio = firstStream(probe, QStringLiteral("audio"));
+    if (format == 0) {
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
+        QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
+    } else {
+        QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+        const QString profile = video.value(QStringLiteral("profile")).toString();
+        QVERIFY2(profile == QLatin1String("Main") || profile.endsWith(QLatin1String("Baseline")), qPrintable(profile));
+        QVERIFY(video.value(QStringLiteral("level")).toInt() <= 30);
+    }
+    const int width = video.value(QStringLiteral("width")).toInt();
+    const int height = video.value(QStringLiteral("height")).toInt();
+    QVERIFY2(width <= 480 && height <= 272 && width % 2 == 0 && height % 2 == 0,
+             qPrintable(QStringLiteral("%1x%2").arg(width).arg(height)));
+    QCOMPARE(rotation(video), 0);
+    QVERIFY2(std::abs(shownShape(video) / shape - 1.0) <= 0.03,
+             qPrintable(QStringLiteral("%1 shown as %2").arg(shape).arg(shownShape(video))));
+    QCOMPARE(video.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
+    QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 2);
+    const double duration =
+        probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(duration - seconds) <= 0.5, qPrintable(QString::number(duration)));
+}
+
+// An MP3 made from an MP4 carries the recording's tags, not the MP4's brands.
+void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("tags"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/song.mp4");
+    QVERIFY(runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:duration=1", "-f", "lavfi", "-i",
+                       "sine=duration=1", "-metadata", "title=Song", "-metadata", "artist=Band", "-metadata",
+                       "album=Record", "-c:v", "mpeg4", "-c:a", "aac", input}));
+    QCOMPARE(probeJson(input).value("format").toObject().value("tags").toObject().value("major_brand").toString(),
+             QStringLiteral("isom"));
+
+    TAppParams params;
+    FileListModel rows;
+    RecordingBatchView view;
+    RecordingMessageSink messages;
+    FakeSystemActions system;
+    ChildProcessTerminator terminator;
+    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    QVERIFY(rows.AddToList(input));
+    BatchJob job;
+    job.settings.OutputFormat = 2;
+    job.settings.CreateThumb = false;
+    job.resolutionList = ValueLists::LoadResolutionList(QString());
+    job.decimalSeparator = QLatin1Char('.');
+    QCOMPARE(driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+
+    const QJsonObject tags =
+        probeJson(folder + QStringLiteral("/song.mp3")).value("format").toObject().value("tags").toObject();
+    QCOMPARE(tags.value("title").toString(), QStringLiteral("Song"));
+    QCOMPARE(tags.value("artist").toString(), QStringLiteral("Band"));
+    QCOMPARE(tags.value("album").toString(), QStringLiteral("Record"));
+    for (const char *key : {"major_brand", "minor_version", "compatible_brands", "encoder"})
+        QVERIFY2(!tags.contains(QLatin1String(key)), key);
+}
+
+QTEST_GUILESS_MAIN(TestPspCompliance)
+#include "tst_pspcompliance.moc"
