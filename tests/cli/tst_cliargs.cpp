@@ -109,7 +109,7 @@ private Q_SLOTS:
         QTest::newRow("WMA bitrate raised to the encoder's minimum")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=5", "--set", "AUDIO/AudioBitrate=1", "/v/a.avi",
                            "/v/a.wma"}
-            << 0 << "-y -i \"/v/a.avi\" -vn  -acodec wmav2 -ab 24k -ar 44100 -ac 2   \"/v/a.wma\"\n"
+            << 0 << "-y -i \"/v/a.avi\" -vn  -acodec wmav2 -ab 24k -ar 44100 -ac 2 " TAGS "  \"/v/a.wma\"\n"
             << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0

@@ -568,7 +568,7 @@ private Q_SLOTS:
         QTest::newRow("readable") << "480x272" << 0 << "-s 480x272";
         QTest::newRow("smallest") << "2 x 2 - tiny" << 1 << "-s 2x2";
         // Audio-only formats have no picture to scale: nothing to refuse.
-        QTest::newRow("no x, audio only") << "Widescreen" << 2 << "-s 2x2";
+        QTest::newRow("no x, audio only") << "Widescreen" << 2 << "-s 2x2 " + audioTags;
     }
     void userResolutionEntries()
     {

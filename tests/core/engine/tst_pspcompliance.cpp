@@ -1,7 +1,6 @@
 #include "app/valuelists.h"
 #include "engine/batchdriver.h"
 #include "model/filelistmodel.h"
-#include "platform/processes.h"
 
 #include "fakesystemactions.h"
 #include "lavficlips.h"
@@ -190,8 +189,7 @@ void TestPspCompliance::defaultSettings()
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    ChildProcessTerminator terminator;
-    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    BatchDriver driver(params, rows, view, messages, system, 0);
     QVERIFY(rows.AddToList(copy));
     BatchJob job;
     job.settings.OutputFormat = format;
@@ -257,8 +255,7 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    ChildProcessTerminator terminator;
-    BatchDriver driver(params, rows, view, messages, system, terminator, 0);
+    BatchDriver driver(params, rows, view, messages, system, 0);
     QVERIFY(rows.AddToList(input));
     BatchJob job;
     job.settings.OutputFormat = 2;
