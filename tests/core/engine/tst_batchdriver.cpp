@@ -1,16 +1,11 @@
 #include "app/translators.h"
-#include "app/valuelists.h"
 #include "engine/argumentbuilder.h"
-#include "engine/batchdriver.h"
 #include "engine/consolerunner.h"
 #include "engine/outputmonitor.h"
-#include "model/filelistmodel.h"
 
 #include "fakeencoder.h"
-#include "fakesystemactions.h"
+#include "batchfixture.h"
 #include "lavficlips.h"
-#include "recordingbatchview.h"
-#include "recordingmessagesink.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -27,26 +22,7 @@ namespace {
 
 constexpr int MinutesBudgetMs = 60000;
 
-// A driver with recording fakes around it, over a list of its own.
-struct Fixture
-{
-    TAppParams params;
-    FileListModel rows;
-    RecordingBatchView view;
-    RecordingMessageSink messages;
-    FakeSystemActions system;
-    BatchDriver driver{params, rows, view, messages, system, 0};
-
-    static BatchJob defaultJob()
-    {
-        BatchJob job;
-        job.resolutionList = ValueLists::LoadResolutionList(QString());
-        job.decimalSeparator = QLatin1Char('.');
-        return job;
-    }
-
-    QString status(int row) const { return rows.row(row).Status; }
-};
+using Fixture = BatchFixture;
 
 QString fileText(const QString &path)
 {

@@ -2,16 +2,11 @@
 // user asked for them to be replaced and a checked result is there to replace them; "Done" only
 // for a result that checked out.
 
-#include "app/valuelists.h"
-#include "engine/batchdriver.h"
 #include "engine/workfile.h"
-#include "model/filelistmodel.h"
 
+#include "batchfixture.h"
 #include "fakeencoder.h"
-#include "fakesystemactions.h"
 #include "lavficlips.h"
-#include "recordingbatchview.h"
-#include "recordingmessagesink.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -29,27 +24,15 @@ namespace {
 
 enum Rule { Rename = 0, Overwrite = 1, Skip = 2 };
 
-struct Fixture
+struct Fixture : BatchFixture
 {
-    TAppParams params;
-    FileListModel rows;
-    RecordingBatchView view;
-    RecordingMessageSink messages;
-    FakeSystemActions system;
-    BatchDriver driver{params, rows, view, messages, system, 0};
-
     static BatchJob job(int rule = Rename, bool thumbnail = false)
     {
-        BatchJob job;
-        job.resolutionList = ValueLists::LoadResolutionList(QString());
-        job.decimalSeparator = QLatin1Char('.');
+        BatchJob job = defaultJob();
         job.options.OutputExists = rule;
         job.settings.CreateThumb = thumbnail;
         return job;
     }
-
-    QString status(int row) const { return rows.row(row).Status; }
-    QString log() const { return driver.state().Errors.text(); }
 };
 
 QByteArray digest(const QString &path)

@@ -1,11 +1,6 @@
-#include "app/valuelists.h"
-#include "engine/batchdriver.h"
-#include "model/filelistmodel.h"
 
-#include "fakesystemactions.h"
+#include "batchfixture.h"
 #include "lavficlips.h"
-#include "recordingbatchview.h"
-#include "recordingmessagesink.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -184,31 +179,24 @@ void TestPspCompliance::defaultSettings()
     const QString copy = folder + QLatin1Char('/') + input;
     QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("src/") + input), copy));
 
-    TAppParams params;
-    FileListModel rows;
-    RecordingBatchView view;
-    RecordingMessageSink messages;
-    FakeSystemActions system;
-    BatchDriver driver(params, rows, view, messages, system, 0);
-    QVERIFY(rows.AddToList(copy));
-    BatchJob job;
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    BatchJob job = BatchFixture::defaultJob();
     job.settings.OutputFormat = format;
     // The thumbnail is a run of its own, not part of what the player reads.
     job.settings.CreateThumb = false;
-    job.resolutionList = ValueLists::LoadResolutionList(QString());
-    job.decimalSeparator = QLatin1Char('.');
-    QCOMPARE(driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     // An MP4 input keeps its name; the output gets "_NEW".
     const QString output = folder + QLatin1Char('/') + QFileInfo(input).completeBaseName()
         + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.mp4") : QStringLiteral(".mp4"));
     if (!picture) {
-        QCOMPARE(rows.row(0).Status, QStringLiteral("Error: no picture to convert"));
+        QCOMPARE(f.rows.row(0).Status, QStringLiteral("Error: no picture to convert"));
         QVERIFY(!QFile::exists(output));
-        QCOMPARE(driver.state().ErrorCount(), 1);
+        QCOMPARE(f.driver.state().ErrorCount(), 1);
         return;
     }
-    QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
     QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
 
     const QJsonObject probe = probeJson(output);
@@ -250,20 +238,13 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     QCOMPARE(probeJson(input).value("format").toObject().value("tags").toObject().value("major_brand").toString(),
              QStringLiteral("isom"));
 
-    TAppParams params;
-    FileListModel rows;
-    RecordingBatchView view;
-    RecordingMessageSink messages;
-    FakeSystemActions system;
-    BatchDriver driver(params, rows, view, messages, system, 0);
-    QVERIFY(rows.AddToList(input));
-    BatchJob job;
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = BatchFixture::defaultJob();
     job.settings.OutputFormat = 2;
     job.settings.CreateThumb = false;
-    job.resolutionList = ValueLists::LoadResolutionList(QString());
-    job.decimalSeparator = QLatin1Char('.');
-    QCOMPARE(driver.actConvertExecute(job), BatchEnd::Finished);
-    QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
 
     const QJsonObject tags =
         probeJson(folder + QStringLiteral("/song.mp3")).value("format").toObject().value("tags").toObject();

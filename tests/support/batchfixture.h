@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/valuelists.h"
+#include "engine/batchdriver.h"
+#include "model/filelistmodel.h"
+
+#include "fakesystemactions.h"
+#include "recordingbatchview.h"
+#include "recordingmessagesink.h"
+
+// A batch driver with recording fakes around it, over a list of its own.
+struct BatchFixture
+{
+    TAppParams params;
+    FileListModel rows;
+    RecordingBatchView view;
+    RecordingMessageSink messages;
+    FakeSystemActions system;
+    BatchDriver driver{params, rows, view, messages, system, 0};
+
+    // Default settings with the built-in resolution list and "." as the decimal separator.
+    static BatchJob defaultJob()
+    {
+        BatchJob job;
+        job.resolutionList = ValueLists::LoadResolutionList(QString());
+        job.decimalSeparator = QLatin1Char('.');
+        return job;
+    }
+
+    QString status(int row) const { return rows.row(row).Status; }
+    QString log() const { return driver.state().Errors.text(); }
+};
