@@ -128,10 +128,10 @@ void FileListModel::removeChecked()
         if (m_rows.at(i).checked)
             rows.append(i);
     }
-    removeRows(rows);
+    removeRowList(rows);
 }
 
-void FileListModel::removeRows(QList<int> rows)
+void FileListModel::removeRowList(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -47,7 +47,7 @@ public:
     void invertChecks();
     void removeChecked();
     // Removes the given rows (any order, duplicates ignored) and renumbers.
-    void removeRows(QList<int> rows);
+    void removeRowList(QList<int> rows);
     void clear();
 
     int count() const { return static_cast<int>(m_rows.size()); }

@@ -169,7 +169,7 @@ private Q_SLOTS:
         FileListModel model;
         for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi", "/a/4.avi"})
             model.AddToList(QString::fromLatin1(n));
-        model.removeRows({3, 1, 3, 9});
+        model.removeRowList({3, 1, 3, 9});
         QCOMPARE(model.count(), 2);
         QCOMPARE(model.row(0).FileName, QStringLiteral("1.avi"));
         QCOMPARE(model.row(1).FileName, QStringLiteral("3.avi"));
