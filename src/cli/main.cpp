@@ -23,27 +23,36 @@ const std::array<CliCommand, 5> commands = {{
      runPreviewCommand},
     {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
      runProbeCommand},
-    {"convert", "convert [SETTINGS] [OUTPUT] FILE...   convert the files (OUTPUT: --out-dir DIR,\n"
-                "        --if-exists rename|overwrite|skip, --ffmpeg PATH, --list F.lst)",
+    {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
+                "                                convert the files",
      runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...   write the conversion as a script",
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...\n"
+               "                                write the conversion as a script instead of running it",
      runScriptCommand},
 }};
 
+// The layout suits help2man, which makes the manual page from it.
 void printHelp(QTextStream &out)
 {
     out << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n"
-           "       quorvex-cli COMMAND --help\n"
-           "       quorvex-cli --version\n\n"
-           "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n\nCommands:\n";
+           "  or:  quorvex-cli COMMAND --help\n"
+           "  or:  quorvex-cli --version\n"
+           "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n\n"
+           "Commands:\n";
     for (const CliCommand &command : commands)
         out << "  " << command.synopsis << "\n";
     out << "\nSettings options (args, preview, convert, script):\n"
-           "  --profile FILE             load an encoder profile over the defaults\n"
-           "  --set SECTION/Key=VALUE    set one profile key (repeatable, after --profile)\n"
-           "  --lang en|pl               language of messages\n"
-           "An option's value may follow it as the next argument or after '=' (--lang=pl).\n\n"
-           "Exit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting.\n";
+           "  --profile FILE                load an encoder profile over the defaults\n"
+           "  --set SECTION/Key=VALUE       set one profile key (repeatable, after --profile)\n"
+           "  --lang en|pl                  language of messages\n"
+           "\nOutput options (convert, script):\n"
+           "  --out-dir DIR                 write the output files into DIR\n"
+           "  --if-exists rename|overwrite|skip\n"
+           "                                what to do with an output file that exists already\n"
+           "  --ffmpeg PATH                 the FFmpeg program to run\n"
+           "  --list F.lst                  add the files of a saved file list (repeatable)\n"
+           "\nAn option's value may follow it as the next argument or after '=' (--lang=pl).\n"
+           "\nExit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting.\n";
 }
 
 const CliCommand *findCommand(const QString &name)
