@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL" sourcelanguage="en_US">
 <context>
-    <name>TFormMain</name>
-    <message>
-        <source>Quorvex 1.1</source>
-        <translation>Quorvex 1.1</translation>
-    </message>
-</context>
-<context>
     <name>FileListModel</name>
     <message>
         <source>Ready</source>
@@ -363,8 +356,8 @@
         <translation>O programie</translation>
     </message>
     <message>
-        <source>Version 1.1</source>
-        <translation>Wersja 1.1</translation>
+        <source>Version %1</source>
+        <translation>Wersja %1</translation>
     </message>
     <message>
         <source>September 13, 2008</source>

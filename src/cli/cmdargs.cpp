@@ -1,5 +1,6 @@
 #include "cmdargs.h"
 
+#include "commandparser.h"
 #include "commands.h"
 #include "settingsoptions.h"
 
@@ -10,17 +11,20 @@
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    CommandParser command("args", QStringLiteral("Print the FFmpeg arguments that convert INPUT to OUTPUT."),
+                          QStringLiteral("INPUT OUTPUT"));
     SettingsOptions options;
+    options.addTo(command.parser());
+    command.parser().addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to convert."));
+    command.parser().addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The file to write."));
+    if (const std::optional<int> status = command.parse(args, out, err))
+        return *status;
+    const QStringList paths = command.parser().positionalArguments();
+    if (paths.size() != 2)
+        return command.usageError(QString(), err);
     QString error;
-    QStringList paths;
-    if (!options.parse(args, error) || !positionalArguments(options.remaining, paths, error)) {
-        err << "quorvex-cli args: " << error << Qt::endl;
-        return ExitUsage;
-    }
-    if (paths.size() != 2) {
-        err << "Usage: quorvex-cli args [SETTINGS] INPUT OUTPUT" << Qt::endl;
-        return ExitUsage;
-    }
+    if (!options.read(command.parser(), error))
+        return command.refused(error, err);
 
     Translators translators;
     translators.apply(options.language);

@@ -1,5 +1,6 @@
 #include "cmdconvert.h"
 
+#include "commandparser.h"
 #include "commands.h"
 #include "settingsoptions.h"
 
@@ -19,6 +20,8 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -133,64 +136,78 @@ struct BatchCommandLine
     QStringList files;
 };
 
-// Takes the output options and the files out of the arguments. False with `error` on bad usage.
-bool parseCommandLine(const QStringList &args, bool script, BatchCommandLine &line, QString &error)
+// The output options of convert and script; --to only for script.
+class OutputOptions
 {
-    if (!line.settings.parse(args, error))
-        return false;
-    QStringList rest;
-    const QStringList &remaining = line.settings.remaining;
-    for (int i = 0; i < remaining.size(); ++i) {
-        const QString &arg = remaining.at(i);
-        if (arg == QLatin1String("--")) {
-            rest << remaining.mid(i);
-            break;
+public:
+    explicit OutputOptions(bool script) : m_script(script) {}
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOption(m_outDir);
+        parser.addOption(m_ifExists);
+        parser.addOption(m_ffmpeg);
+        parser.addOption(m_list);
+        if (m_script)
+            parser.addOption(m_to);
+    }
+
+    // Takes the output options into `line`. False with `error` for a refused value.
+    bool read(const QCommandLineParser &parser, BatchCommandLine &line, QString &error) const
+    {
+        std::vector<const QCommandLineOption *> options = {&m_outDir, &m_ifExists, &m_ffmpeg, &m_list};
+        if (m_script)
+            options.push_back(&m_to);
+        for (const QCommandLineOption *option : options) {
+            // Such a name would be written back as another one: never create or read files under it.
+            for (const QString &value : parser.values(*option)) {
+                if (hasUndecodableBytes(value)) {
+                    error = QStringLiteral("--%1: the name is not valid UTF-8: %2")
+                                .arg(option->names().constFirst(), readableFileName(value));
+                    return false;
+                }
+            }
         }
-        const bool takesValue = arg == QLatin1String("--out-dir") || arg == QLatin1String("--if-exists")
-            || arg == QLatin1String("--ffmpeg") || arg == QLatin1String("--list")
-            || (script && arg == QLatin1String("--to"));
-        if (!takesValue) {
-            rest << arg;
-            continue;
-        }
-        if (i + 1 >= remaining.size()) {
-            error = QStringLiteral("%1 needs a value").arg(arg);
-            return false;
-        }
-        const QString value = remaining.at(++i);
-        // Such a name would be written back as another one: never create or read files under it.
-        if (hasUndecodableBytes(value)) {
-            error = QStringLiteral("%1: the name is not valid UTF-8: %2").arg(arg, readableFileName(value));
-            return false;
-        }
-        if (arg == QLatin1String("--out-dir")) {
+        if (parser.isSet(m_outDir)) {
             line.output.OutIn = false;
-            line.output.OutDir = value;
-        } else if (arg == QLatin1String("--if-exists")) {
-            const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
-            line.output.OutputExists = static_cast<int>(rules.indexOf(value));
+            line.output.OutDir = parser.value(m_outDir);
+        }
+        const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
+        for (const QString &rule : parser.values(m_ifExists)) {
+            line.output.OutputExists = static_cast<int>(rules.indexOf(rule));
             if (line.output.OutputExists < 0) {
-                error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(value);
+                error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(rule);
                 return false;
             }
-        } else if (arg == QLatin1String("--ffmpeg")) {
-            line.ffmpeg = value;
-        } else if (arg == QLatin1String("--to")) {
-            line.scriptFile = value;
-        } else {
-            line.lists << value;
         }
+        line.ffmpeg = parser.value(m_ffmpeg);
+        line.lists = parser.values(m_list);
+        if (m_script) {
+            line.scriptFile = parser.value(m_to);
+            if (line.scriptFile.isEmpty()) {
+                error = QStringLiteral("--to FILE.bat|FILE.sh is required");
+                return false;
+            }
+        }
+        return true;
     }
-    QStringList positional;
-    if (!positionalArguments(rest, positional, error))
-        return false;
-    line.files << positional;
-    if (script && line.scriptFile.isEmpty()) {
-        error = QStringLiteral("--to FILE.bat|FILE.sh is required");
-        return false;
-    }
-    return true;
-}
+
+private:
+    bool m_script;
+    QCommandLineOption m_outDir{QStringLiteral("out-dir"),
+                                QStringLiteral("Write the output files into DIR instead of beside their inputs."),
+                                QStringLiteral("DIR")};
+    QCommandLineOption m_ifExists{QStringLiteral("if-exists"),
+                                  QStringLiteral("What to do with an output file that exists already."),
+                                  QStringLiteral("rename|overwrite|skip")};
+    QCommandLineOption m_ffmpeg{QStringLiteral("ffmpeg"), QStringLiteral("The FFmpeg program to run."),
+                                QStringLiteral("PATH")};
+    QCommandLineOption m_list{QStringLiteral("list"),
+                              QStringLiteral("Add the files of a saved file list (repeatable)."),
+                              QStringLiteral("F.lst")};
+    QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
+                            QStringLiteral("FILE.bat|FILE.sh")};
+};
 
 // The files of the lists, then those named on the command line. False with `error` when a list
 // cannot be read or there is no file at all.
@@ -212,12 +229,22 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
 
 int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
 {
+    CommandParser command(name,
+                          script ? QStringLiteral("Write the conversion of the files as a script instead of running it.")
+                                 : QStringLiteral("Convert the files."),
+                          QStringLiteral("FILE..."));
     BatchCommandLine line;
+    const OutputOptions outputOptions(script);
+    line.settings.addTo(command.parser());
+    outputOptions.addTo(command.parser());
+    command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to convert."),
+                                           QStringLiteral("FILE..."));
+    if (const std::optional<int> status = command.parse(args, out, err))
+        return *status;
     QString error;
-    if (!parseCommandLine(args, script, line, error)) {
-        err << "quorvex-cli " << name << ": " << error << Qt::endl;
-        return ExitUsage;
-    }
+    if (!line.settings.read(command.parser(), error) || !outputOptions.read(command.parser(), line, error))
+        return command.refused(error, err);
+    line.files = command.parser().positionalArguments();
 
     Translators translators;
     translators.apply(line.settings.language);
@@ -227,10 +254,8 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
         params.FFmpegExe = line.ffmpeg;
 
     QStringList files;
-    if (!collectFiles(line, files, error)) {
-        err << "quorvex-cli " << name << ": " << error << Qt::endl;
-        return ExitUsage;
-    }
+    if (!collectFiles(line, files, error))
+        return command.refused(error, err);
     // A file that cannot be converted is named and skipped; the others still make the batch.
     FileListModel rows;
     for (const QString &file : std::as_const(files)) {

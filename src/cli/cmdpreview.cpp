@@ -1,5 +1,6 @@
 #include "cmdpreview.h"
 
+#include "commandparser.h"
 #include "commands.h"
 #include "settingsoptions.h"
 
@@ -10,17 +11,18 @@
 
 int runPreviewCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    CommandParser command("preview",
+                          QStringLiteral("Print the command-line preview, with placeholders for the files."),
+                          QString());
     SettingsOptions options;
+    options.addTo(command.parser());
+    if (const std::optional<int> status = command.parse(args, out, err))
+        return *status;
+    if (!command.parser().positionalArguments().isEmpty())
+        return command.usageError(QString(), err);
     QString error;
-    QStringList positional;
-    if (!options.parse(args, error) || !positionalArguments(options.remaining, positional, error)) {
-        err << "quorvex-cli preview: " << error << Qt::endl;
-        return ExitUsage;
-    }
-    if (!positional.isEmpty()) {
-        err << "Usage: quorvex-cli preview [SETTINGS]" << Qt::endl;
-        return ExitUsage;
-    }
+    if (!options.read(command.parser(), error))
+        return command.refused(error, err);
 
     Translators translators;
     translators.apply(options.language);

@@ -1,5 +1,6 @@
 #include "cmdprobe.h"
 
+#include "commandparser.h"
 #include "commands.h"
 
 #include "app/appparams.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const char Usage[] = "Usage: quorvex-cli probe FILE [--ffmpeg PATH]";
 
 void print(const TMediaInfo &info, QTextStream &out)
 {
@@ -36,25 +35,21 @@ void print(const TMediaInfo &info, QTextStream &out)
 
 int runProbeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    CommandParser command("probe", QStringLiteral("Print the duration, frame rate and streams the encoder reports."),
+                          QStringLiteral("FILE"));
+    const QCommandLineOption ffmpegOption(QStringLiteral("ffmpeg"), QStringLiteral("The FFmpeg program to run."),
+                                          QStringLiteral("PATH"));
+    command.parser().addOption(ffmpegOption);
+    command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to probe."));
+    if (const std::optional<int> status = command.parse(args, out, err))
+        return *status;
+    const QStringList files = command.parser().positionalArguments();
+    if (files.size() != 1 || files.first().isEmpty())
+        return command.usageError(QString(), err);
+    const QString &file = files.first();
     TAppParams params;
-    QString file;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--ffmpeg") && i + 1 < args.size()) {
-            params.FFmpegExe = args.at(++i);
-        } else if (arg == QLatin1String("--") && i + 2 == args.size() && file.isEmpty()) {
-            file = args.at(++i);
-        } else if (arg.startsWith(QLatin1Char('-')) || !file.isEmpty()) {
-            err << Usage << Qt::endl;
-            return ExitUsage;
-        } else {
-            file = arg;
-        }
-    }
-    if (file.isEmpty()) {
-        err << Usage << Qt::endl;
-        return ExitUsage;
-    }
+    if (command.parser().isSet(ffmpegOption))
+        params.FFmpegExe = command.parser().value(ffmpegOption);
 
     const QString ffmpeg = GetFFmpegPath(params);
     if (ffmpeg.isEmpty()) {

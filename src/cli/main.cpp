@@ -4,8 +4,10 @@
 #include "cmdprobe.h"
 #include "commands.h"
 
+#include "app/version.h"
 #include "util/filenamebytes.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <array>
@@ -21,22 +23,45 @@ const std::array<CliCommand, 5> commands = {{
      runPreviewCommand},
     {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
      runProbeCommand},
-    {"convert", "convert [SETTINGS] [OUTPUT] FILE...   convert the files (OUTPUT: --out-dir DIR,\n"
-                "        --if-exists rename|overwrite|skip, --ffmpeg PATH, --list F.lst)",
+    {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
+                "                                convert the files",
      runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...   write the conversion as a script",
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...\n"
+               "                                write the conversion as a script instead of running it",
      runScriptCommand},
 }};
 
+// The layout suits help2man, which makes the manual page from it.
 void printHelp(QTextStream &out)
 {
-    out << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n\nCommands:\n";
+    out << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n"
+           "  or:  quorvex-cli COMMAND --help\n"
+           "  or:  quorvex-cli --version\n"
+           "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n\n"
+           "Commands:\n";
     for (const CliCommand &command : commands)
         out << "  " << command.synopsis << "\n";
     out << "\nSettings options (args, preview, convert, script):\n"
-           "  --profile FILE             load an encoder profile over the defaults\n"
-           "  --set SECTION/Key=VALUE    set one profile key (repeatable, after --profile)\n"
-           "  --lang en|pl               language of messages\n";
+           "  --profile FILE                load an encoder profile over the defaults\n"
+           "  --set SECTION/Key=VALUE       set one profile key (repeatable, after --profile)\n"
+           "  --lang en|pl                  language of messages\n"
+           "\nOutput options (convert, script):\n"
+           "  --out-dir DIR                 write the output files into DIR\n"
+           "  --if-exists rename|overwrite|skip\n"
+           "                                what to do with an output file that exists already\n"
+           "  --ffmpeg PATH                 the FFmpeg program to run\n"
+           "  --list F.lst                  add the files of a saved file list (repeatable)\n"
+           "\nAn option's value may follow it as the next argument or after '=' (--lang=pl).\n"
+           "\nExit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting.\n";
+}
+
+const CliCommand *findCommand(const QString &name)
+{
+    for (const CliCommand &command : commands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -48,26 +73,59 @@ int main(int argc, char *argv[])
     std::signal(SIGCHLD, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvex-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEX_VERSION_STRING));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
     // File names are bytes: take them from argv so that a name that is not UTF-8 stays recognisable.
-    QStringList args;
+    QStringList args{QStringLiteral("quorvex-cli")};
     for (int i = 1; i < argc; ++i)
         args << decodeFileName(argv[i]);
-    if (args.isEmpty()) {
+
+    // The options before the command; everything from the command on is the command's own.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    if (!parser.parse(args)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        err << "quorvex-cli: "
+            << (unknown.isEmpty() ? parser.errorText()
+                                  : QStringLiteral("unknown option '%1%2'")
+                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
+            << "\n\n";
         printHelp(err);
         return ExitUsage;
     }
-    const QString name = args.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (parser.isSet(versionOption)) {
+        out << "quorvex-cli " << QUORVEX_VERSION_STRING << Qt::endl;
+        return ExitOk;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (parser.isSet(helpOption) && rest.isEmpty()) {
         printHelp(out);
         return ExitOk;
     }
-    for (const CliCommand &command : commands) {
-        if (name == QLatin1String(command.name))
-            return command.run(args, out, err);
+    if (rest.isEmpty()) {
+        printHelp(err);
+        return ExitUsage;
     }
+    QString name = rest.takeFirst();
+    // "help" alone is the program's help; "help COMMAND" and "--help COMMAND" that command's help.
+    if (name == QLatin1String("help") || parser.isSet(helpOption)) {
+        if (name == QLatin1String("help")) {
+            if (rest.isEmpty()) {
+                printHelp(out);
+                return ExitOk;
+            }
+            name = rest.takeFirst();
+        }
+        rest = {QStringLiteral("--help")};
+    }
+    if (const CliCommand *command = findCommand(name))
+        return command->run(rest, out, err);
     err << "quorvex-cli: unknown command '" << name << "'\n\n";
     printHelp(err);
     return ExitUsage;

@@ -64,39 +64,32 @@ bool applySet(IniFile &ini, const QString &assignment, int resolutionCount, QStr
 
 } // namespace
 
-bool SettingsOptions::parse(const QStringList &args, QString &error)
+SettingsOptions::SettingsOptions()
+    : m_profile(QStringLiteral("profile"), QStringLiteral("Load an encoder profile over the defaults."),
+                QStringLiteral("FILE")),
+      m_set(QStringLiteral("set"),
+            QStringLiteral("Set one profile key (repeatable, applied after --profile)."),
+            QStringLiteral("SECTION/Key=VALUE")),
+      m_lang(QStringLiteral("lang"), QStringLiteral("Language of messages: en or pl."), QStringLiteral("en|pl"))
 {
-    IniFile ini;
-    QString profile;
-    QStringList assignments;
-    remaining.clear();
+}
 
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--")) {
-            remaining << args.mid(i);
-            break;
-        }
-        const bool takesValue = arg == QLatin1String("--profile") || arg == QLatin1String("--set")
-            || arg == QLatin1String("--lang");
-        if (!takesValue) {
-            remaining << arg;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            error = QStringLiteral("%1 needs a value").arg(arg);
-            return false;
-        }
-        const QString value = args.at(++i);
-        if (arg == QLatin1String("--profile")) {
-            if (!profile.isNull()) {
-                error = QStringLiteral("--profile may be given once");
-                return false;
-            }
-            profile = value;
-        } else if (arg == QLatin1String("--set")) {
-            assignments << value;
-        } else if (value == QLatin1String("en")) {
+void SettingsOptions::addTo(QCommandLineParser &parser) const
+{
+    parser.addOption(m_profile);
+    parser.addOption(m_set);
+    parser.addOption(m_lang);
+}
+
+bool SettingsOptions::read(const QCommandLineParser &parser, QString &error)
+{
+    const QStringList profiles = parser.values(m_profile);
+    if (profiles.size() > 1) {
+        error = QStringLiteral("--profile may be given once");
+        return false;
+    }
+    for (const QString &value : parser.values(m_lang)) {
+        if (value == QLatin1String("en")) {
             language = Language::English;
         } else if (value == QLatin1String("pl")) {
             language = Language::Polish;
@@ -106,7 +99,9 @@ bool SettingsOptions::parse(const QStringList &args, QString &error)
         }
     }
 
-    if (!profile.isNull()) {
+    IniFile ini;
+    if (!profiles.isEmpty()) {
+        const QString &profile = profiles.first();
         if (!QFileInfo(profile).isFile()) {
             error = QStringLiteral("--profile: no profile file '%1'").arg(profile);
             return false;
@@ -117,30 +112,12 @@ bool SettingsOptions::parse(const QStringList &args, QString &error)
         }
     }
     const int resolutionCount = int(cliResolutionList().size());
-    for (const QString &assignment : assignments) {
+    for (const QString &assignment : parser.values(m_set)) {
         if (!applySet(ini, assignment, resolutionCount, error))
             return false;
     }
     settings = TEncoderSettings();
     LoadProfile(ini, settings, resolutionCount);
-    return true;
-}
-
-bool positionalArguments(const QStringList &remaining, QStringList &positional, QString &error)
-{
-    positional.clear();
-    for (qsizetype i = 0; i < remaining.size(); ++i) {
-        const QString &arg = remaining.at(i);
-        if (arg == QLatin1String("--")) {
-            positional << remaining.mid(i + 1);
-            break;
-        }
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            error = QStringLiteral("unknown option '%1'").arg(arg);
-            return false;
-        }
-        positional << arg;
-    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "app/language.h"
 #include "engine/messagesink.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -13,22 +15,22 @@
 //   --set SECTION/Key=VALUE   one profile key, repeatable, applied after --profile; a key that
 //                             stores a list position takes only the position of an entry
 //   --lang en|pl              language of messages
-// Options may stand anywhere before "--"; "--" and whatever follows it are left to the command.
-struct SettingsOptions
+class SettingsOptions
 {
+public:
     TEncoderSettings settings;
     Language language = Language::English;
-    // The arguments that are not settings options, in their order.
-    QStringList remaining;
 
-    // Fills the record from the arguments. On bad usage returns false and sets error.
-    bool parse(const QStringList &args, QString &error);
+    SettingsOptions();
+    void addTo(QCommandLineParser &parser) const;
+    // Fills the record from a parsed command line. On a refused value returns false and sets error.
+    bool read(const QCommandLineParser &parser, QString &error);
+
+private:
+    QCommandLineOption m_profile;
+    QCommandLineOption m_set;
+    QCommandLineOption m_lang;
 };
-
-// The positional arguments among the remaining ones: "--" is dropped and everything after it is
-// positional; before it an argument starting with "-" (other than "-" alone) is an unknown option.
-// On an unknown option returns false and sets error.
-bool positionalArguments(const QStringList &remaining, QStringList &positional, QString &error);
 
 // The resolution list of the user's data folder (the built-in entries when it has no file).
 QStringList cliResolutionList();

@@ -1,6 +1,7 @@
 #include "formabout.h"
 
 #include "app/ffmpegpath.h"
+#include "app/version.h"
 #include "app/weblinks.h"
 #include "linklabel.h"
 #include "toolwindow.h"
@@ -148,7 +149,7 @@ void TFormAbout::toggle()
 void TFormAbout::SetLang()
 {
     setWindowTitle(tr("About"));
-    lblVersion->setText(tr("Version 1.1"));
+    lblVersion->setText(tr("Version %1").arg(QStringLiteral(QUORVEX_VERSION_STRING)));
     lblDate->setText(tr("September 13, 2008"));
     Label3->setText(tr("The Quorvex developers"));
     Label4->setText(tr("Created with "));

@@ -19,6 +19,7 @@
 #include "app/translators.h"
 #include "app/weblinks.h"
 #include "app/valuelists.h"
+#include "app/version.h"
 #include "engine/argumentbuilder.h"
 #include "engine/batchdriver.h"
 #include "engine/cmdlinepreview.h"
@@ -61,7 +62,7 @@
 
 namespace {
 
-const QString ProgramCaption = QStringLiteral("Quorvex 1.1");
+const QString ProgramCaption = QStringLiteral("Quorvex " QUORVEX_VERSION_STRING);
 
 bool dirExists(const QString &path)
 {

@@ -8,6 +8,7 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
+#include "app/version.h"
 #include "util/filenamebytes.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     // uncollected and every encoder run would lose its exit code.
     std::signal(SIGCHLD, SIG_DFL);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvex 1.1"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     TAppParams params = TAppParams::create();

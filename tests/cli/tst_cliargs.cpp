@@ -111,6 +111,12 @@ private Q_SLOTS:
                            "/v/a.wma"}
             << 0 << "-y -i \"/v/a.avi\" -vn  -acodec wmav2 -ab 24k -ar 44100 -ac 2 " TAGS "  \"/v/a.wma\"\n"
             << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
+        QTest::newRow("values after =")
+            << QStringList{"args", "--set=VIDEO/OutputFormat=0", "--profile=PROFILE", "/v/a.avi", "--lang=pl",
+                           "/v/a.mp4"}
+            << 0
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
             << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
@@ -147,6 +153,15 @@ private Q_SLOTS:
         QTest::newRow("three paths") << QStringList{"args", "A", "B", "C"} << "Usage: quorvex-cli args";
         QTest::newRow("preview with a path") << QStringList{"preview", "A"} << "Usage: quorvex-cli preview";
         QTest::newRow("unknown option") << QStringList{"args", "--fast", "A", "B"} << "unknown option '--fast'";
+        QTest::newRow("unknown option after the paths") << QStringList{"args", "A", "B", "--fast=1"}
+                                                        << "unknown option '--fast'";
+        QTest::newRow("unknown short option") << QStringList{"preview", "-x"} << "unknown option '-x'";
+        QTest::newRow("option of another command") << QStringList{"convert", "--to", "job.sh", "A"}
+                                                   << "unknown option '--to'";
+        QTest::newRow("unknown option before the command") << QStringList{"--fast", "args", "A", "B"}
+                                                           << "unknown option '--fast'";
+        QTest::newRow("unknown command") << QStringList{"transcode", "A"} << "unknown command 'transcode'";
+        QTest::newRow("no command") << QStringList{} << "Usage: quorvex-cli COMMAND";
         QTest::newRow("unknown key") << QStringList{"args", "--set", "VIDEO/Bitrate=5", "A", "B"}
                                      << "'VIDEO/Bitrate' is not a profile key";
         QTest::newRow("key in the wrong section") << QStringList{"args", "--set", "AUDIO/VideoFPS=5", "A", "B"}
@@ -170,7 +185,7 @@ private Q_SLOTS:
             << "ADVANCED/Resolution: 20 is not a valid choice (0..19)";
         QTest::newRow("set without section") << QStringList{"args", "--set", "Volume=5", "A", "B"}
                                              << "--set expects SECTION/Key=VALUE";
-        QTest::newRow("set without value") << QStringList{"args", "A", "B", "--set"} << "--set needs a value";
+        QTest::newRow("set without value") << QStringList{"args", "A", "B", "--set"} << "Missing value after '--set'";
         QTest::newRow("unknown language") << QStringList{"preview", "--lang", "de"} << "--lang expects en or pl";
         QTest::newRow("missing profile") << QStringList{"preview", "--profile", "/nonexistent/p.ini"}
                                          << "no profile file '/nonexistent/p.ini'";
@@ -186,6 +201,53 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QString());
         QVERIFY2(result.err.contains(errorPart), qPrintable(result.err));
+    }
+
+    // Every command has its own help, on standard output, and nothing else happens.
+    void commandHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<QStringList>("options");
+        const QStringList settings{"--profile <FILE>", "--set <SECTION/Key=VALUE>", "--lang <en|pl>"};
+        const QStringList output{"--out-dir <DIR>", "--if-exists <rename|overwrite|skip>", "--ffmpeg <PATH>",
+                                 "--list <F.lst>"};
+        QTest::newRow("args") << QStringList{"args", "--help"} << "Usage: quorvex-cli args [options] INPUT OUTPUT\n"
+                              << settings;
+        QTest::newRow("args, short, with other arguments")
+            << QStringList{"args", "A", "-h", "--set", "x"} << "Usage: quorvex-cli args [options] INPUT OUTPUT\n"
+            << settings;
+        QTest::newRow("preview") << QStringList{"preview", "--help"} << "Usage: quorvex-cli preview [options]\n"
+                                 << settings;
+        QTest::newRow("probe") << QStringList{"probe", "--help"} << "Usage: quorvex-cli probe [options] FILE\n"
+                               << QStringList{"--ffmpeg <PATH>"};
+        QTest::newRow("convert") << QStringList{"convert", "--help"} << "Usage: quorvex-cli convert [options] FILE...\n"
+                                 << settings + output;
+        QTest::newRow("script") << QStringList{"script", "--help"} << "Usage: quorvex-cli script [options] FILE...\n"
+                                << settings + output + QStringList{"--to <FILE.bat|FILE.sh>"};
+        QTest::newRow("help COMMAND") << QStringList{"help", "probe"} << "Usage: quorvex-cli probe [options] FILE\n"
+                                      << QStringList{"--ffmpeg <PATH>"};
+    }
+    void commandHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, usage);
+        QFETCH(QStringList, options);
+        const CliResult result = runCli(args);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
+        for (const QString &option : std::as_const(options))
+            QVERIFY2(result.out.contains(QLatin1String("  ") + option + QLatin1String("  ")), qPrintable(option));
+        QVERIFY(result.out.contains(QLatin1String("-h, --help")));
+    }
+
+    void version()
+    {
+        const CliResult result = runCli({QStringLiteral("--version")});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, QStringLiteral("quorvex-cli " QUORVEX_PROJECT_VERSION "\n"));
+        QCOMPARE(result.exitCode, 0);
     }
 
     void helpListsTheCommands()

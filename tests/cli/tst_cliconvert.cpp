@@ -203,6 +203,8 @@ void TestCliConvert::badUsage_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no files") << QStringList{"convert"} << "no input files";
     QTest::newRow("bad rule") << QStringList{"convert", "--if-exists", "never", "X.avi"} << "--if-exists";
+    QTest::newRow("bad rule after =") << QStringList{"convert", "--if-exists=never", "X.avi"}
+                                      << "--if-exists takes rename, overwrite or skip, not 'never'";
     QTest::newRow("missing file") << QStringList{"convert", "/nonexistent/x.avi"} << "no such file";
     QTest::newRow("unknown option") << QStringList{"convert", "--frobnicate", "x.avi"} << "frobnicate";
     QTest::newRow("script without --to") << QStringList{"script", "x.avi"} << "--to";

@@ -63,6 +63,7 @@ void TestCmdProbe::probesClip_data()
     QTest::addColumn<QStringList>("encoderOption");
     QTest::newRow("encoder given") << QStringList{"--ffmpeg", "/usr/bin/ffmpeg"};
     QTest::newRow("encoder by name") << QStringList{"--ffmpeg", "ffmpeg"};
+    QTest::newRow("encoder after =") << QStringList{"--ffmpeg=/usr/bin/ffmpeg"};
     QTest::newRow("default encoder") << QStringList{};
 }
 
@@ -98,6 +99,7 @@ void TestCmdProbe::badUsage_data()
     QTest::newRow("two files") << QStringList{"probe", "a.mp4", "b.mp4"};
     QTest::newRow("unknown option") << QStringList{"probe", "--fast", "a.mp4"};
     QTest::newRow("option without value") << QStringList{"probe", "a.mp4", "--ffmpeg"};
+    QTest::newRow("empty name") << QStringList{"probe", ""};
 }
 
 void TestCmdProbe::badUsage()

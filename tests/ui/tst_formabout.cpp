@@ -64,6 +64,7 @@ private Q_SLOTS:
         TAppParams params = TAppParams::forDataDir(home.path());
         TFormAbout about(params);
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.lblVersion->text(), QStringLiteral("Version " QUORVEX_PROJECT_VERSION));
         QCOMPARE(about.lblWWW->text(), WebLinks::homePage(Language::English));
 
         Translators translators;
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
         QCOMPARE(about.lblDonation->text(), QStringLiteral("WSPARCIE"));
-        QCOMPARE(about.lblVersion->text(), QStringLiteral("Wersja 1.1"));
+        QCOMPARE(about.lblVersion->text(), QStringLiteral("Wersja " QUORVEX_PROJECT_VERSION));
         QCOMPARE(about.lblWWW->text(), WebLinks::homePage(Language::Polish));
         QCOMPARE(about.lblDonation->toolTip(), WebLinks::donationPage(Language::Polish));
 

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void startWithoutSettingsFiles()
     {
         auto form = makeForm();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex 1.1"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
         QCOMPARE(form->minimumSize(), QSize(600, 400));
         QVERIFY(QFileInfo(m_params.ProfilesDir).isDir());
         QCOMPARE(form->encoderSettings(), [] {

@@ -40,7 +40,7 @@ const QSet<QString> &languageNeutral()
 {
     static const QSet<QString> texts = {
         QStringLiteral("Quorvex"),     // product name: tray tip
-        QStringLiteral("Quorvex 1.1"), // product name and version: main window title
+        QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION), // product name and version: main window title
         QStringLiteral("FFmpeg"),      // product name
         QStringLiteral("Qt"),          // product name: the About window's link to the toolkit
         QStringLiteral("PSP"),         // console name: menu

@@ -2,6 +2,7 @@
 
 #include "app/settingsmodel.h"
 #include "app/valuelists.h"
+#include "app/version.h"
 #include "persistence/inifile.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ QList<ProfileChoice> profileChoices(int resolutionCount)
 void SaveProfile(const TEncoderSettings &s, IniFile &ini)
 {
     ini.writeString(Main, QStringLiteral("AppName"), QStringLiteral("Quorvex"));
-    ini.writeString(Main, QStringLiteral("AppVer"), QStringLiteral("1.1"));
+    ini.writeString(Main, QStringLiteral("AppVer"), QStringLiteral(QUORVEX_VERSION_STRING));
     ini.writeString(Main, QStringLiteral("DisplayName"), QString());
 
     ini.writeInteger(Video, QStringLiteral("OutputFormat"), s.OutputFormat);

@@ -84,7 +84,7 @@ private Q_SLOTS:
         SaveProfile(TEncoderSettings(), ini);
         const QString text = ini.toText();
         QCOMPARE(text, QStringLiteral(
-            "[MAIN]\r\nAppName=Quorvex\r\nAppVer=1.1\r\nDisplayName=\r\n\r\n"
+            "[MAIN]\r\nAppName=Quorvex\r\nAppVer=" QUORVEX_PROJECT_VERSION "\r\nDisplayName=\r\n\r\n"
             "[VIDEO]\r\nOutputFormat=0\r\nVideoBitrate=500\r\nVideoFPS=25\r\n\r\n"
             "[AUDIO]\r\nAudioBitrate=0\r\nAudioSampling=0\r\nDoNotCopyAudio=0\r\nVolume=100\r\nAudioTrack=0\r\n\r\n"
             "[ADVANCED]\r\nResolution=0\r\nResWidth=320\r\nResHeight=240\r\nFitPSPScreen=1\r\n"
