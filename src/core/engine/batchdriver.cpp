@@ -2,6 +2,7 @@
 
 #include "app/ffmpegpath.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -43,10 +45,7 @@ struct BatchTexts
 // "1:05" or "1:02:03" for whole seconds.
 QString clockText(double seconds)
 {
-    const qint64 total = qMax<qint64>(0, qRound64(seconds));
-    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
-                         : minSec;
+    return elapsedText(qRound64(seconds) * 1000);
 }
 
 // How far apart the asked-for and the written length of a result may be, in seconds.
@@ -103,6 +102,7 @@ private:
     void makeThumbnail(const QString &input, const QString &output);
     void pause() const;
     void pollAbort() const;
+    void countOutcome(const QString &outcome);
 
     BatchDriver &d;
     BatchState &s;
@@ -113,6 +113,8 @@ private:
     ArgumentPieces pieces;
     ScriptWriter script;
     QList<ScriptRow> scriptRows;
+    QElapsedTimer clock;
+    BatchSummary summary;
 };
 
 void BatchDriver::Batch::pause() const
@@ -127,8 +129,21 @@ void BatchDriver::Batch::pollAbort() const
     d.m_view.pumpEvents();
 }
 
+void BatchDriver::Batch::countOutcome(const QString &outcome)
+{
+    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten)
+        ++summary.done;
+    else if (outcome == texts.skipped)
+        ++summary.skipped;
+    else if (outcome == texts.aborted)
+        ++summary.aborted;
+    else
+        ++summary.failed;
+}
+
 BatchEnd BatchDriver::Batch::run()
 {
+    clock.start();
     if (job.settings.SizeLimit && !builder.sizeLimitBytes()) {
         d.m_messages.warning(tr("File size limit must be a number!"));
         return BatchEnd::Refused;
@@ -203,6 +218,13 @@ BatchEnd BatchDriver::Batch::run()
             d.m_view.rowFinished(row.fileNo, s.FileCount, row.input, row.output, row.outcome);
     }
     d.m_view.setAbortCaption(texts.close);
+    // A script ran nothing, so there is nothing to sum up.
+    if (!s.BatMode) {
+        summary.elapsedMs = clock.elapsed();
+        const bool allWell = summary.failed == 0 && summary.aborted == 0;
+        d.m_view.setStatusColor(allWell ? d.m_params.SuccessColor : d.m_params.FailureColor);
+        d.m_view.batchFinished(summary);
+    }
 
     const qint32 errors = s.ErrorCount();
     if (errors > 0) {
@@ -355,6 +377,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     d.m_view.setStatusText(outcome);
     d.m_view.setStatusColor(!failed && !s.AbortRequested ? d.m_params.SuccessColor : d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
+    countOutcome(outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
 
     if (s.AbortRequested)
@@ -375,6 +398,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(int index, const QStrin
     if (failed)
         d.m_view.setStatusColor(d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
+    countOutcome(outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
     return RowEnd::Next;
 }
