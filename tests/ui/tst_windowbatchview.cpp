@@ -190,11 +190,11 @@ private Q_SLOTS:
                  qPrintable(desk.progress.lblStatus->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
         QVERIFY(desk.progress.pbFile->value() < 100);
-        // The killed run is logged, but the window stays closed after an abort.
-        QCOMPARE(desk.driver.state().ErrorCount(), 1);
+        // The abort came before the encoder started: nothing was killed, nothing is logged.
+        QCOMPARE(desk.driver.state().ErrorCount(), 0);
         QVERIFY(!desk.errors.isVisible());
-        QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors (1)"));
-        QCOMPARE(desk.errors.lines().first(), QStringLiteral("Error # 1"));
+        QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors"));
+        QVERIFY(desk.errors.lines().isEmpty());
         QCOMPARE(desk.locks, (QList<bool>{true, false}));
     }
 };

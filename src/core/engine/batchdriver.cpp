@@ -54,6 +54,9 @@ constexpr double LengthTolerance = 1.0;
 // The end of a thumbnail run's output that an error log entry shows.
 constexpr int ThumbnailLinesKept = 200;
 
+// How often a pause between rows lets the view handle user input, in milliseconds.
+constexpr qint64 PauseSliceMs = 10;
+
 } // namespace
 
 ScriptWriteError::ScriptWriteError(const QString &message)
@@ -117,10 +120,15 @@ private:
     BatchSummary summary;
 };
 
+// Waits with the view kept live, so that an Abort click in the pause ends it at once.
 void BatchDriver::Batch::pause() const
 {
-    if (d.m_pauseMs > 0)
-        QThread::msleep(static_cast<unsigned long>(d.m_pauseMs));
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = d.m_pauseMs; left > 0 && !s.AbortRequested; left = d.m_pauseMs - waited.elapsed()) {
+        pollAbort();
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSliceMs)));
+    }
 }
 
 // Lets the view handle what is pending, an Abort among it; the runner itself stops the encoder.
@@ -285,6 +293,9 @@ BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
 BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 {
     pause();
+    // An abort in the pause leaves this row and the rest as they were.
+    if (s.AbortRequested)
+        return RowEnd::Stop;
     ++s.FileNo;
 
     const QString input = d.m_rows.fullPath(index);
@@ -339,6 +350,8 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 
     s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     pause();
+    if (s.AbortRequested)
+        return finishRow(index, input, output, texts.aborted);
 
     // What this input needs, or why it cannot be converted.
     const RowRules rules = builder.rowRules();

@@ -30,12 +30,15 @@ constexpr int MinutesBudgetMs = 60000;
 // A driver with recording fakes around it, over a list of its own.
 struct Fixture
 {
+    explicit Fixture(int pause = 0) : pauseMs(pause) {}
+
     TAppParams params;
     FileListModel rows;
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    BatchDriver driver{params, rows, view, messages, system, 0};
+    int pauseMs;
+    BatchDriver driver{params, rows, view, messages, system, pauseMs};
 
     static BatchJob defaultJob()
     {
@@ -86,6 +89,8 @@ private Q_SLOTS:
     void polishOutcomes();
     void summaryCountsOutcomes_data();
     void summaryCountsOutcomes();
+    void abortDuringPause_data();
+    void abortDuringPause();
 
 private:
     TestHome m_home;
@@ -711,6 +716,51 @@ void TestBatchDriver::summaryCountsOutcomes()
     QVERIFY(f.view.events.mid(at).filter(QRegularExpression(QStringLiteral("^row "))).isEmpty());
     QCOMPARE(f.view.rows.size(), 4);
     QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.FailureColor));
+}
+
+// The pauses before a row and after its probe keep the view live; an Abort handled there stops
+// the batch before the row's encoder starts.
+void TestBatchDriver::abortDuringPause_data()
+{
+    QTest::addColumn<bool>("afterProbe");
+    QTest::addColumn<QString>("firstStatus");
+    QTest::addColumn<int>("rowsFinished");
+    QTest::newRow("before the first row") << false << "Earlier" << 0;
+    QTest::newRow("after the first row's probe") << true << "Aborted" << 1;
+}
+
+void TestBatchDriver::abortDuringPause()
+{
+    QFETCH(bool, afterProbe);
+    QFETCH(QString, firstStatus);
+    QFETCH(int, rowsFinished);
+    Fixture f(50);
+    const QString folder = QStringLiteral("pause ") + QString::fromLatin1(QTest::currentDataTag());
+    const QString a = copyClip(m_clip, QStringLiteral("a.avi"), folder);
+    const QString b = copyClip(m_clip, QStringLiteral("b.avi"), folder);
+    QVERIFY(f.rows.AddToList(a));
+    QVERIFY(f.rows.AddToList(b));
+    f.rows.setStatus(0, QStringLiteral("Earlier"));
+    f.rows.setStatus(1, QStringLiteral("Earlier"));
+    const BatchState &s = f.driver.state();
+    f.view.onPump = [&] {
+        // FileNo counts a row once its pause is over; the probe sets the duration.
+        const bool inPause = afterProbe ? s.FileNo == 1 && s.CurrentMediaInfo.Duration == 3 : s.FileNo == 0;
+        if (inPause)
+            f.driver.requestAbort();
+    };
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+
+    QVERIFY(s.AbortRequested);
+    QCOMPARE(f.status(0), firstStatus);
+    QCOMPARE(f.status(1), QStringLiteral("Earlier"));
+    QCOMPARE(f.view.rows.size(), rowsFinished);
+    // No encoder ran: nothing was killed and logged, no progress was shown, nothing was written.
+    QCOMPARE(s.ErrorCount(), 0);
+    QVERIFY(f.view.events.filter(QStringLiteral("status Converting file")).isEmpty());
+    QCOMPARE(QDir(QFileInfo(a).path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi")}));
+    QCOMPARE(f.view.summary.aborted, rowsFinished);
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)
