@@ -236,6 +236,45 @@
     </message>
 </context>
 <context>
+    <name>BatchSummary</name>
+    <message>
+        <source>Summary: %1, %2, %3, %4 in %5</source>
+        <translation>Podsumowanie: %1, %2, %3, %4 w %5</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n done</source>
+        <translation>
+            <numerusform>%n gotowy</numerusform>
+            <numerusform>%n gotowe</numerusform>
+            <numerusform>%n gotowych</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n nieudany</numerusform>
+            <numerusform>%n nieudane</numerusform>
+            <numerusform>%n nieudanych</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n skipped</source>
+        <translation>
+            <numerusform>%n pominięty</numerusform>
+            <numerusform>%n pominięte</numerusform>
+            <numerusform>%n pominiętych</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n aborted</source>
+        <translation>
+            <numerusform>%n przerwany</numerusform>
+            <numerusform>%n przerwane</numerusform>
+            <numerusform>%n przerwanych</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>BatchDriver</name>
     <message>
         <source>Converting</source>

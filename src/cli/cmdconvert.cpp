@@ -103,11 +103,15 @@ public:
         clearProgressLine();
         m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
     }
+    void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
     {
         if (interrupted && m_driver)
             m_driver->requestAbort();
     }
+
+    // The summary of the finished conversion batch; empty when there was none.
+    const QString &summary() const { return m_summary; }
 
     void clearProgressLine()
     {
@@ -123,6 +127,7 @@ private:
     BatchDriver *m_driver = nullptr;
     int m_percent = 0;
     int m_shown = 0;
+    QString m_summary;
 };
 
 struct BatchCommandLine
@@ -306,6 +311,8 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     if (state.ErrorCount() > 0) {
         out << state.Errors.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::flush;
     }
+    if (!view.summary().isEmpty())
+        out << view.summary() << Qt::endl;
     return state.ErrorCount() > 0 || state.AbortRequested ? ExitFailed : ExitOk;
 }
 

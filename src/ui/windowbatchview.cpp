@@ -106,6 +106,12 @@ void WindowBatchView::rowFinished(int, int, const QString &, const QString &, co
     syncErrors();
 }
 
+void WindowBatchView::batchFinished(const BatchSummary &summary)
+{
+    // In place of the last row's outcome.
+    m_progress.setStatusText(summary.text());
+}
+
 void WindowBatchView::pumpEvents()
 {
     QCoreApplication::processEvents();

@@ -36,6 +36,7 @@ public:
     void showErrors() override;
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
                      const QString &outcome) override;
+    void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -56,6 +57,13 @@ bool hasChildWith(qint64 parent, const QByteArray &marker)
     return false;
 }
 
+// `rows` followed by the batch's summary as the last line: `counts`, then its wall time.
+bool isRowsThenSummary(const QString &out, const QString &rows, const QString &counts)
+{
+    static const QRegularExpression time(QStringLiteral("^ (in|w) [0-9]+:[0-9]{2}\n$"));
+    return out.startsWith(rows + counts) && time.match(out.mid(rows.size() + counts.size())).hasMatch();
+}
+
 } // namespace
 
 class TestCliConvert : public QObject
@@ -85,6 +93,7 @@ private Q_SLOTS:
     void sigtermAborts();
     void encoderDiesWithTheProgram();
     void launchedWithSigchldIgnored();
+    void summaryIsTheLastLine();
 
 private:
     TestHome m_home;
@@ -111,7 +120,9 @@ void TestCliConvert::convertsOneClip()
     const Run run = runCli({QStringLiteral("convert"), input});
     QCOMPARE(run.exitCode, 0);
     const QString output = m_dir.filePath(QStringLiteral("one/clip.mp4"));
-    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, output));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, output),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out));
     QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
     QCOMPARE(LavfiClips::head(m_dir.filePath(QStringLiteral("one/clip.thm")), 2), QByteArray("\xFF\xD8"));
 }
@@ -128,7 +139,9 @@ void TestCliConvert::skipsExistingOutput()
     const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--if-exists"), QStringLiteral("skip"),
                             QStringLiteral("--lang"), QStringLiteral("pl"), input});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Pominięto\n").arg(input, existing.fileName()));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2: Pominięto\n").arg(input, existing.fileName()),
+                               QStringLiteral("Podsumowanie: 0 gotowych, 0 nieudanych, 1 pominięty, 0 przerwanych")),
+             qPrintable(run.out));
     QCOMPARE(existing.size(), 3);
 }
 
@@ -267,7 +280,9 @@ void TestCliConvert::typedValuesConvert()
                            + QStringList{m_clip});
     const QString output = folder + QStringLiteral("/source.") + extension;
     QCOMPARE(run.err, err);
-    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(m_clip, output));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(m_clip, output),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(LavfiClips::probe(output, stream, entry), value);
 }
@@ -300,7 +315,9 @@ void TestCliConvert::listAndOutDir()
     const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--set"), QStringLiteral("VIDEO/OutputFormat=2"),
                             QStringLiteral("--out-dir"), outDir, QStringLiteral("--list"), list});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("1/1 %1 -> %2/source.mp3: Done\n").arg(m_clip, outDir));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2/source.mp3: Done\n").arg(m_clip, outDir),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out));
     QCOMPARE(LavfiClips::probe(outDir + QStringLiteral("/source.mp3"), QStringLiteral("a"), QStringLiteral("codec_name")),
              QStringLiteral("mp3"));
 }
@@ -439,8 +456,10 @@ void TestCliConvert::nameNotUtf8()
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     QCOMPARE(err, QStringLiteral("quorvex-cli convert: file name is not valid UTF-8: %1/odd/caf\\xE9.avi\n").arg(dir.path()));
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()),
-             QStringLiteral("1/1 %1 -> %2/source.mp4: Done\n").arg(m_clip, outDir));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY2(isRowsThenSummary(out, QStringLiteral("1/1 %1 -> %2/source.mp4: Done\n").arg(m_clip, outDir),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(out));
 }
 
 // An output folder whose name is not UTF-8 would be created under another name: refused.
@@ -515,7 +534,37 @@ void TestCliConvert::launchedWithSigchldIgnored()
     QVERIFY(cli.waitForFinished(120000));
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, m_dir.filePath(QStringLiteral("nochld/clip.mp4"))));
+    QVERIFY2(isRowsThenSummary(out,
+                               QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, m_dir.filePath(QStringLiteral("nochld/clip.mp4"))),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(out));
+}
+
+
+// After the rows and the error log, the last line sums the batch up.
+void TestCliConvert::summaryIsTheLastLine()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("summary"));
+    QDir().mkpath(folder);
+    const QString good = folder + QStringLiteral("/good.avi");
+    QVERIFY(QFile::copy(m_clip, good));
+    const QString broken = folder + QStringLiteral("/broken.avi");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0"),
+                            good, broken});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.endsWith(QLatin1Char('\n')));
+    const QStringList lines = run.out.chopped(1).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("1/2 %1 -> %2/good.mp4: Done").arg(good, folder));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("2/2 %1 -> ").arg(broken)));
+    QVERIFY(lines.indexOf(QStringLiteral("Error # 1")) > 1);
+    static const QRegularExpression summary(
+        QStringLiteral("^Summary: 1 done, 1 failed, 0 skipped, 0 aborted in [0-9]+:[0-9]{2}$"));
+    QVERIFY2(summary.match(lines.last()).hasMatch(), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -11,12 +11,16 @@
 // A batch driver with recording fakes around it, over a list of its own.
 struct BatchFixture
 {
+    // `pauseMs` as the window's pauses between rows; none by default.
+    explicit BatchFixture(int pauseMs = 0) : pauseMs(pauseMs) {}
+
     TAppParams params;
     FileListModel rows;
     RecordingBatchView view;
     RecordingMessageSink messages;
     FakeSystemActions system;
-    BatchDriver driver{params, rows, view, messages, system, 0};
+    int pauseMs;
+    BatchDriver driver{params, rows, view, messages, system, pauseMs};
 
     // Default settings with the built-in resolution list and "." as the decimal separator.
     static BatchJob defaultJob()

@@ -39,6 +39,12 @@ public:
         rows << QStringLiteral("%1/%2 %3 -> %4: %5").arg(fileNo).arg(fileCount).arg(input, output, outcome);
         record(QStringLiteral("row ") + rows.last());
     }
+    void batchFinished(const BatchSummary &finished) override
+    {
+        summary = finished;
+        ++summaries;
+        record(QStringLiteral("summary ") + finished.text());
+    }
     void pumpEvents() override
     {
         ++pumps;
@@ -65,6 +71,8 @@ public:
     int errorsShown = 0;
     QStringList rows;
     int pumps = 0;
+    BatchSummary summary;
+    int summaries = 0;
 
 private:
     void record(const QString &event)

@@ -163,7 +163,10 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(QDir(outDir()).filePath(QStringLiteral("one.mp4"))).size() > 0);
         QVERIFY(m_tools.progress->isVisible());
         QCOMPARE(m_tools.progress->actAbort->text(), QStringLiteral("Close"));
-        QCOMPARE(m_tools.progress->lblStatus->text(), QStringLiteral("Done"));
+        // The batch's summary replaces the row's outcome.
+        QVERIFY2(m_tools.progress->lblStatus->text().startsWith(
+                     QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted in ")),
+                 qPrintable(m_tools.progress->lblStatus->text()));
         QVERIFY(!m_tools.errors->isVisible());
         QVERIFY(!form.converting());
         QVERIFY(!form.isLocked());

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,6 +53,14 @@ struct Desk
     FakeSystemActions system;
     BatchDriver driver;
 };
+
+// `text` is `counts` followed by the batch's wall time.
+bool isSummary(const QString &text, const char *counts)
+{
+    const QString prefix = QString::fromUtf8(counts) + QStringLiteral(" in ");
+    static const QRegularExpression time(QStringLiteral("^[0-9]+:[0-9]{2}$"));
+    return text.startsWith(prefix) && time.match(text.mid(prefix.size())).hasMatch();
+}
 
 } // namespace
 
@@ -93,7 +102,8 @@ private Q_SLOTS:
         QVERIFY(desk.progress.isVisible());
         QCOMPARE(desk.progress.pbFile->value(), 100);
         QCOMPARE(desk.progress.btnAbort->text(), QStringLiteral("Close"));
-        QCOMPARE(desk.progress.lblStatus->text(), QStringLiteral("Done"));
+        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 1 done, 0 failed, 0 skipped, 0 aborted"),
+                 qPrintable(desk.progress.lblStatus->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.SuccessColor);
         QCOMPARE(desk.progress.lblInputFile->text(), input);
         QCOMPARE(desk.progress.lblOutputFile->text(), output);
@@ -128,6 +138,10 @@ private Q_SLOTS:
 
         QVERIFY(desk.rows.row(0).Status.startsWith(QStringLiteral("Error (")));
         QCOMPARE(desk.rows.row(1).Status, QStringLiteral("Done"));
+        // The batch's outcome, not the last row's.
+        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 1 done, 1 failed, 0 skipped, 0 aborted"),
+                 qPrintable(desk.progress.lblStatus->text()));
+        QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
         QVERIFY(desk.errors.isVisible());
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors (1)"));
         QCOMPARE(desk.errors.lines(), desk.driver.state().Errors.lines());
@@ -172,14 +186,15 @@ private Q_SLOTS:
         QVERIFY(desk.driver.state().AbortRequested);
         QCOMPARE(desk.progress.isVisible(), !viaCloseBox);
         QCOMPARE(desk.progress.btnAbort->text(), QStringLiteral("Close"));
-        QCOMPARE(desk.progress.lblStatus->text(), QStringLiteral("Aborted"));
+        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted"),
+                 qPrintable(desk.progress.lblStatus->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
         QVERIFY(desk.progress.pbFile->value() < 100);
-        // The killed run is logged, but the window stays closed after an abort.
-        QCOMPARE(desk.driver.state().ErrorCount(), 1);
+        // The abort came before the encoder started: nothing was killed, nothing is logged.
+        QCOMPARE(desk.driver.state().ErrorCount(), 0);
         QVERIFY(!desk.errors.isVisible());
-        QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors (1)"));
-        QCOMPARE(desk.errors.lines().first(), QStringLiteral("Error # 1"));
+        QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors"));
+        QVERIFY(desk.errors.lines().isEmpty());
         QCOMPARE(desk.locks, (QList<bool>{true, false}));
     }
 };

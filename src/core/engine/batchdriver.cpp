@@ -2,6 +2,7 @@
 
 #include "app/ffmpegpath.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -43,10 +45,7 @@ struct BatchTexts
 // "1:05" or "1:02:03" for whole seconds.
 QString clockText(double seconds)
 {
-    const qint64 total = qMax<qint64>(0, qRound64(seconds));
-    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
-                         : minSec;
+    return elapsedText(qRound64(seconds) * 1000);
 }
 
 // How far apart the asked-for and the written length of a result may be, in seconds.
@@ -54,6 +53,9 @@ constexpr double LengthTolerance = 1.0;
 
 // The end of a thumbnail run's output that an error log entry shows.
 constexpr int ThumbnailLinesKept = 200;
+
+// How often a pause between rows lets the view handle user input, in milliseconds.
+constexpr qint64 PauseSliceMs = 10;
 
 } // namespace
 
@@ -103,6 +105,7 @@ private:
     void makeThumbnail(const QString &input, const QString &output);
     void pause() const;
     void pollAbort() const;
+    void countOutcome(const QString &outcome);
 
     BatchDriver &d;
     BatchState &s;
@@ -113,12 +116,19 @@ private:
     ArgumentPieces pieces;
     ScriptWriter script;
     QList<ScriptRow> scriptRows;
+    QElapsedTimer clock;
+    BatchSummary summary;
 };
 
+// Waits with the view kept live, so that an Abort click in the pause ends it at once.
 void BatchDriver::Batch::pause() const
 {
-    if (d.m_pauseMs > 0)
-        QThread::msleep(static_cast<unsigned long>(d.m_pauseMs));
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = d.m_pauseMs; left > 0 && !s.AbortRequested; left = d.m_pauseMs - waited.elapsed()) {
+        pollAbort();
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSliceMs)));
+    }
 }
 
 // Lets the view handle what is pending, an Abort among it; the runner itself stops the encoder.
@@ -127,8 +137,21 @@ void BatchDriver::Batch::pollAbort() const
     d.m_view.pumpEvents();
 }
 
+void BatchDriver::Batch::countOutcome(const QString &outcome)
+{
+    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten)
+        ++summary.done;
+    else if (outcome == texts.skipped)
+        ++summary.skipped;
+    else if (outcome == texts.aborted)
+        ++summary.aborted;
+    else
+        ++summary.failed;
+}
+
 BatchEnd BatchDriver::Batch::run()
 {
+    clock.start();
     if (job.settings.SizeLimit && !builder.sizeLimitBytes()) {
         d.m_messages.warning(tr("File size limit must be a number!"));
         return BatchEnd::Refused;
@@ -203,6 +226,13 @@ BatchEnd BatchDriver::Batch::run()
             d.m_view.rowFinished(row.fileNo, s.FileCount, row.input, row.output, row.outcome);
     }
     d.m_view.setAbortCaption(texts.close);
+    // A script ran nothing, so there is nothing to sum up.
+    if (!s.BatMode) {
+        summary.elapsedMs = clock.elapsed();
+        const bool allWell = summary.failed == 0 && summary.aborted == 0;
+        d.m_view.setStatusColor(allWell ? d.m_params.SuccessColor : d.m_params.FailureColor);
+        d.m_view.batchFinished(summary);
+    }
 
     const qint32 errors = s.ErrorCount();
     if (errors > 0) {
@@ -263,6 +293,9 @@ BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
 BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 {
     pause();
+    // An abort in the pause leaves this row and the rest as they were.
+    if (s.AbortRequested)
+        return RowEnd::Stop;
     ++s.FileNo;
 
     const QString input = d.m_rows.fullPath(index);
@@ -317,6 +350,8 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
 
     s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
     pause();
+    if (s.AbortRequested)
+        return finishRow(index, input, output, texts.aborted);
 
     // What this input needs, or why it cannot be converted.
     const RowRules rules = builder.rowRules();
@@ -355,6 +390,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     d.m_view.setStatusText(outcome);
     d.m_view.setStatusColor(!failed && !s.AbortRequested ? d.m_params.SuccessColor : d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
+    countOutcome(outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
 
     if (s.AbortRequested)
@@ -375,6 +411,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(int index, const QStrin
     if (failed)
         d.m_view.setStatusColor(d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
+    countOutcome(outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
     return RowEnd::Next;
 }

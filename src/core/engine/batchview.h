@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appparams.h"
+#include "engine/batchsummary.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ public:
     {
         Q_UNUSED(fileNo) Q_UNUSED(fileCount) Q_UNUSED(input) Q_UNUSED(output) Q_UNUSED(outcome)
     }
+
+    // A conversion batch (not a script) went through its rows; `summary` counts their outcomes.
+    virtual void batchFinished(const BatchSummary &summary) { Q_UNUSED(summary) }
 
     // Lets pending user input (an Abort click, Ctrl+C, repaints) be handled. Called before each
     // run, at every line the encoder writes and while it is silent.

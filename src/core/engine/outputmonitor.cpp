@@ -278,9 +278,20 @@ void OutputMonitor::dropOldest()
 
 void OutputMonitor::refresh(const Report &newest)
 {
-    m_time = newest.hasTime ? newest.time : (m_times.isEmpty() ? -1 : m_times.constLast().value);
-    m_frameNo = newest.hasFrame ? newest.frame : (m_frames.isEmpty() ? 0 : m_frames.constLast().value);
-    m_speedText = newest.hasSpeed ? newest.speed : (m_speeds.isEmpty() ? QString() : m_speeds.constLast().value);
+    // A report the runner overwrote with one that has no value ("time=N/A" of newer encoders, or
+    // a warning after a lone CR) leaves the last value shown, so the percentage does not fall back.
+    if (newest.hasTime)
+        m_time = newest.time;
+    else if (!m_times.isEmpty())
+        m_time = m_times.constLast().value;
+    if (newest.hasFrame)
+        m_frameNo = newest.frame;
+    else if (!m_frames.isEmpty())
+        m_frameNo = m_frames.constLast().value;
+    if (newest.hasSpeed)
+        m_speedText = newest.speed;
+    else if (!m_speeds.isEmpty())
+        m_speedText = m_speeds.constLast().value;
 
     // Against the whole duration or the duration limit; the start offset is not taken off.
     const qint64 total = m_inputs.LimitDuration ? m_inputs.DurationLimit : qint64(m_inputs.Duration);

@@ -51,7 +51,8 @@ public:
     // writes in bursts; the next call catches up.
     bool update();
 
-    // Values of the latest progress report, as of the last update() that returned true.
+    // Values of the latest progress report, as of the last update() that returned true. A value
+    // no entry in EncoderOutput holds any more stays as it was shown until a newer one comes.
     qint64 time() const { return m_time; }          // whole seconds; -1 when there was none
     qint32 frameNo() const { return m_frameNo; }    // 0 when there was none
     QString speedText() const { return m_speedText; }

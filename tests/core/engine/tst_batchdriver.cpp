@@ -60,6 +60,10 @@ private Q_SLOTS:
     void batchFileOfTwoRows();
     void shellScriptReproducesBatch();
     void polishOutcomes();
+    void summaryCountsOutcomes_data();
+    void summaryCountsOutcomes();
+    void abortDuringPause_data();
+    void abortDuringPause();
 
 private:
     TestHome m_home;
@@ -541,6 +545,8 @@ void TestBatchDriver::batchFileOfTwoRows()
     job.options.AfterConversion = 1;
     QCOMPARE(f.driver.actSaveBATExecute(job, bat), BatchEnd::Finished);
     QVERIFY(!f.driver.state().BatMode);
+    // A script converts nothing, so it has no summary.
+    QCOMPARE(f.view.summaries, 0);
 
     RecordingMessageSink sink;
     const ArgumentPieces p = *ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).buildPieces();
@@ -628,7 +634,106 @@ void TestBatchDriver::polishOutcomes()
     QCOMPARE(f.view.abortCaption, QStringLiteral("Zamknij"));
     QVERIFY(f.view.events.contains(QStringLiteral("status Proszę czekać...")));
     QVERIFY(f.view.events.contains(QStringLiteral("abortCaption Przerwij")));
+    static const QRegularExpression summary(
+        QStringLiteral("^Podsumowanie: 1 gotowy, 1 nieudany, 0 pominiętych, 0 przerwanych w [0-9]+:[0-9]{2}$"));
+    QVERIFY2(summary.match(f.view.summary.text()).hasMatch(), qPrintable(f.view.summary.text()));
     translators.apply(Language::English);
+}
+
+void TestBatchDriver::summaryCountsOutcomes_data()
+{
+    QTest::addColumn<int>("outputExists");
+    QTest::addColumn<bool>("abortLast");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("renamed counts as done") << 0 << false << "Summary: 3 done, 1 failed, 0 skipped, 0 aborted";
+    QTest::newRow("overwritten counts as done") << 1 << false << "Summary: 3 done, 1 failed, 0 skipped, 0 aborted";
+    QTest::newRow("skipped, then aborted") << 2 << true << "Summary: 1 done, 1 failed, 1 skipped, 1 aborted";
+}
+
+void TestBatchDriver::summaryCountsOutcomes()
+{
+    QFETCH(int, outputExists);
+    QFETCH(bool, abortLast);
+    QFETCH(QString, counts);
+    Fixture f;
+    const QString folder = QStringLiteral("summary ") + QString::fromLatin1(QTest::currentDataTag());
+    const QString a = copyClip(m_clip, QStringLiteral("a.avi"), folder);
+    const QString broken = copyClip(m_broken, QStringLiteral("broken.avi"), folder);
+    const QString b = copyClip(m_clip, QStringLiteral("b.avi"), folder);
+    const QString c = copyClip(m_long, QStringLiteral("c.avi"), folder);
+    {
+        QFile existing(QFileInfo(b).path() + QStringLiteral("/b.mp4"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("older");
+    }
+    for (const QString &file : {a, broken, b, c})
+        QVERIFY(f.rows.AddToList(file));
+    const BatchState &s = f.driver.state();
+    f.view.onEvent = [&](const QString &event) {
+        if (abortLast && s.FileNo == 4 && event.startsWith(QStringLiteral("status Converting file")))
+            f.driver.requestAbort();
+    };
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    job.options.OutputExists = outputExists;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QCOMPARE(f.view.summaries, 1);
+    const QString text = f.view.summary.text();
+    const QRegularExpression form(QRegularExpression::escape(counts) + QStringLiteral(" in [0-9]+:[0-9]{2}$"));
+    QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(f.view.summary.elapsedMs >= 0);
+    // It comes after the last row.
+    const qsizetype at = f.view.events.indexOf(QStringLiteral("summary ") + text);
+    QVERIFY(at >= 0);
+    QVERIFY(f.view.events.mid(at).filter(QRegularExpression(QStringLiteral("^row "))).isEmpty());
+    QCOMPARE(f.view.rows.size(), 4);
+    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.FailureColor));
+}
+
+// The pauses before a row and after its probe keep the view live; an Abort handled there stops
+// the batch before the row's encoder starts.
+void TestBatchDriver::abortDuringPause_data()
+{
+    QTest::addColumn<bool>("afterProbe");
+    QTest::addColumn<QString>("firstStatus");
+    QTest::addColumn<int>("rowsFinished");
+    QTest::newRow("before the first row") << false << "Earlier" << 0;
+    QTest::newRow("after the first row's probe") << true << "Aborted" << 1;
+}
+
+void TestBatchDriver::abortDuringPause()
+{
+    QFETCH(bool, afterProbe);
+    QFETCH(QString, firstStatus);
+    QFETCH(int, rowsFinished);
+    Fixture f(50);
+    const QString folder = QStringLiteral("pause ") + QString::fromLatin1(QTest::currentDataTag());
+    const QString a = copyClip(m_clip, QStringLiteral("a.avi"), folder);
+    const QString b = copyClip(m_clip, QStringLiteral("b.avi"), folder);
+    QVERIFY(f.rows.AddToList(a));
+    QVERIFY(f.rows.AddToList(b));
+    f.rows.setStatus(0, QStringLiteral("Earlier"));
+    f.rows.setStatus(1, QStringLiteral("Earlier"));
+    const BatchState &s = f.driver.state();
+    f.view.onPump = [&] {
+        // FileNo counts a row once its pause is over; the probe sets the duration.
+        const bool inPause = afterProbe ? s.FileNo == 1 && s.CurrentMediaInfo.Duration == 3 : s.FileNo == 0;
+        if (inPause)
+            f.driver.requestAbort();
+    };
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+
+    QVERIFY(s.AbortRequested);
+    QCOMPARE(f.status(0), firstStatus);
+    QCOMPARE(f.status(1), QStringLiteral("Earlier"));
+    QCOMPARE(f.view.rows.size(), rowsFinished);
+    // No encoder ran: nothing was killed and logged, no progress was shown, nothing was written.
+    QCOMPARE(s.ErrorCount(), 0);
+    QVERIFY(f.view.events.filter(QStringLiteral("status Converting file")).isEmpty());
+    QCOMPARE(QDir(QFileInfo(a).path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi")}));
+    QCOMPARE(f.view.summary.aborted, rowsFinished);
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)

@@ -20,7 +20,7 @@ const QString AudioReport =
     QStringLiteral("size=     384kB time=00:00:30.40 bitrate= 103.4kbits/s speed=60.1x    ");
 
 // What one call of the monitor must show, worked out the slow way: the whole list scanned from
-// the newest entry to the oldest, every call.
+// the newest entry to the oldest, every call; a value no entry holds stays as `before` showed it.
 struct Expected
 {
     bool shown = true;
@@ -30,9 +30,12 @@ struct Expected
     int percent = 0;
 };
 
-Expected rescan(QStringList &list, const MonitorInputs &inputs)
+Expected rescan(QStringList &list, const MonitorInputs &inputs, const Expected &before)
 {
     Expected result;
+    result.time = before.time;
+    result.frame = before.frame;
+    result.speed = before.speed;
     bool haveTime = false, haveFrame = false, haveSpeed = false;
     for (int i = int(list.size()) - 1; i >= 0; --i) {
         const QString line = list.at(i);
@@ -387,6 +390,71 @@ private Q_SLOTS:
         QCOMPARE(monitor.speedText(), QStringLiteral("27"));
     }
 
+    // Reports as FFmpeg 5.1, 6 and 7 write them, each overwriting the one before as the runner
+    // does after a lone CR. Newer encoders write sizes in KiB and "N/A" for a time or speed they
+    // do not know yet (or any more); the last known values stay.
+    void encoderDialects_data()
+    {
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<bool>("audioOnly");
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<int>("percent");
+
+        QTest::newRow("FFmpeg 5.1, kB")
+            << QStringList{"frame=    0 fps=0.0 q=0.0 size=       0kB time=00:00:00.00 bitrate=N/A speed=   0x    ",
+                           "frame=  250 fps= 50 q=2.0 size=     512kB time=00:00:10.00 bitrate= 419.4kbits/s "
+                           "speed=2.01x    "}
+            << false << qint64(10) << 250 << "50" << 25;
+        QTest::newRow("FFmpeg 6, N/A before the first frame")
+            << QStringList{"frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    ",
+                           "frame=  250 fps= 50 q=2.0 size=     512kB time=00:00:10.00 bitrate= 419.4kbits/s "
+                           "speed=   2x    ",
+                           "frame=  260 fps= 49 q=2.0 size=     520kB time=N/A bitrate=N/A speed=N/A    "}
+            << false << qint64(10) << 260 << "49" << 25;
+        QTest::newRow("FFmpeg 7, KiB")
+            << QStringList{"frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A    ",
+                           "frame=  500 fps= 50 q=2.0 size=    1024KiB time=00:00:20.00 bitrate= 419.4kbits/s "
+                           "speed=   2x    ",
+                           "frame=  510 fps= 50 q=-1.0 Lsize=    1040KiB time=N/A bitrate=N/A speed=N/A    "}
+            << false << qint64(20) << 510 << "50" << 50;
+        QTest::newRow("FFmpeg 7, audio only, KiB")
+            << QStringList{"size=       0KiB time=N/A bitrate=N/A speed=N/A    ",
+                           "size=     384KiB time=00:00:30.40 bitrate= 103.4kbits/s speed=60.1x    ",
+                           "size=     390KiB time=N/A bitrate=N/A speed=N/A    "}
+            << true << qint64(30) << 0 << "" << 75;
+    }
+    void encoderDialects()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(bool, audioOnly);
+        QFETCH(qint64, time);
+        QFETCH(int, frame);
+        QFETCH(QString, speed);
+        QFETCH(int, percent);
+
+        OutputMonitor monitor;
+        MonitorInputs inputs;
+        inputs.Duration = 40;
+        inputs.AudioOnly = audioOnly;
+        monitor.setInputs(inputs);
+        feedLine(monitor, QStringLiteral("Stream mapping:"));
+        feedLine(monitor, reports.first());
+        QList<int> percents{monitor.percent()};
+        for (const QString &report : reports.mid(1)) {
+            monitor.EncoderOutput().last() = report;
+            QVERIFY(monitor.update());
+            percents.append(monitor.percent());
+        }
+        QCOMPARE(monitor.time(), time);
+        QCOMPARE(monitor.frameNo(), frame);
+        QCOMPARE(monitor.speedText(), speed);
+        QCOMPARE(monitor.percent(), percent);
+        QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+        QCOMPARE(monitor.EncoderOutput(), (QStringList{QStringLiteral("Stream mapping:"), reports.last()}));
+    }
+
     void clearStartsAfresh()
     {
         OutputMonitor monitor;
@@ -431,6 +499,7 @@ private Q_SLOTS:
             monitor.setInputs(inputs);
             QStringList reference;
             QStringList shownMemo;
+            Expected before;
             for (int step = 0; step < 200; ++step) {
                 QString line;
                 if (random.bounded(3) == 0) {
@@ -454,7 +523,7 @@ private Q_SLOTS:
                         list->append(line);
                 }
                 const bool shown = monitor.update();
-                const Expected expected = rescan(reference, inputs);
+                const Expected expected = rescan(reference, inputs, before);
                 QCOMPARE(shown, expected.shown);
                 QCOMPARE(monitor.EncoderOutput(), reference);
                 if (!shown)
@@ -468,6 +537,7 @@ private Q_SLOTS:
                 QCOMPARE(monitor.memoLines().mid(0, unchanged), shownMemo.mid(0, unchanged));
                 QVERIFY(unchanged <= shownMemo.size());
                 shownMemo = monitor.memoLines();
+                before = expected;
             }
         }
     }

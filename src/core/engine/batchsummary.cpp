@@ -1,0 +1,20 @@
+#include "engine/batchsummary.h"
+
+#include <QCoreApplication>
+
+QString elapsedText(qint64 ms)
+{
+    const qint64 total = qMax<qint64>(0, ms) / 1000;
+    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
+                         : minSec;
+}
+
+QString BatchSummary::text() const
+{
+    return QCoreApplication::translate("BatchSummary", "Summary: %1, %2, %3, %4 in %5")
+        .arg(QCoreApplication::translate("BatchSummary", "%n done", nullptr, done),
+             QCoreApplication::translate("BatchSummary", "%n failed", nullptr, failed),
+             QCoreApplication::translate("BatchSummary", "%n skipped", nullptr, skipped),
+             QCoreApplication::translate("BatchSummary", "%n aborted", nullptr, aborted), elapsedText(elapsedMs));
+}

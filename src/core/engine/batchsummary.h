@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// How the rows of one conversion batch ended, and how long the batch took.
+struct BatchSummary
+{
+    int done = 0;    // "Done", "OK - Renamed", "OK - Overwritten"
+    int failed = 0;  // any "Error ..." outcome
+    int skipped = 0;
+    int aborted = 0;
+    qint64 elapsedMs = 0; // wall time of the whole batch
+
+    // "Summary: 3 done, 1 failed, 0 skipped, 0 aborted in 4:12", in the interface language.
+    QString text() const;
+};
+
+// "4:12" or "1:04:12" for a length in milliseconds, whole seconds rounded down.
+QString elapsedText(qint64 ms);
