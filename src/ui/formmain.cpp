@@ -71,7 +71,7 @@ bool dirExists(const QString &path)
 
 } // namespace
 
-TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString &startFile,
+TFormMain::TFormMain(TAppParams &params, Translators &translators, const QStringList &startFiles,
                      std::unique_ptr<TDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent)
     , m_params(params)
@@ -82,12 +82,12 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
 {
-    FormCreate(startFile);
+    FormCreate(startFiles);
 }
 
 TFormMain::~TFormMain() = default;
 
-void TFormMain::FormCreate(const QString &startFile)
+void TFormMain::FormCreate(const QStringList &startFiles)
 {
     setObjectName(QStringLiteral("FormMain"));
     setMinimumSize(600, 400);
@@ -168,8 +168,8 @@ void TFormMain::FormCreate(const QString &startFile)
     InitControls();
     GetProfiles();
 
-    if (!startFile.isEmpty())
-        addFiles({startFile});
+    if (!startFiles.isEmpty())
+        addFiles(startFiles);
 }
 
 void TFormMain::FormClose()

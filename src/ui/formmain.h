@@ -53,9 +53,9 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // Runs the start-up sequence. startFile is the program's first argument (may be empty).
+    // Runs the start-up sequence. startFiles are the files the program was started with.
     // dialogs defaults to Qt's own.
-    TFormMain(TAppParams &params, Translators &translators, const QString &startFile = QString(),
+    TFormMain(TAppParams &params, Translators &translators, const QStringList &startFiles = QStringList(),
               std::unique_ptr<TDialogs> dialogs = nullptr, QWidget *parent = nullptr);
     ~TFormMain() override;
 
@@ -203,7 +203,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormCreate(const QString &startFile);
+    void FormCreate(const QStringList &startFiles);
     void createActions();
     void createToolBar();
     void createMenus();

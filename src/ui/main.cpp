@@ -57,8 +57,12 @@ int main(int argc, char *argv[])
     Translators translators;
     const QStringList args = QApplication::arguments();
     const bool screenshot = args.size() > 1 && args.at(1) == QLatin1String("--screenshot");
-    // The file name from argv's bytes, so that a name that is not UTF-8 stays recognisable.
-    TFormMain window(params, translators, argc > 1 && !screenshot ? decodeFileName(argv[1]) : QString());
+    // Every file the desktop hands over (its entry says %F), each name from argv's bytes so that
+    // a name that is not UTF-8 stays recognisable.
+    QStringList startFiles;
+    for (int i = 1; i < argc && !screenshot; ++i)
+        startFiles << decodeFileName(argv[i]);
+    TFormMain window(params, translators, startFiles);
 
     // The tool windows live as long as the main window; closing them only hides them.
     TToolWindows tools;

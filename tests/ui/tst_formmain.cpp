@@ -52,10 +52,10 @@ private:
     Translators m_translators;
     FakeDialogs::State m_dialogs;
 
-    std::unique_ptr<TFormMain> makeForm(const QString &startFile = QString())
+    std::unique_ptr<TFormMain> makeForm(const QStringList &startFiles = QStringList())
     {
         m_dialogs = {};
-        return std::make_unique<TFormMain>(m_params, m_translators, startFile,
+        return std::make_unique<TFormMain>(m_params, m_translators, startFiles,
                                            std::make_unique<FakeDialogs>(m_dialogs));
     }
     QString file(const QString &name, int bytes = 10)
@@ -560,13 +560,16 @@ private Q_SLOTS:
 
     void startFileArgument()
     {
-        const QString clip = file(QStringLiteral("arg/clip.avi"));
-        auto form = makeForm(clip);
-        QCOMPARE(form->fileList().count(), 1);
-        QCOMPARE(form->fileList().fullPath(0), clip);
+        // Every file given is listed, in order.
+        const QStringList clips = {file(QStringLiteral("arg/clip.avi")), file(QStringLiteral("arg/b.mkv")),
+                                   file(QStringLiteral("arg/c.mov"))};
+        auto form = makeForm(clips);
+        QCOMPARE(form->fileList().count(), 3);
+        for (int i = 0; i < clips.size(); ++i)
+            QCOMPARE(form->fileList().fullPath(i), clips.at(i));
         QVERIFY(m_dialogs.warnings.isEmpty());
         const QString none = m_home->filePath(QStringLiteral("arg/none.avi"));
-        auto other = makeForm(none);
+        auto other = makeForm({none});
         QCOMPARE(other->fileList().count(), 0);
         QCOMPARE(m_dialogs.warnings,
                  QStringList{QStringLiteral("These files were not added to the list:\nno such file: %1").arg(none)});

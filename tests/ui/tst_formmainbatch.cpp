@@ -85,7 +85,7 @@ private:
     {
         m_dialogs = {};
         m_system = {};
-        m_form = std::make_unique<TFormMain>(m_params, m_translators, QString(),
+        m_form = std::make_unique<TFormMain>(m_params, m_translators, QStringList(),
                                              std::make_unique<FakeDialogs>(m_dialogs));
         m_system.form = m_form.get();
         m_form->setSystemActions(&m_system);
