@@ -1,14 +1,14 @@
 // The probe report parser on arbitrary encoder output, split into lines as the console runner
 // captures it.
 
-#include "consolelines.h"
+#include "engine/consolelines.h"
 #include "engine/mediaprobe.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QStringList report;
-    ConsoleLines lines(report);
+    ConsoleLines lines(&report);
     lines.feed(reinterpret_cast<const char *>(data), size);
     lines.finish();
 

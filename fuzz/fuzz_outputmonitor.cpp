@@ -2,7 +2,7 @@
 // feeds it. The first bytes choose the batch inputs, so the percentage and status paths are
 // reached too.
 
-#include "consolelines.h"
+#include "engine/consolelines.h"
 #include "engine/outputmonitor.h"
 #include "fuzzcheck.h"
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     OutputMonitor monitor;
     monitor.setInputs(inputs);
-    ConsoleLines lines(monitor.EncoderOutput(), [&] {
+    ConsoleLines lines(&monitor.EncoderOutput(), [&](const QString &) {
         if (!monitor.update())
             return;
         // After an update that shows the output, every entry is clean and the memo is the output.

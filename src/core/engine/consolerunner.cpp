@@ -1,5 +1,7 @@
 #include "engine/consolerunner.h"
 
+#include "engine/consolelines.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,57 +44,6 @@ int errnoFromMessage(const QString &message)
     }
     return 0;
 }
-
-// The state of one run; runs may nest (a callback can start another run).
-struct TConRunRec
-{
-    char LineBuf[ConsoleLineMax];
-    int LineLen = 0;
-    bool NewLinePending = true;
-    bool AfterCR = false;
-    QStringList *Output = nullptr;
-    const TConLineEvent *OnLine = nullptr;
-    qint64 ProcessHandle = 0;
-
-    void FlushLine()
-    {
-        const QString text = QString::fromUtf8(LineBuf, LineLen);
-        if (Output) {
-            if (NewLinePending || Output->isEmpty())
-                Output->append(text);
-            else
-                Output->last() = text;
-        }
-        NewLinePending = false;
-        LineLen = 0;
-        if (*OnLine)
-            (*OnLine)(ProcessHandle, text);
-    }
-
-    void feed(const char *data, qsizetype size)
-    {
-        for (qsizetype i = 0; i < size; ++i) {
-            const char c = data[i];
-            if (c == '\n') {
-                // FFmpeg ends ordinary lines with a bare LF here; a terminal shows that as CR LF.
-                if (!AfterCR)
-                    FlushLine();
-                NewLinePending = true;
-                AfterCR = false;
-            } else if (c == '\r') {
-                FlushLine();
-                AfterCR = true;
-            } else {
-                AfterCR = false;
-                LineBuf[LineLen++] = c;
-                if (LineLen == ConsoleLineMax) {
-                    NewLinePending = true;
-                    FlushLine();
-                }
-            }
-        }
-    }
-};
 
 // Closes a descriptor when the run ends, however it ends.
 class Fd
@@ -270,11 +221,12 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     // From here on only the child (and whatever it hands the pipe to) can write to it.
     pipe.write.reset();
 
-    TConRunRec rec;
-    rec.Output = output;
-    rec.OnLine = &onLine;
-    rec.ProcessHandle = process->processId();
-    GroupStop stop(rec.ProcessHandle);
+    const qint64 pid = process->processId();
+    ConsoleLines lines(output, [&](const QString &line) {
+        if (onLine)
+            onLine(pid, line);
+    });
+    GroupStop stop(pid);
 
     QElapsedTimer sinceIdle;
     sinceIdle.start();
@@ -297,7 +249,7 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
             } else if (ready > 0) {
                 const ssize_t n = ::read(pipe.read.get(), readBuf, sizeof readBuf);
                 if (n > 0)
-                    rec.feed(readBuf, n);
+                    lines.feed(readBuf, n);
                 else if (n == 0 || (errno != EINTR && errno != EAGAIN))
                     pipeClosed.start();
             }
@@ -342,6 +294,6 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
                                                                  : quint32(process->exitCode());
     }
 
-    rec.FlushLine();
+    lines.finish();
     return exitCode;
 }
