@@ -1,5 +1,7 @@
 #include "app/valuelists.h"
 
+#include "util/strings.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -34,22 +36,6 @@ QStringList translated(const char *const (&texts)[N])
     for (const char *text : texts)
         list << QCoreApplication::translate(Context, text);
     return list;
-}
-
-bool isStrippable(QChar c)
-{
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
-QString stripEnds(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isStrippable(line.at(begin)))
-        ++begin;
-    while (end > begin && isStrippable(line.at(end - 1)))
-        --end;
-    return line.mid(begin, end - begin);
 }
 
 } // namespace
@@ -169,7 +155,7 @@ QStringList ParseResolutionList(const QByteArray &bytes)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList entries;
     for (const QString &line : text.split(lineBreak)) {
-        const QString entry = stripEnds(line);
+        const QString entry = Trim(line);
         if (entry.isEmpty() || entry.startsWith(QLatin1String("//")))
             continue;
         entries << entry;

@@ -6,6 +6,7 @@
 #include "engine/messagesink.h"
 #include "engine/numbercheck.h"
 #include "util/filesystem.h"
+#include "util/strings.h"
 
 #include <QCoreApplication>
 
@@ -158,7 +159,7 @@ QString ArgumentBuilder::GetVideoParamsStr() const
 
     // The checks see the trimmed text; the piece carries it trimmed too, so that blanks typed
     // around a value cannot split it into separate arguments.
-    const QString bitrate = trimPiece(m_settings.VideoBitrate);
+    const QString bitrate = Trim(m_settings.VideoBitrate);
     int kbits = 0;
     if (!IsIntStr(bitrate.toUpper(), kbits)) {
         return failed(QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be a integer value!")
@@ -173,7 +174,7 @@ QString ArgumentBuilder::GetVideoParamsStr() const
     }
     QString piece = FFmpegDialect::videoBitrate(bitrate);
 
-    const QString fps = trimPiece(m_settings.VideoFPS);
+    const QString fps = Trim(m_settings.VideoFPS);
     double rate = 0;
     if (!IsFloatStr(withDecimalSeparator(fps.toUpper(), m_decimalSeparator), m_decimalSeparator, rate)) {
         return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be a float value!")
@@ -206,7 +207,7 @@ QString ArgumentBuilder::GetAudioParamsStr() const
 
     QString piece;
     const QString bitrateEntry = textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate);
-    const QString bitrate = trimPiece(bitrateEntry);
+    const QString bitrate = Trim(bitrateEntry);
     if (bitrate.toUpper() == QLatin1String("AUTO")) {
         piece += FFmpegDialect::audioBitrate(FFmpegDialect::autoAudioBitrate());
     } else if (!IsFloatStr(withDecimalSeparator(bitrate.toUpper(), m_decimalSeparator), m_decimalSeparator)) {
@@ -219,7 +220,7 @@ QString ArgumentBuilder::GetAudioParamsStr() const
     }
 
     const QString samplingEntry = textAt(ValueLists::samplingRates(), m_settings.AudioSampling);
-    const QString sampling = trimPiece(samplingEntry);
+    const QString sampling = Trim(samplingEntry);
     if (sampling.toUpper() == QLatin1String("AUTO")) {
         piece += FFmpegDialect::samplingRate(FFmpegDialect::autoSamplingRate());
     } else if (!IsIntStr(sampling.toUpper())) {
@@ -237,7 +238,7 @@ QString ArgumentBuilder::GetAudioParamsStr() const
 
 std::optional<qint64> ArgumentBuilder::sizeLimitBytes() const
 {
-    QString text = trimPiece(m_settings.SizeLimitValue);
+    QString text = Trim(m_settings.SizeLimitValue);
     text.remove(QLatin1Char(' '));
     double value = 0;
     if (!IsFloatStr(withDecimalSeparator(text, m_decimalSeparator), m_decimalSeparator, value))
@@ -250,7 +251,7 @@ bool ArgumentBuilder::wmaBitrateRaised() const
 {
     if (m_settings.OutputFormat != ValueLists::WmaFormat)
         return false;
-    const QString bitrate = trimPiece(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate));
+    const QString bitrate = Trim(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate));
     double kbits = 0;
     return IsFloatStr(withDecimalSeparator(bitrate, m_decimalSeparator), m_decimalSeparator, kbits)
         && kbits < FFmpegDialect::wmaMinimumBitrate();
@@ -388,26 +389,26 @@ QString ArgumentBuilder::GetThumbParamsStr() const
 std::optional<ArgumentPieces> ArgumentBuilder::buildPieces() const
 {
     ArgumentPieces pieces;
-    pieces.VCodec = trimPiece(GetVideoCodecStr());
-    pieces.VParams = trimPiece(GetVideoParamsStr());
+    pieces.VCodec = Trim(GetVideoCodecStr());
+    pieces.VParams = Trim(GetVideoParamsStr());
     if (pieces.VParams == errorPiece())
         return std::nullopt;
-    pieces.ACodec = trimPiece(GetAudioCodecStr());
-    pieces.AParams = trimPiece(GetAudioParamsStr());
+    pieces.ACodec = Trim(GetAudioCodecStr());
+    pieces.AParams = Trim(GetAudioParamsStr());
     if (pieces.AParams == errorPiece())
         return std::nullopt;
-    pieces.AdvParams = trimPiece(GetAdvancedParamsStr());
+    pieces.AdvParams = Trim(GetAdvancedParamsStr());
     if (pieces.AdvParams == errorPiece())
         return std::nullopt;
-    pieces.AddParams = trimPiece(GetAdditionalParamsStr());
+    pieces.AddParams = Trim(GetAdditionalParamsStr());
     return pieces;
 }
 
 ArgumentPieces ArgumentBuilder::buildAllPieces() const
 {
-    return {trimPiece(GetVideoCodecStr()),    trimPiece(GetVideoParamsStr()),
-            trimPiece(GetAudioCodecStr()),    trimPiece(GetAudioParamsStr()),
-            trimPiece(GetAdvancedParamsStr()), trimPiece(GetAdditionalParamsStr())};
+    return {Trim(GetVideoCodecStr()),    Trim(GetVideoParamsStr()),
+            Trim(GetAudioCodecStr()),    Trim(GetAudioParamsStr()),
+            Trim(GetAdvancedParamsStr()), Trim(GetAdditionalParamsStr())};
 }
 
 QSize ParseResolution(const QString &entry)
@@ -437,17 +438,6 @@ bool isReadableResolution(const QString &entry)
     const IntRange widths = intRange(IntField::ResWidth);
     const IntRange heights = intRange(IntField::ResHeight);
     return width >= widths.min && width <= widths.max && height >= heights.min && height <= heights.max;
-}
-
-QString trimPiece(const QString &piece)
-{
-    qsizetype begin = 0;
-    qsizetype end = piece.size();
-    while (begin < end && isBlank(piece.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(piece.at(end - 1)))
-        --end;
-    return piece.mid(begin, end - begin);
 }
 
 QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,

@@ -117,9 +117,6 @@ QSize ParseResolution(const QString &entry);
 // custom size (2..5000).
 bool isReadableResolution(const QString &entry);
 
-// Removes blanks and control characters from both ends.
-QString trimPiece(const QString &piece);
-
 // The conversion argument string: "-y -i", the quoted input, the row's own options (see
 // rowarguments.h; each followed by one blank), the six pieces separated by one blank each (empty
 // pieces included) and the quoted output.

@@ -1,6 +1,7 @@
 #include "engine/outputmonitor.h"
 
 #include "engine/numbercheck.h"
+#include "util/strings.h"
 
 #include <QCoreApplication>
 #include <QLatin1String>
@@ -34,23 +35,6 @@ const QLatin1String NoisePrefixes[] = {
     QLatin1String("[mpeg4 @ 01478BD0]"),
     QLatin1String("Press [q] to stop"),
 };
-
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-// Blanks and control characters off both ends.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Rounds to the nearest whole number, halves to the even neighbour (the default rounding mode).
 double roundHalfEven(double value)
@@ -109,7 +93,7 @@ void OutputMonitor::clear()
 
 bool OutputMonitor::isNoise(const QString &line)
 {
-    if (trimBlanks(line).isEmpty())
+    if (Trim(line).isEmpty())
         return true;
     for (const QLatin1String &prefix : NoisePrefixes) {
         if (line.startsWith(prefix, Qt::CaseInsensitive))
@@ -149,11 +133,11 @@ OutputMonitor::Report OutputMonitor::parseEntry(const QString &line)
         const qsizetype fps = rest.indexOf(QLatin1String("fps="));
         if (fps >= 0) {
             int frame = 0;
-            if (IsIntStr(trimBlanks(rest.left(fps)), frame)) {
+            if (IsIntStr(Trim(rest.left(fps)), frame)) {
                 report.hasFrame = true;
                 report.frame = frame;
             }
-            const QString after = trimBlanks(rest.mid(fps + 4));
+            const QString after = Trim(rest.mid(fps + 4));
             const qsizetype blank = after.indexOf(QLatin1Char(' '));
             if (blank >= 0) {
                 report.hasSpeed = true;
@@ -164,7 +148,7 @@ OutputMonitor::Report OutputMonitor::parseEntry(const QString &line)
 
     const qsizetype time = line.indexOf(QLatin1String("time="));
     if (time >= 0) {
-        QString value = trimBlanks(line.mid(time + 5));
+        QString value = Trim(line.mid(time + 5));
         const qsizetype blank = value.indexOf(QLatin1Char(' '));
         double seconds = 0;
         if (blank >= 0 && parseTime(value.left(blank), seconds) && fitsInt64(seconds)) {

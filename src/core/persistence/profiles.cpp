@@ -4,6 +4,7 @@
 #include "app/valuelists.h"
 #include "app/version.h"
 #include "persistence/inifile.h"
+#include "util/strings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,24 +21,12 @@ const QString Advanced = QStringLiteral("ADVANCED");
 constexpr int SizeLimitUnitKB = 0;
 constexpr int SizeLimitUnitMB = 1;
 
-// Blanks and control characters, as the memo's text is trimmed before it is stored.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString joinAdditionalParams(const QStringList &lines)
 {
     QString joined;
     for (const QString &line : lines)
         joined += u' ' + line;
-    return trimControls(joined);
+    return Trim(joined);
 }
 
 void readRanged(const IniFile &ini, const QString &key, TEncoderSettings &settings, IntField field)

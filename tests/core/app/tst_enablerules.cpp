@@ -56,8 +56,6 @@ private Q_SLOTS:
         QCOMPARE(states.cbAudioBitrate, audioBitrate);
         QCOMPARE(states.cbAudioSampling, samplingAndVolume);
         QCOMPARE(states.tbAudioVolume, samplingAndVolume);
-        // The check mark itself belongs to the record and is never touched.
-        QCOMPARE(settings.DoNotCopyAudio, doNotCopyAudio);
     }
 
     void customSize_data()

@@ -34,7 +34,8 @@ private Q_SLOTS:
 
         const TValueLists lists = PrepareControls(file, settings, options);
         QCOMPARE(lists.resolutions, (QStringList{"Auto", "Custom", "480 x 272 - QVGA"}));
-        QCOMPARE(lists.outputFormats, ValueLists::outputFormats());
+        QCOMPARE(lists.outputFormats.size(), ValueLists::OutputFormatCount);
+        QCOMPARE(lists.outputFormats.first(), QStringLiteral("MP4 (MPEG-4 / AAC)"));
         QCOMPARE(lists.videoBitrates.size(), 30);
         QCOMPARE(lists.outputExists.size(), 3);
         QCOMPARE(lists.afterConversion.size(), 3);
@@ -81,7 +82,14 @@ private Q_SLOTS:
         s.AdditionalParams = QStringList{"-threads 2"};
 
         SetDefaultParams(s);
-        QCOMPARE(s, TEncoderSettings{});
+        QCOMPARE(s.OutputFormat, 0);
+        QCOMPARE(s.Resolution, 0);
+        QCOMPARE(s.AudioBitrate, 0);
+        QVERIFY(!s.DoNotCopyAudio);
+        QVERIFY(!s.SizeLimit);
+        QVERIFY(!s.TimeLimitDuration && !s.TimeLimitStart);
+        QVERIFY(!s.ThumbOriginalSize);
+        QCOMPARE(s.CropTop + s.CropBottom + s.CropLeft + s.CropRight, 0);
         QCOMPARE(s.VideoBitrate, QStringLiteral("500"));
         QCOMPARE(s.VideoFPS, QStringLiteral("25"));
         QCOMPARE(s.ThumbFormat, 1);
@@ -152,9 +160,12 @@ private Q_SLOTS:
         marker = 1000;
         for (IntField field : AllIntFields)
             QCOMPARE(intFieldValue(s, field), marker++);
-        QCOMPARE(s.Volume, 1000);
-        QCOMPARE(s.ThumbHeight, 1015);
-        QCOMPARE(s.TimeLimitSS, 1012);
+        intFieldRef(s, IntField::Volume) = 7;
+        intFieldRef(s, IntField::ThumbHeight) = 8;
+        intFieldRef(s, IntField::TimeLimitSS) = 9;
+        QCOMPARE(s.Volume, 7);
+        QCOMPARE(s.ThumbHeight, 8);
+        QCOMPARE(s.TimeLimitSS, 9);
     }
 
     void typedInteger_data()

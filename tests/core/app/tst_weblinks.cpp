@@ -20,10 +20,12 @@ void TestWebLinks::addresses_data()
     using namespace WebLinks;
     const Language en = Language::English;
     const Language pl = Language::Polish;
-    QTest::newRow("home en") << homePage(en) << makerHost(en) << "/products/quorvex/";
-    QTest::newRow("home pl") << homePage(pl) << makerHost(pl) << "/products/quorvex/";
-    QTest::newRow("donation en") << donationPage(en) << makerHost(en) << "/donation/";
-    QTest::newRow("donation pl") << donationPage(pl) << makerHost(pl) << "/donation/";
+    QTest::newRow("home en") << homePage(en) << "quorvex.example" << "/products/quorvex/";
+    QTest::newRow("home pl") << homePage(pl) << "pl.quorvex.example" << "/products/quorvex/";
+    QTest::newRow("donation en") << donationPage(en) << "quorvex.example" << "/donation/";
+    QTest::newRow("donation pl") << donationPage(pl) << "pl.quorvex.example" << "/donation/";
+    QTest::newRow("tool en") << developmentToolPage(en) << "vantor.example" << "/";
+    QTest::newRow("tool pl") << developmentToolPage(pl) << "vantor.example" << "/pl/";
     QTest::newRow("ffmpeg") << ffmpegProject() << "ffmpeg.org" << "/";
     QTest::newRow("psp home en") << pspHome(en) << "uk.playstation.com" << "/psp/";
     QTest::newRow("psp home pl") << pspHome(pl) << "pl.playstation.com" << "/psp/index.html";

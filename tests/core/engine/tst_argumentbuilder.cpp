@@ -3,6 +3,7 @@
 #include "engine/argumentbuilder.h"
 #include "engine/numbercheck.h"
 #include "recordingmessagesink.h"
+#include "settingswith.h"
 
 #include <QTest>
 
@@ -13,17 +14,7 @@ Q_DECLARE_METATYPE(ArgumentPieces)
 
 namespace {
 
-using Change = std::function<void(TEncoderSettings &)>;
-
-// The settings of the tables without "Fit to the PSP screen": with it off, the arguments are
-// those the program has always built; fitPieces covers it on.
-TEncoderSettings settingsWith(const Change &change)
-{
-    TEncoderSettings settings;
-    settings.FitPSPScreen = false;
-    change(settings);
-    return settings;
-}
+using Change = SettingsChange;
 
 QStringList resolutionList()
 {
@@ -68,7 +59,7 @@ private Q_SLOTS:
         const QChar point(QLatin1Char('.'));
         const QChar comma(QLatin1Char(','));
         const ArgumentPieces defaults{pspMpeg4, "-b 500k -r 25", "", defaultAudio, "", ""};
-        auto with = [&](const Change &change) { return settingsWith(change); };
+        auto with = [&](const Change &change) { return unfittedSettingsWith(change); };
         auto piecesWith = [&](const std::function<void(ArgumentPieces &)> &change) {
             ArgumentPieces pieces = defaults;
             change(pieces);
@@ -231,11 +222,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("advParams");
-        auto fitOn = [](const Change &change) {
-            TEncoderSettings settings;
-            change(settings);
-            return settings;
-        };
+        auto fitOn = settingsWith;
         QTest::newRow("auto, MPEG-4") << TEncoderSettings() << "-vf " + fitScreen;
         QTest::newRow("auto, H.264") << fitOn([](auto &s) { s.OutputFormat = 1; }) << "-vf " + fitScreen;
         QTest::newRow("entry 480 x 272")
@@ -289,7 +276,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QChar point(QLatin1Char('.'));
         const QChar comma(QLatin1Char(','));
-        auto with = settingsWith;
+        auto with = unfittedSettingsWith;
         QTest::newRow("video bitrate with unit")
             << with([](auto &s) { s.VideoBitrate = "500k"; s.VideoFPS = "bad"; }) << point << "VParams"
             << "Video bitrate: 500k\r\nBitrate must be a integer value!";
@@ -415,25 +402,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("message");
-        QTest::newRow("video bitrate") << settingsWith([](auto &s) { s.VideoBitrate = "500k"; })
+        QTest::newRow("video bitrate") << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "500k"; })
                                        << QString::fromUtf8("Bitrate video musi być liczbą całkowitą!\r\nPodano: 500k");
-        QTest::newRow("frame rate") << settingsWith([](auto &s) { s.VideoFPS = "abc"; })
+        QTest::newRow("frame rate") << unfittedSettingsWith([](auto &s) { s.VideoFPS = "abc"; })
                                     << QString::fromUtf8("FPS musi być liczbą rzeczywistą!\r\nPodano: abc");
-        QTest::newRow("audio bitrate") << settingsWith([](auto &s) { s.AudioBitrate = -1; })
+        QTest::newRow("audio bitrate") << unfittedSettingsWith([](auto &s) { s.AudioBitrate = -1; })
                                        << QString::fromUtf8("Bitrate audio musi być liczbą rzeczywistą!\r\nPodano: ");
-        QTest::newRow("sampling") << settingsWith([](auto &s) { s.AudioSampling = -1; })
+        QTest::newRow("sampling") << unfittedSettingsWith([](auto &s) { s.AudioSampling = -1; })
                                   << QString::fromUtf8("Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!\r\nPodano: ");
-        QTest::newRow("video bitrate range") << settingsWith([](auto &s) { s.VideoBitrate = "0"; })
+        QTest::newRow("video bitrate range") << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "0"; })
                                              << QString::fromUtf8("Bitrate video musi wynosić od 1 do 100000 kbit/s!\r\nPodano: 0");
-        QTest::newRow("frame rate range") << settingsWith([](auto &s) { s.VideoFPS = "0"; })
+        QTest::newRow("frame rate range") << unfittedSettingsWith([](auto &s) { s.VideoFPS = "0"; })
                                           << QString::fromUtf8("FPS musi wynosić od 1 do 240!\r\nPodano: 0");
         QTest::newRow("size limit range")
-            << settingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
+            << unfittedSettingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
             << QString::fromUtf8("Limit rozmiaru pliku musi wynosić od 1 KB do 1048576 MB!\r\nPodano: 0 MB");
         QTest::newRow("H.264 odd size")
-            << settingsWith([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
             << QString::fromUtf8("H.264 wymaga parzystej szerokości i wysokości!\r\nPodano: 3 x 3");
-        QTest::newRow("resolution entry") << settingsWith([](auto &s) { s.Resolution = 2; })
+        QTest::newRow("resolution entry") << unfittedSettingsWith([](auto &s) { s.Resolution = 2; })
                                           << QString::fromUtf8("Wpis rozdzielczości musi zaczynać się od szerokości i "
                                                                "wysokości od 2 do 5000, np. 480 x 272!\r\nPodano: Wide");
     }
@@ -601,22 +588,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("vector");
         QTest::newRow("defaults")
-            << settingsWith([](auto &) {}) << "/v/clip.mp4"
+            << unfittedSettingsWith([](auto &) {}) << "/v/clip.mp4"
             << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
                            "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
-            << settingsWith([](auto &s) { s.OutputFormat = 2; }) << "/v/clip.mp3"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 2; }) << "/v/clip.mp3"
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "/v/clip.mp3"};
         QTest::newRow("WAV")
-            << settingsWith([](auto &s) { s.OutputFormat = 6; }) << "/v/clip.wav"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 6; }) << "/v/clip.wav"
             << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.wav")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact",
                            "/v/clip.wav"};
         QTest::newRow("quoted user parameters")
-            << settingsWith([](auto &s) {
+            << unfittedSettingsWith([](auto &s) {
                    s.OutputFormat = 2;
                    s.AdditionalParams = QStringList{"-metadata title=\"My clip\"", "\t-threads 2"};
                })
@@ -626,7 +613,7 @@ private Q_SLOTS:
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
         QTest::newRow("relative output that looks like an option")
-            << settingsWith([](auto &s) { s.OutputFormat = 4; s.Volume = 50; }) << "-f.m4a"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 4; s.Volume = 50; }) << "-f.m4a"
             << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5 )" + audioTags + R"(  "-f.m4a")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
                            "volume=0.5", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "./-f.m4a"};
@@ -677,19 +664,19 @@ private Q_SLOTS:
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-s", "160x120", "/v/clip.thm"};
         QTest::newRow("PNG, original size")
-            << settingsWith([](auto &s) { s.ThumbFormat = 2; s.ThumbOriginalSize = true; s.ThumbFramePos = 10; })
+            << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 2; s.ThumbOriginalSize = true; s.ThumbFramePos = 10; })
             << "/v/clip.mp4"
             << R"(-y -i "/v/clip.avi" -vcodec png -ss 10 -an -r 1 -vframes 1 -f rawvideo  "/v/clip.png")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "png", "-ss", "10", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "/v/clip.png"};
         QTest::newRow("JPG of a renamed output")
-            << settingsWith([](auto &s) { s.ThumbFormat = 0; s.ThumbWidth = 320; s.ThumbHeight = 180; })
+            << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 0; s.ThumbWidth = 320; s.ThumbHeight = 180; })
             << "/v.d/clip_001.mp4"
             << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 320x180 "/v.d/clip_001.jpg")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-s", "320x180", "/v.d/clip_001.jpg"};
         QTest::newRow("BMP for an unknown format, output without extension")
-            << settingsWith([](auto &s) { s.ThumbFormat = 7; }) << "/v.d/clip_NEW"
+            << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 7; }) << "/v.d/clip_NEW"
             << R"(-y -i "/v/clip.avi" -vcodec bmp -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "/v.d/clip_NEW.bmp")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "bmp", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-s", "160x120", "/v.d/clip_NEW.bmp"};

@@ -1,6 +1,7 @@
 #include "app/valuelists.h"
 #include "engine/argumentbuilder.h"
 #include "recordingmessagesink.h"
+#include "settingswith.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -28,13 +29,6 @@ private:
         const bool finished = process.waitForFinished(60000);
         output = QString::fromLocal8Bit(process.readAll());
         return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    static TEncoderSettings settingsWith(const std::function<void(TEncoderSettings &)> &change)
-    {
-        TEncoderSettings settings;
-        change(settings);
-        return settings;
     }
 
 private Q_SLOTS:

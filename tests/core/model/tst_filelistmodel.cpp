@@ -1,6 +1,7 @@
 #include "model/filelistmodel.h"
 #include "util/sizetext.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -136,6 +137,30 @@ private Q_SLOTS:
         QVERIFY(model.AddToList(QStringLiteral("/file.avi")));
         QCOMPARE(model.row(0).Directory, QStringLiteral("/"));
         QCOMPARE(model.fullPath(0), QStringLiteral("/file.avi"));
+    }
+
+    // Every change the window makes, watched by Qt's own consistency checks for item models
+    // (signals announce exactly what changes, indexes stay valid, roles give sane values).
+    void consistentForViews()
+    {
+        FileListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const char *n : {"/a/1.avi", "/a/2.avi", "/b/3.mkv", "/b/4.mov", "/c/5.mpg"})
+            model.AddToList(QString::fromLatin1(n));
+        model.setChecked(1, false);
+        QVERIFY(model.setData(model.index(3, 0), int(Qt::Unchecked), Qt::CheckStateRole));
+        model.setStatus(2, QStringLiteral("Done"));
+        model.ReplaceLvItems(0, 4);
+        model.invertChecks();
+        model.removeChecked();
+        model.removeRowList({0, 7});
+        model.checkAll();
+        model.retranslate();
+        model.AddToList(QStringLiteral("/d/6.avi"));
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        model.AddToList(QStringLiteral("/e/7.avi"));
+        QCOMPARE(model.rowCount(), 1);
     }
 
     void sameFileTwice()

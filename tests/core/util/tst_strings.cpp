@@ -27,6 +27,26 @@ private Q_SLOTS:
         QCOMPARE(LastCharPos(text, c), expected);
     }
 
+    void trim_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blanks and tabs") << " \t a b \t " << "a b";
+        QTest::newRow("line breaks and controls") << QStringLiteral("\r\n\x01x\x1f\r\n") << "x";
+        QTest::newRow("DEL and C1 controls") << QStringLiteral("\u007f\u0085x\u009f") << "x";
+        QTest::newRow("inner blanks kept") << "a  \t b" << "a  \t b";
+        QTest::newRow("only blanks") << " \t\r\n " << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no-break space kept") << QStringLiteral("\u00a0x\u00a0") << QStringLiteral("\u00a0x\u00a0");
+        QTest::newRow("NUL at the end") << QString::fromUtf16(u"x\0", 2) << "x";
+    }
+    void trim()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Trim(text), expected);
+    }
+
     void padLeft_data()
     {
         QTest::addColumn<QString>("text");
