@@ -1,4 +1,5 @@
 #include "formabout.h"
+#include "ui_formabout.h"
 
 #include "app/ffmpegpath.h"
 #include "app/version.h"
@@ -9,45 +10,20 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
-QLabel *centred(QLabel *label, int pixelSize = 0, bool bold = false)
+// The panels keep a white page whatever the desktop's colours.
+void whitePage(QWidget *panel)
 {
-    label->setAlignment(Qt::AlignHCenter);
-    QFont f = label->font();
-    if (pixelSize > 0)
-        f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    return label;
-}
-
-QFrame *line(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
-
-QFrame *whitePanel(QWidget *parent)
-{
-    auto *panel = new QFrame(parent);
-    panel->setFrameShape(QFrame::Box);
-    panel->setAutoFillBackground(true);
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, Qt::white);
     p.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(p);
-    return panel;
 }
 
 void colour(QLabel *label, const QColor &c)
@@ -61,84 +37,44 @@ void colour(QLabel *label, const QColor &c)
 
 TFormAbout::TFormAbout(const TAppParams &params, QWidget *parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::TFormAbout>())
     , m_params(params)
 {
-    setObjectName(QStringLiteral("FormAbout"));
-    setModal(false);
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    whitePage(ui->Panel1);
+    whitePage(ui->Panel2);
+    colour(ui->lblWWW, Qt::blue);
+    colour(ui->lblDonation, Qt::red);
+    colour(ui->lblWwwFFmpeg, Qt::blue);
+    colour(ui->lblVantor, Qt::blue);
+    ui->lblWwwFFmpeg->setText(WebLinks::ffmpegProject());
+    ui->lblWwwFFmpeg->setToolTip(WebLinks::ffmpegProject());
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
 
-    QFrame *Panel1 = whitePanel(this);
-    Label1 = centred(new QLabel(QStringLiteral("Quorvex"), Panel1), 21, true);
-    lblVersion = centred(new QLabel(Panel1), 15);
-    lblDate = centred(new QLabel(Panel1));
-    Label3 = centred(new QLabel(Panel1));
-    lblWWW = new LinkLabel(Panel1);
-    centred(lblWWW);
-    colour(lblWWW, Qt::blue);
-    lblDonation = new LinkLabel(Panel1);
-    centred(lblDonation, 12, true);
-    colour(lblDonation, Qt::red);
-    Label5 = centred(new QLabel(Panel1), 16, true);
-    Label6 = centred(new QLabel(Panel1));
-    lblWwwFFmpeg = new LinkLabel(Panel1);
-    centred(lblWwwFFmpeg);
-    colour(lblWwwFFmpeg, Qt::blue);
-    lblWwwFFmpeg->setText(WebLinks::ffmpegProject());
-    lblWwwFFmpeg->setToolTip(WebLinks::ffmpegProject());
+    auto *esc = new QAction(this);
+    esc->setObjectName(QStringLiteral("actEsc"));
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_close = new QAction(this);
+    m_close->setObjectName(QStringLiteral("actClose"));
+    addAction(esc);
+    addAction(m_close);
+    connect(esc, &QAction::triggered, this, &TFormAbout::close);
+    connect(m_close, &QAction::triggered, this, &TFormAbout::close);
 
-    auto *panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->addWidget(Label1);
-    panelLayout->addWidget(lblVersion);
-    panelLayout->addWidget(lblDate);
-    panelLayout->addWidget(Label3);
-    panelLayout->addWidget(lblWWW);
-    panelLayout->addWidget(line(Panel1));
-    panelLayout->addWidget(lblDonation);
-    panelLayout->addWidget(line(Panel1));
-    panelLayout->addWidget(Label5);
-    panelLayout->addWidget(Label6);
-    panelLayout->addWidget(lblWwwFFmpeg);
-
-    lblFreeDesc = centred(new QLabel(this), 0, true);
-
-    QFrame *Panel2 = whitePanel(this);
-    Label4 = new QLabel(Panel2);
-    lblVantor = new LinkLabel(Panel2);
-    colour(lblVantor, Qt::blue);
-    lblVantor->setText(QStringLiteral("Qt"));
-    auto *creditLayout = new QHBoxLayout(Panel2);
-    creditLayout->setContentsMargins(6, 3, 6, 3);
-    creditLayout->setSpacing(0);
-    creditLayout->addStretch();
-    creditLayout->addWidget(Label4);
-    creditLayout->addWidget(lblVantor);
-    creditLayout->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Panel1);
-    layout->addWidget(lblFreeDesc);
-    layout->addWidget(Panel2);
-    setMinimumWidth(387);
-
-    actEsc = new QAction(this);
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    actClose = new QAction(this);
-    addAction(actEsc);
-    addAction(actClose);
-    connect(actEsc, &QAction::triggered, this, &TFormAbout::close);
-    connect(actClose, &QAction::triggered, this, &TFormAbout::close);
-
-    connect(lblWWW, &LinkLabel::clicked, this, [this] { GO(lblWWW->text()); });
-    connect(lblWwwFFmpeg, &LinkLabel::clicked, this, [this] { GO(lblWwwFFmpeg->text()); });
-    connect(lblDonation, &LinkLabel::clicked, this, [this] { GO(lblDonation->toolTip()); });
-    connect(lblVantor, &LinkLabel::clicked, this, [this] { GO(lblVantor->toolTip()); });
+    connect(ui->lblWWW, &LinkLabel::clicked, this, [this] { GO(ui->lblWWW->text()); });
+    connect(ui->lblWwwFFmpeg, &LinkLabel::clicked, this, [this] { GO(ui->lblWwwFFmpeg->text()); });
+    connect(ui->lblDonation, &LinkLabel::clicked, this, [this] { GO(ui->lblDonation->toolTip()); });
+    connect(ui->lblVantor, &LinkLabel::clicked, this, [this] { GO(ui->lblVantor->toolTip()); });
 
     SetLang();
 }
 
+TFormAbout::~TFormAbout() = default;
+
 void TFormAbout::setCloseShortcut(const QKeySequence &key)
 {
-    actClose->setShortcut(key);
+    m_close->setShortcut(key);
 }
 
 void TFormAbout::toggle()
@@ -148,19 +84,15 @@ void TFormAbout::toggle()
 
 void TFormAbout::SetLang()
 {
-    setWindowTitle(tr("About"));
-    lblVersion->setText(tr("Version %1").arg(QStringLiteral(QUORVEX_VERSION_STRING)));
-    lblDate->setText(tr("September 13, 2008"));
-    Label3->setText(tr("The Quorvex developers"));
-    Label4->setText(tr("Created with "));
+    ui->retranslateUi(this);
+    ui->lblVersion->setText(tr("Version %1").arg(QStringLiteral(QUORVEX_VERSION_STRING)));
     const QString home = WebLinks::homePage(m_params.language);
-    lblWWW->setText(home);
-    lblWWW->setToolTip(home);
-    lblDonation->setText(tr("DONATION"));
-    lblDonation->setToolTip(WebLinks::donationPage(m_params.language));
-    lblVantor->setToolTip(WebLinks::developmentToolPage(m_params.language));
+    ui->lblWWW->setText(home);
+    ui->lblWWW->setToolTip(home);
+    ui->lblDonation->setToolTip(WebLinks::donationPage(m_params.language));
+    ui->lblVantor->setToolTip(WebLinks::developmentToolPage(m_params.language));
     if (m_encoderMissing)
-        Label6->setText(tr("not found"));
+        ui->Label6->setText(tr("not found"));
 }
 
 void TFormAbout::changeEvent(QEvent *event)
@@ -185,8 +117,8 @@ void TFormAbout::showEncoder()
     const EncoderVersion found = path.isEmpty() ? EncoderVersion() : QueryEncoderVersion(path);
     const bool missing = found.version.isEmpty();
     m_encoderMissing = missing;
-    Label5->setText(missing ? QStringLiteral("FFmpeg") : found.version);
-    Label6->setText(missing ? tr("not found") : found.build);
+    ui->Label5->setText(missing ? QStringLiteral("FFmpeg") : found.version);
+    ui->Label6->setText(missing ? tr("not found") : found.build);
 }
 
 TFormAbout::EncoderVersion TFormAbout::QueryEncoderVersion(const QString &ffmpegPath)

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
-class LinkLabel;
-class QAction;
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class TFormAbout;
+}
 
 // Name, version, links and the FFmpeg the program finds. Created once, only hidden when closed.
 class TFormAbout : public QDialog
@@ -15,6 +17,7 @@ class TFormAbout : public QDialog
 
 public:
     explicit TFormAbout(const TAppParams &params, QWidget *parent = nullptr);
+    ~TFormAbout() override;
 
     // The key that opens the window closes it while it is active (the main window's Ctrl+Shift+F1).
     void setCloseShortcut(const QKeySequence &key);
@@ -32,21 +35,6 @@ public:
     // Whether the encoder lines were filled in (they are at the first showing).
     bool encoderQueried() const { return m_encoderQueried; }
 
-    QLabel *Label1 = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDate = nullptr;
-    QLabel *Label3 = nullptr;
-    LinkLabel *lblWWW = nullptr;
-    LinkLabel *lblDonation = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    LinkLabel *lblWwwFFmpeg = nullptr;
-    QLabel *lblFreeDesc = nullptr;
-    QLabel *Label4 = nullptr;
-    LinkLabel *lblVantor = nullptr;
-    QAction *actEsc = nullptr;
-    QAction *actClose = nullptr;
-
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -55,6 +43,8 @@ private:
     void GO(const QString &address);
     void showEncoder();
 
+    const std::unique_ptr<Ui::TFormAbout> ui;
+    QAction *m_close = nullptr;
     const TAppParams &m_params;
     bool m_encoderQueried = false;
     bool m_encoderMissing = false;

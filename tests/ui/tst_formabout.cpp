@@ -11,6 +11,26 @@
 #include <QLabel>
 #include <QtTest>
 
+namespace {
+
+QLabel *label(const TFormAbout &about, const char *name)
+{
+    auto *found = about.findChild<QLabel *>(QLatin1String(name));
+    if (!found)
+        qFatal("The About window has no %s", name);
+    return found;
+}
+
+QAction *action(const TFormAbout &about, const char *name)
+{
+    auto *found = about.findChild<QAction *>(QLatin1String(name));
+    if (!found)
+        qFatal("The About window has no %s", name);
+    return found;
+}
+
+} // namespace
+
 class TestFormAbout : public QObject
 {
     Q_OBJECT
@@ -23,15 +43,15 @@ private Q_SLOTS:
         params.FFmpegExe = QStringLiteral("/usr/bin/ffmpeg");
         TFormAbout about(params);
         QVERIFY(!about.encoderQueried());
-        QVERIFY(about.Label5->text().isEmpty());
+        QVERIFY(label(about, "Label5")->text().isEmpty());
 
         about.show();
         QVERIFY(about.encoderQueried());
         const TFormAbout::EncoderVersion expected = TFormAbout::QueryEncoderVersion(params.FFmpegExe);
         QVERIFY(expected.version.startsWith(QStringLiteral("FFmpeg 5.")));
         QVERIFY(expected.build.startsWith(QStringLiteral("built with ")));
-        QCOMPARE(about.Label5->text(), expected.version);
-        QCOMPARE(about.Label6->text(), expected.build);
+        QCOMPARE(label(about, "Label5")->text(), expected.version);
+        QCOMPARE(label(about, "Label6")->text(), expected.build);
     }
 
     void missingEncoder()
@@ -41,14 +61,14 @@ private Q_SLOTS:
         params.FFmpegExe = home.filePath(QStringLiteral("no-such-ffmpeg"));
         TFormAbout about(params);
         about.show();
-        QCOMPARE(about.Label5->text(), QStringLiteral("FFmpeg"));
-        QCOMPARE(about.Label6->text(), QStringLiteral("not found"));
+        QCOMPARE(label(about, "Label5")->text(), QStringLiteral("FFmpeg"));
+        QCOMPARE(label(about, "Label6")->text(), QStringLiteral("not found"));
 
         Translators translators;
         params.language = Language::Polish;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
-        QCOMPARE(about.Label6->text(), QStringLiteral("nie znaleziono"));
+        QCOMPARE(label(about, "Label6")->text(), QStringLiteral("nie znaleziono"));
     }
 
     void notAnEncoder()
@@ -64,24 +84,24 @@ private Q_SLOTS:
         TAppParams params = TAppParams::forDataDir(home.path());
         TFormAbout about(params);
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(about.lblVersion->text(), QStringLiteral("Version " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(about.lblWWW->text(), WebLinks::homePage(Language::English));
+        QCOMPARE(label(about, "lblVersion")->text(), QStringLiteral("Version " QUORVEX_PROJECT_VERSION));
+        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
 
         Translators translators;
         params.language = Language::Polish;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(about.lblDonation->text(), QStringLiteral("WSPARCIE"));
-        QCOMPARE(about.lblVersion->text(), QStringLiteral("Wersja " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(about.lblWWW->text(), WebLinks::homePage(Language::Polish));
-        QCOMPARE(about.lblDonation->toolTip(), WebLinks::donationPage(Language::Polish));
+        QCOMPARE(label(about, "lblDonation")->text(), QStringLiteral("WSPARCIE"));
+        QCOMPARE(label(about, "lblVersion")->text(), QStringLiteral("Wersja " QUORVEX_PROJECT_VERSION));
+        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::Polish));
+        QCOMPARE(label(about, "lblDonation")->toolTip(), WebLinks::donationPage(Language::Polish));
 
         params.language = Language::English;
         translators.apply(Language::English);
         QCoreApplication::processEvents();
-        QCOMPARE(about.lblDonation->text(), QStringLiteral("DONATION"));
-        QCOMPARE(about.lblWWW->text(), WebLinks::homePage(Language::English));
+        QCOMPARE(label(about, "lblDonation")->text(), QStringLiteral("DONATION"));
+        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
     }
 
     void links()
@@ -91,10 +111,10 @@ private Q_SLOTS:
         TFormAbout about(params);
         about.show();
         UrlCatcher catcher;
-        QTest::mouseClick(about.lblWWW, Qt::LeftButton);
-        QTest::mouseClick(about.lblDonation, Qt::LeftButton);
-        QTest::mouseClick(about.lblWwwFFmpeg, Qt::LeftButton);
-        QTest::mouseClick(about.lblVantor, Qt::LeftButton);
+        QTest::mouseClick(label(about, "lblWWW"), Qt::LeftButton);
+        QTest::mouseClick(label(about, "lblDonation"), Qt::LeftButton);
+        QTest::mouseClick(label(about, "lblWwwFFmpeg"), Qt::LeftButton);
+        QTest::mouseClick(label(about, "lblVantor"), Qt::LeftButton);
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(WebLinks::homePage(Language::English)),
                                               QUrl(WebLinks::donationPage(Language::English)),
                                               QUrl(WebLinks::ffmpegProject()),
@@ -107,13 +127,13 @@ private Q_SLOTS:
         TAppParams params = TAppParams::forDataDir(home.path());
         TFormAbout about(params);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QCoreApplication::sendEvent(about.lblDonation, &enter);
-        QVERIFY(about.lblDonation->font().underline());
-        QVERIFY(about.lblDonation->font().bold());
+        QCoreApplication::sendEvent(label(about, "lblDonation"), &enter);
+        QVERIFY(label(about, "lblDonation")->font().underline());
+        QVERIFY(label(about, "lblDonation")->font().bold());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(about.lblDonation, &leave);
-        QVERIFY(!about.lblDonation->font().underline());
-        QVERIFY(about.lblDonation->font().bold());
+        QCoreApplication::sendEvent(label(about, "lblDonation"), &leave);
+        QVERIFY(!label(about, "lblDonation")->font().underline());
+        QVERIFY(label(about, "lblDonation")->font().bold());
     }
 
     void keysClose()
@@ -124,9 +144,9 @@ private Q_SLOTS:
         about.setCloseShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
         about.toggle();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        about.actClose->trigger();
+        action(about, "actClose")->trigger();
         QVERIFY(!about.isVisible());
-        QCOMPARE(about.actClose->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
+        QCOMPARE(action(about, "actClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
         about.toggle();
         QVERIFY(about.isVisible());
         about.activateWindow();
