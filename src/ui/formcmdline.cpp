@@ -1,4 +1,5 @@
 #include "formcmdline.h"
+#include "ui_formcmdline.h"
 
 #include "engine/cmdlinepreview.h"
 
@@ -6,33 +7,26 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 TFormCmdLine::TFormCmdLine(QWidget *parent)
     : QDialog(parent, Qt::Tool)
+    , ui(std::make_unique<Ui::TFormCmdLine>())
 {
-    setObjectName(QStringLiteral("FormCmdLine"));
-    setModal(false);
-
-    me = new QPlainTextEdit(this);
-    me->setReadOnly(true);
-    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui->setupUi(this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    me->setFont(mono);
+    ui->me->setFont(mono);
 
-    actEsc = new QAction(this);
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(actEsc);
-    connect(actEsc, &QAction::triggered, this, &TFormCmdLine::close);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(me);
-    resize(794, 73);
+    auto *esc = new QAction(this);
+    esc->setObjectName(QStringLiteral("actEsc"));
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, &TFormCmdLine::close);
 
     SetLang();
 }
+
+TFormCmdLine::~TFormCmdLine() = default;
 
 void TFormCmdLine::SetLang()
 {
@@ -49,12 +43,12 @@ void TFormCmdLine::changeEvent(QEvent *event)
 void TFormCmdLine::showPreview(const QString &text)
 {
     SetLang();
-    me->setPlainText(text);
+    ui->me->setPlainText(text);
     show();
     raise();
 }
 
 QString TFormCmdLine::text() const
 {
-    return me->toPlainText();
+    return ui->me->toPlainText();
 }

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class QAction;
-class QPlainTextEdit;
+#include <memory>
+
+namespace Ui {
+class TFormCmdLine;
+}
 
 // Shows the encoder arguments of one conversion, with placeholders for the file names.
 class TFormCmdLine : public QDialog
@@ -12,6 +15,7 @@ class TFormCmdLine : public QDialog
 
 public:
     explicit TFormCmdLine(QWidget *parent = nullptr);
+    ~TFormCmdLine() override;
 
     // Sets the title and the text and shows the window (not modally).
     void showPreview(const QString &text);
@@ -19,9 +23,9 @@ public:
 
     void SetLang();
 
-    QPlainTextEdit *me = nullptr;
-    QAction *actEsc = nullptr;
-
 protected:
     void changeEvent(QEvent *event) override;
+
+private:
+    const std::unique_ptr<Ui::TFormCmdLine> ui;
 };

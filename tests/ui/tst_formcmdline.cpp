@@ -3,7 +3,7 @@
 #include "app/translators.h"
 #include "testhome.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -24,9 +24,13 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(!window.isModal());
         QCOMPARE(window.text(), text);
-        QVERIFY(window.me->isReadOnly());
-        QCOMPARE(window.me->font().pixelSize(), 12);
-        QVERIFY(QFontInfo(window.me->font()).fixedPitch());
+        const auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("me"));
+        QVERIFY(memo);
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(memo->font().pixelSize(), 12);
+        // The desktop's own fixed font, whatever fontconfig resolves it to (some report a
+        // "dual-width" monospace face as not fixed-pitch).
+        QCOMPARE(memo->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QVERIFY(window.windowFlags().testFlag(Qt::Tool));
         QCOMPARE(window.size(), QSize(794, 73));
 

@@ -7,7 +7,7 @@
 #include "testfiles.h"
 #include "testhome.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(memo.color(QPalette::Inactive, QPalette::Text), QColor(218, 215, 205));
         QVERIFY(window.me->isReadOnly());
         QCOMPARE(window.me->font().pixelSize(), 12);
-        QVERIFY(QFontInfo(window.me->font()).fixedPitch());
+        QCOMPARE(window.me->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 
         QCOMPARE(window.pbColor(), TAppParams().ProgressColor);
         window.SetPbColor(0x123456);
