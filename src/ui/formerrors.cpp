@@ -1,4 +1,5 @@
 #include "formerrors.h"
+#include "ui_formerrors.h"
 
 #include "app/appparams.h"
 #include "dialogs.h"
@@ -9,13 +10,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,63 +40,53 @@ void showError(QWidget *parent, const QString &text)
 
 TFormErrors::TFormErrors(QWidget *parent)
     : QDialog(parent, Qt::Tool)
+    , ui(std::make_unique<Ui::TFormErrors>())
     , m_prompt(&askSavePath)
     , m_report(&showError)
 {
-    setObjectName(QStringLiteral("FormErrors"));
-    setModal(false);
-    setSizeGripEnabled(true);
-
-    me = new QPlainTextEdit(this);
-    me->setUndoRedoEnabled(false);
-    me->setLineWrapMode(QPlainTextEdit::NoWrap);
-    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui->setupUi(this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    me->setFont(mono);
+    ui->me->setFont(mono);
 
-    actClearLog = new QAction(this);
-    actSaveLog = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), this);
-    actClose = new QAction(this);
-    actEsc = new QAction(this);
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(actEsc);
-
-    btnClear = new QPushButton(this);
-    btnSave = new QPushButton(actSaveLog->icon(), QString(), this);
-    btnClose = new QPushButton(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {btnClear, btnSave, btnClose}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(me, 1);
-    layout->addLayout(buttons);
-    resize(673, 328);
+    m_clearLog = addCommand("actClearLog");
+    m_saveLog = addCommand("actSaveLog");
+    m_saveLog->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->btnSave->setIcon(m_saveLog->icon());
+    m_close = addCommand("actClose");
+    QAction *esc = addCommand("actEsc");
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(esc);
 
     const QList<QPair<QPushButton *, QAction *>> bound = {
-        {btnClear, actClearLog}, {btnSave, actSaveLog}, {btnClose, actClose}};
+        {ui->btnClear, m_clearLog}, {ui->btnSave, m_saveLog}, {ui->btnClose, m_close}};
     for (const auto &[button, action] : bound) {
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button, [button, action] { button->setText(action->text()); });
     }
-    connect(actClearLog, &QAction::triggered, this, &TFormErrors::actClearLogExecute);
-    connect(actSaveLog, &QAction::triggered, this, &TFormErrors::actSaveLogExecute);
-    connect(actClose, &QAction::triggered, this, &TFormErrors::close);
-    connect(actEsc, &QAction::triggered, this, &TFormErrors::close);
+    connect(m_clearLog, &QAction::triggered, this, &TFormErrors::actClearLogExecute);
+    connect(m_saveLog, &QAction::triggered, this, &TFormErrors::actSaveLogExecute);
+    connect(m_close, &QAction::triggered, this, &TFormErrors::close);
+    connect(esc, &QAction::triggered, this, &TFormErrors::close);
 
     SetLang();
+}
+
+TFormErrors::~TFormErrors() = default;
+
+QAction *TFormErrors::addCommand(const char *name)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    return action;
 }
 
 void TFormErrors::SetLang()
 {
     setWindowTitle(ErrorLog::caption(m_errorCount));
-    actClose->setText(tr("Close"));
-    actSaveLog->setText(tr("Save log..."));
-    actClearLog->setText(tr("Clear log"));
+    m_close->setText(tr("Close"));
+    m_saveLog->setText(tr("Save log..."));
+    m_clearLog->setText(tr("Clear log"));
 }
 
 void TFormErrors::changeEvent(QEvent *event)
@@ -115,7 +104,7 @@ void TFormErrors::setErrorCount(int count)
 
 void TFormErrors::ResetErrorLog()
 {
-    me->clear();
+    ui->me->clear();
     m_syncedLines = 0;
     m_syncedCount = 0;
 }
@@ -126,14 +115,14 @@ void TFormErrors::syncLog(const ErrorLog &log)
     if (all.size() < m_syncedLines || log.ErrorCount() < m_syncedCount)
         ResetErrorLog();
     for (qsizetype i = m_syncedLines; i < all.size(); ++i)
-        me->appendPlainText(all.at(i));
+        ui->me->appendPlainText(all.at(i));
     m_syncedLines = all.size();
     m_syncedCount = log.ErrorCount();
 }
 
 QStringList TFormErrors::lines() const
 {
-    const QString text = me->toPlainText();
+    const QString text = ui->me->toPlainText();
     if (text.isEmpty())
         return QStringList();
     return text.split(QLatin1Char('\n'));
@@ -160,7 +149,7 @@ bool TFormErrors::saveTo(const QString &path, QString *error) const
 void TFormErrors::actClearLogExecute()
 {
     // Only the shown entries go: later failures of the batch keep their numbers.
-    me->clear();
+    ui->me->clear();
 }
 
 void TFormErrors::actSaveLogExecute()

@@ -4,11 +4,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ErrorLog;
 class QAction;
-class QPlainTextEdit;
-class QPushButton;
+
+namespace Ui {
+class TFormErrors;
+}
 
 // The log of failed encoder runs. The memo shows the entries of the batch's ErrorLog and can be
 // edited; "Clear log" and "Save log..." work on what the memo holds. Created once and only
@@ -24,6 +27,7 @@ public:
     using ErrorReport = std::function<void(QWidget *parent, const QString &text)>;
 
     explicit TFormErrors(QWidget *parent = nullptr);
+    ~TFormErrors() override;
 
     // Tests answer the save dialog and catch the error report here; both default to Qt's.
     void setSavePrompt(SavePrompt prompt) { m_prompt = std::move(prompt); }
@@ -49,15 +53,6 @@ public:
 
     void SetLang();
 
-    QPlainTextEdit *me = nullptr;
-    QPushButton *btnClear = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnClose = nullptr;
-    QAction *actClearLog = nullptr;
-    QAction *actSaveLog = nullptr;
-    QAction *actClose = nullptr;
-    QAction *actEsc = nullptr;
-
 public Q_SLOTS:
     void actClearLogExecute();
     void actSaveLogExecute();
@@ -66,6 +61,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QAction *addCommand(const char *name);
+
+    const std::unique_ptr<Ui::TFormErrors> ui;
+    QAction *m_clearLog = nullptr;
+    QAction *m_saveLog = nullptr;
+    QAction *m_close = nullptr;
     SavePrompt m_prompt;
     ErrorReport m_report;
     QString m_saveDir;

@@ -4,32 +4,13 @@
 #include "app/translators.h"
 #include "app/weblinks.h"
 #include "linklabel.h"
+#include "findchild.h"
 #include "testhome.h"
 #include "urlcatcher.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QtTest>
-
-namespace {
-
-QLabel *label(const TFormAbout &about, const char *name)
-{
-    auto *found = about.findChild<QLabel *>(QLatin1String(name));
-    if (!found)
-        qFatal("The About window has no %s", name);
-    return found;
-}
-
-QAction *action(const TFormAbout &about, const char *name)
-{
-    auto *found = about.findChild<QAction *>(QLatin1String(name));
-    if (!found)
-        qFatal("The About window has no %s", name);
-    return found;
-}
-
-} // namespace
 
 class TestFormAbout : public QObject
 {
@@ -43,15 +24,15 @@ private Q_SLOTS:
         params.FFmpegExe = QStringLiteral("/usr/bin/ffmpeg");
         TFormAbout about(params);
         QVERIFY(!about.encoderQueried());
-        QVERIFY(label(about, "Label5")->text().isEmpty());
+        QVERIFY(child<QLabel>(about, "Label5")->text().isEmpty());
 
         about.show();
         QVERIFY(about.encoderQueried());
         const TFormAbout::EncoderVersion expected = TFormAbout::QueryEncoderVersion(params.FFmpegExe);
         QVERIFY(expected.version.startsWith(QStringLiteral("FFmpeg 5.")));
         QVERIFY(expected.build.startsWith(QStringLiteral("built with ")));
-        QCOMPARE(label(about, "Label5")->text(), expected.version);
-        QCOMPARE(label(about, "Label6")->text(), expected.build);
+        QCOMPARE(child<QLabel>(about, "Label5")->text(), expected.version);
+        QCOMPARE(child<QLabel>(about, "Label6")->text(), expected.build);
     }
 
     void missingEncoder()
@@ -61,14 +42,14 @@ private Q_SLOTS:
         params.FFmpegExe = home.filePath(QStringLiteral("no-such-ffmpeg"));
         TFormAbout about(params);
         about.show();
-        QCOMPARE(label(about, "Label5")->text(), QStringLiteral("FFmpeg"));
-        QCOMPARE(label(about, "Label6")->text(), QStringLiteral("not found"));
+        QCOMPARE(child<QLabel>(about, "Label5")->text(), QStringLiteral("FFmpeg"));
+        QCOMPARE(child<QLabel>(about, "Label6")->text(), QStringLiteral("not found"));
 
         Translators translators;
         params.language = Language::Polish;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
-        QCOMPARE(label(about, "Label6")->text(), QStringLiteral("nie znaleziono"));
+        QCOMPARE(child<QLabel>(about, "Label6")->text(), QStringLiteral("nie znaleziono"));
     }
 
     void notAnEncoder()
@@ -84,24 +65,24 @@ private Q_SLOTS:
         TAppParams params = TAppParams::forDataDir(home.path());
         TFormAbout about(params);
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(label(about, "lblVersion")->text(), QStringLiteral("Version " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
+        QCOMPARE(child<QLabel>(about, "lblVersion")->text(), QStringLiteral("Version " QUORVEX_PROJECT_VERSION));
+        QCOMPARE(child<QLabel>(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
 
         Translators translators;
         params.language = Language::Polish;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(about.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(label(about, "lblDonation")->text(), QStringLiteral("WSPARCIE"));
-        QCOMPARE(label(about, "lblVersion")->text(), QStringLiteral("Wersja " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::Polish));
-        QCOMPARE(label(about, "lblDonation")->toolTip(), WebLinks::donationPage(Language::Polish));
+        QCOMPARE(child<QLabel>(about, "lblDonation")->text(), QStringLiteral("WSPARCIE"));
+        QCOMPARE(child<QLabel>(about, "lblVersion")->text(), QStringLiteral("Wersja " QUORVEX_PROJECT_VERSION));
+        QCOMPARE(child<QLabel>(about, "lblWWW")->text(), WebLinks::homePage(Language::Polish));
+        QCOMPARE(child<QLabel>(about, "lblDonation")->toolTip(), WebLinks::donationPage(Language::Polish));
 
         params.language = Language::English;
         translators.apply(Language::English);
         QCoreApplication::processEvents();
-        QCOMPARE(label(about, "lblDonation")->text(), QStringLiteral("DONATION"));
-        QCOMPARE(label(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
+        QCOMPARE(child<QLabel>(about, "lblDonation")->text(), QStringLiteral("DONATION"));
+        QCOMPARE(child<QLabel>(about, "lblWWW")->text(), WebLinks::homePage(Language::English));
     }
 
     void links()
@@ -111,10 +92,10 @@ private Q_SLOTS:
         TFormAbout about(params);
         about.show();
         UrlCatcher catcher;
-        QTest::mouseClick(label(about, "lblWWW"), Qt::LeftButton);
-        QTest::mouseClick(label(about, "lblDonation"), Qt::LeftButton);
-        QTest::mouseClick(label(about, "lblWwwFFmpeg"), Qt::LeftButton);
-        QTest::mouseClick(label(about, "lblVantor"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "lblWWW"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "lblDonation"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "lblWwwFFmpeg"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(about, "lblVantor"), Qt::LeftButton);
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(WebLinks::homePage(Language::English)),
                                               QUrl(WebLinks::donationPage(Language::English)),
                                               QUrl(WebLinks::ffmpegProject()),
@@ -127,13 +108,13 @@ private Q_SLOTS:
         TAppParams params = TAppParams::forDataDir(home.path());
         TFormAbout about(params);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QCoreApplication::sendEvent(label(about, "lblDonation"), &enter);
-        QVERIFY(label(about, "lblDonation")->font().underline());
-        QVERIFY(label(about, "lblDonation")->font().bold());
+        QCoreApplication::sendEvent(child<QLabel>(about, "lblDonation"), &enter);
+        QVERIFY(child<QLabel>(about, "lblDonation")->font().underline());
+        QVERIFY(child<QLabel>(about, "lblDonation")->font().bold());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(label(about, "lblDonation"), &leave);
-        QVERIFY(!label(about, "lblDonation")->font().underline());
-        QVERIFY(label(about, "lblDonation")->font().bold());
+        QCoreApplication::sendEvent(child<QLabel>(about, "lblDonation"), &leave);
+        QVERIFY(!child<QLabel>(about, "lblDonation")->font().underline());
+        QVERIFY(child<QLabel>(about, "lblDonation")->font().bold());
     }
 
     void keysClose()
@@ -144,9 +125,9 @@ private Q_SLOTS:
         about.setCloseShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
         about.toggle();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        action(about, "actClose")->trigger();
+        child<QAction>(about, "actClose")->trigger();
         QVERIFY(!about.isVisible());
-        QCOMPARE(action(about, "actClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
+        QCOMPARE(child<QAction>(about, "actClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
         about.toggle();
         QVERIFY(about.isVisible());
         about.activateWindow();

@@ -1,6 +1,7 @@
 #include "formcmdline.h"
 
 #include "app/translators.h"
+#include "findchild.h"
 #include "testhome.h"
 
 #include <QFontDatabase>
@@ -24,8 +25,7 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(!window.isModal());
         QCOMPARE(window.text(), text);
-        const auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("me"));
-        QVERIFY(memo);
+        const auto *memo = child<QPlainTextEdit>(window, "me");
         QVERIFY(memo->isReadOnly());
         QCOMPARE(memo->font().pixelSize(), 12);
         // The desktop's own fixed font, whatever fontconfig resolves it to (some report a

@@ -2,8 +2,10 @@
 
 #include "app/translators.h"
 #include "engine/errorlog.h"
+#include "findchild.h"
 #include "testhome.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,8 +62,8 @@ private Q_SLOTS:
     {
         ErrorLog log = fixedClockLog();
         TFormErrors window;
-        window.me->setPlainText(QStringLiteral("typed by the user"));
-        QVERIFY(!window.me->isReadOnly());
+        child<QPlainTextEdit>(window, "me")->setPlainText(QStringLiteral("typed by the user"));
+        QVERIFY(!child<QPlainTextEdit>(window, "me")->isReadOnly());
         window.ResetErrorLog();
         window.syncLog(log);
         QVERIFY(window.lines().isEmpty());
@@ -73,9 +75,9 @@ private Q_SLOTS:
         TFormErrors window;
         log.addFailure(ErrorLog::failureText(1, QString()));
         window.syncLog(log);
-        QTest::mouseClick(window.btnClear, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "btnClear"), Qt::LeftButton);
         QVERIFY(window.lines().isEmpty());
-        QVERIFY(window.me->toPlainText().isEmpty());
+        QVERIFY(child<QPlainTextEdit>(window, "me")->toPlainText().isEmpty());
 
         log.addFailure(ErrorLog::failureText(1, QString()));
         window.syncLog(log);
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(fileBytes(path).startsWith("Error # 1\r\n----------\r\nDate & Time: "));
 
         // What is saved is what the memo holds, edits included.
-        window.me->appendPlainText(QStringLiteral("note: ąę"));
+        child<QPlainTextEdit>(window, "me")->appendPlainText(QStringLiteral("note: ąę"));
         QVERIFY(window.saveTo(path));
         QCOMPARE(fileBytes(path), (log.text() + QStringLiteral("note: ąę\r\n")).toUtf8());
 
@@ -130,7 +132,7 @@ private Q_SLOTS:
         window.setErrorReport([&](QWidget *, const QString &text) { reports << text; });
 
         // Cancelled: nothing written, nothing reported.
-        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "btnSave"), Qt::LeftButton);
         QCOMPARE(askedParent, &window);
         QCOMPARE(askedDir, m_home.path());
         QCOMPARE(proposed, QStringLiteral("Tarnell_Errors.log"));
@@ -138,13 +140,13 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_home.filePath(proposed)));
 
         answer = m_home.filePath(QStringLiteral("Tarnell_Errors.log"));
-        window.actSaveLog->trigger();
+        child<QAction>(window, "actSaveLog")->trigger();
         QCOMPARE(fileBytes(answer), log.text().toUtf8());
         QVERIFY(reports.isEmpty());
 
         // A file that cannot be created: the reason is shown and the log stays.
         answer = m_home.filePath(QStringLiteral("missing folder/x.log"));
-        window.actSaveLog->trigger();
+        child<QAction>(window, "actSaveLog")->trigger();
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports.first().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(answer)),
                  qPrintable(reports.first()));
@@ -178,13 +180,13 @@ private Q_SLOTS:
         }
         QCOMPARE(window.windowTitle(), caption);
         if (polish) {
-            QCOMPARE(window.btnClear->text(), QStringLiteral("Wyczyść log"));
-            QCOMPARE(window.btnSave->text(), QStringLiteral("Zapisz log..."));
-            QCOMPARE(window.btnClose->text(), QStringLiteral("Zamknij"));
+            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("Wyczyść log"));
+            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("Zapisz log..."));
+            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("Zamknij"));
         } else {
-            QCOMPARE(window.btnClear->text(), QStringLiteral("Clear log"));
-            QCOMPARE(window.btnSave->text(), QStringLiteral("Save log..."));
-            QCOMPARE(window.btnClose->text(), QStringLiteral("Close"));
+            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("Clear log"));
+            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("Save log..."));
+            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("Close"));
         }
     }
 
@@ -207,7 +209,7 @@ private Q_SLOTS:
         if (escape)
             QTest::keyClick(&window, Qt::Key_Escape);
         else
-            QTest::mouseClick(window.btnClose, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "btnClose"), Qt::LeftButton);
         QVERIFY(!window.isVisible());
     }
 };

@@ -3,6 +3,7 @@
 #include "app/valuelists.h"
 #include "engine/batchdriver.h"
 #include "fakesystemactions.h"
+#include "findchild.h"
 #include "formerrors.h"
 #include "formprogress.h"
 #include "lavficlips.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         Desk desk;
         const QString input = copyClip(QStringLiteral("clip.avi"));
         QVERIFY(desk.rows.AddToList(input));
-        desk.errors.me->setPlainText(QStringLiteral("left over"));
+        child<QPlainTextEdit>(desk.errors, "me")->setPlainText(QStringLiteral("left over"));
 
         QCOMPARE(desk.convert(), BatchEnd::Finished);
 
