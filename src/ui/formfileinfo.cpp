@@ -1,4 +1,5 @@
 #include "formfileinfo.h"
+#include "ui_formfileinfo.h"
 
 #include "linklabel.h"
 #include "util/filesystem.h"
@@ -9,9 +10,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -20,103 +18,51 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 
 TFormFileInfo::TFormFileInfo(QWidget *parent)
     : QDialog(parent, Qt::Tool)
+    , ui(std::make_unique<Ui::TFormFileInfo>())
 {
-    setObjectName(QStringLiteral("FormFileInfo"));
-    setModal(false);
-    setSizeGripEnabled(true);
-
-    auto *pnUp = new QWidget(this);
-    lblFileNameDesc = new QLabel(pnUp);
-    lblDirectoryDesc = new QLabel(pnUp);
-    lblFileSizeDesc = new QLabel(pnUp);
-    lblDurationDesc = new QLabel(pnUp);
-    Label2 = new QLabel(QStringLiteral("FPS :"), pnUp);
-    lblFileName = new LinkLabel(pnUp);
-    lblDirectory = new LinkLabel(pnUp);
-    lblFileSize = new QLabel(pnUp);
-    lblDuration = new QLabel(pnUp);
-    lblFPS = new QLabel(pnUp);
-    for (LinkLabel *link : {lblFileName, lblDirectory}) {
+    ui->setupUi(this);
+    for (LinkLabel *link : {ui->lblFileName, ui->lblDirectory}) {
         QPalette p = link->palette();
         p.setColor(QPalette::WindowText, Qt::blue);
         link->setPalette(p);
     }
-    auto *grid = new QGridLayout(pnUp);
-    const QList<QPair<QLabel *, QLabel *>> rows = {{lblFileNameDesc, lblFileName},
-                                                   {lblDirectoryDesc, lblDirectory},
-                                                   {lblFileSizeDesc, lblFileSize},
-                                                   {lblDurationDesc, lblDuration},
-                                                   {Label2, lblFPS}};
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        rows[i].second->setTextInteractionFlags(rows[i].second == lblFileName || rows[i].second == lblDirectory
-                                                    ? Qt::NoTextInteraction
-                                                    : Qt::TextSelectableByMouse);
-        grid->addWidget(rows[i].first, i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-    }
-    grid->setColumnStretch(1, 1);
+    ui->val->setColumnWidth(0, 104);
+    ui->val->setColumnWidth(1, 315);
+    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
-    lblStreams = new QLabel(this);
-    val = new QTableWidget(0, 2, this);
-    val->verticalHeader()->hide();
-    val->setShowGrid(true);
-    val->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    val->setSelectionBehavior(QAbstractItemView::SelectRows);
-    val->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    val->horizontalHeader()->setStretchLastSection(true);
-    val->setColumnWidth(0, 104);
-    val->setColumnWidth(1, 315);
+    m_save = new QAction(this);
+    m_save->setObjectName(QStringLiteral("actSave"));
+    m_close = new QAction(this);
+    m_close->setObjectName(QStringLiteral("actClose"));
+    auto *esc = new QAction(this);
+    esc->setObjectName(QStringLiteral("actEsc"));
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(esc);
 
-    actSave = new QAction(this);
-    actClose = new QAction(this);
-    actEsc = new QAction(this);
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(actEsc);
-    BitBtn2 = new QPushButton(this);
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn1 = new QPushButton(this);
-    auto *pnDown = new QHBoxLayout;
-    pnDown->addStretch();
-    pnDown->addWidget(BitBtn2);
-    pnDown->addWidget(BitBtn1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pnUp);
-    layout->addWidget(lblStreams);
-    layout->addWidget(val, 1);
-    layout->addLayout(pnDown);
-    resize(479, 255 + 106);
-
-    connect(BitBtn2, &QPushButton::clicked, actSave, &QAction::trigger);
-    connect(BitBtn1, &QPushButton::clicked, actClose, &QAction::trigger);
-    connect(actSave, &QAction::triggered, this, &TFormFileInfo::actSaveExecute);
-    connect(actClose, &QAction::triggered, this, &TFormFileInfo::close);
-    connect(actEsc, &QAction::triggered, this, &TFormFileInfo::close);
-    connect(lblFileName, &LinkLabel::clicked, this, &TFormFileInfo::lblFileNameClick);
-    connect(lblDirectory, &LinkLabel::clicked, this, &TFormFileInfo::lblDirectoryClick);
+    connect(ui->BitBtn2, &QPushButton::clicked, m_save, &QAction::trigger);
+    connect(ui->BitBtn1, &QPushButton::clicked, m_close, &QAction::trigger);
+    connect(m_save, &QAction::triggered, this, &TFormFileInfo::actSaveExecute);
+    connect(m_close, &QAction::triggered, this, &TFormFileInfo::close);
+    connect(esc, &QAction::triggered, this, &TFormFileInfo::close);
+    connect(ui->lblFileName, &LinkLabel::clicked, this, &TFormFileInfo::lblFileNameClick);
+    connect(ui->lblDirectory, &LinkLabel::clicked, this, &TFormFileInfo::lblDirectoryClick);
 
     ClearAll();
     SetLang();
 }
 
+TFormFileInfo::~TFormFileInfo() = default;
+
 void TFormFileInfo::SetLang()
 {
-    setWindowTitle(tr("Video file properties"));
-    val->setHorizontalHeaderLabels({tr("Stream"), tr("Details")});
-    lblStreams->setText(tr("Audio & Video Streams :"));
-    lblFileNameDesc->setText(tr("File name :"));
-    lblDirectoryDesc->setText(tr("Directory :"));
-    lblFileSizeDesc->setText(tr("File size :"));
-    lblDurationDesc->setText(tr("Duration :"));
-    actClose->setText(tr("Close"));
-    actSave->setText(tr("Save..."));
-    BitBtn1->setText(actClose->text());
-    BitBtn2->setText(actSave->text());
+    ui->retranslateUi(this);
+    m_close->setText(tr("Close"));
+    m_save->setText(tr("Save..."));
+    ui->BitBtn1->setText(m_close->text());
+    ui->BitBtn2->setText(m_save->text());
 }
 
 void TFormFileInfo::changeEvent(QEvent *event)
@@ -128,32 +74,32 @@ void TFormFileInfo::changeEvent(QEvent *event)
 
 void TFormFileInfo::ClearAll()
 {
-    for (QLabel *label : {static_cast<QLabel *>(lblFileName), static_cast<QLabel *>(lblDirectory), lblFileSize,
-                          lblDuration, lblFPS})
+    for (QLabel *label : {static_cast<QLabel *>(ui->lblFileName), static_cast<QLabel *>(ui->lblDirectory), ui->lblFileSize,
+                          ui->lblDuration, ui->lblFPS})
         label->clear();
-    val->setRowCount(0);
+    ui->val->setRowCount(0);
 }
 
 void TFormFileInfo::addRow(const QString &key, const QString &value)
 {
-    const int row = val->rowCount();
-    val->insertRow(row);
-    val->setItem(row, 0, new QTableWidgetItem(key));
-    val->setItem(row, 1, new QTableWidgetItem(value));
+    const int row = ui->val->rowCount();
+    ui->val->insertRow(row);
+    ui->val->setItem(row, 0, new QTableWidgetItem(key));
+    ui->val->setItem(row, 1, new QTableWidgetItem(value));
 }
 
 void TFormFileInfo::UpdateList(const TMediaInfo &info)
 {
     ClearAll();
     const QFileInfo file(info.FileName);
-    lblFileName->setText(file.fileName());
+    ui->lblFileName->setText(file.fileName());
     QString folder = file.path();
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    lblDirectory->setText(folder);
-    lblFileSize->setText(GetFileSizeStr(info.FileSize));
-    lblDuration->setText(info.DurationText);
-    lblFPS->setText(QLocale().toString(info.Fps, 'f', 2));
+    ui->lblDirectory->setText(folder);
+    ui->lblFileSize->setText(GetFileSizeStr(info.FileSize));
+    ui->lblDuration->setText(info.DurationText);
+    ui->lblFPS->setText(QLocale().toString(info.Fps, 'f', 2));
     for (const TStreamInfo &stream : info.Streams) {
         if (!stream.Used)
             continue;
@@ -172,13 +118,13 @@ void TFormFileInfo::UpdateList(const TMediaInfo &info)
         }
     }
     // The list always shows at least one (then empty) row.
-    if (val->rowCount() == 0)
+    if (ui->val->rowCount() == 0)
         addRow(QString(), QString());
 }
 
 QString TFormFileInfo::shownFilePath() const
 {
-    return RemovePathDelimiter(lblDirectory->text()) + QLatin1Char('/') + lblFileName->text();
+    return RemovePathDelimiter(ui->lblDirectory->text()) + QLatin1Char('/') + ui->lblFileName->text();
 }
 
 QString TFormFileInfo::proposedSaveName() const
@@ -192,13 +138,13 @@ bool TFormFileInfo::saveTo(const QString &path) const
     const QString eol = QStringLiteral("\r\n");
     QString text;
     text += QStringLiteral("File: ") + shownFilePath() + eol;
-    text += QStringLiteral("File size: ") + lblFileSize->text() + eol;
-    text += QStringLiteral("Duration: ") + lblDuration->text() + eol;
-    text += QStringLiteral("FPS: ") + lblFPS->text() + eol;
+    text += QStringLiteral("File size: ") + ui->lblFileSize->text() + eol;
+    text += QStringLiteral("Duration: ") + ui->lblDuration->text() + eol;
+    text += QStringLiteral("FPS: ") + ui->lblFPS->text() + eol;
     text += QStringLiteral("Audio & Video streams:") + eol;
-    for (int row = 0; row < val->rowCount(); ++row) {
-        const QTableWidgetItem *key = val->item(row, 0);
-        const QTableWidgetItem *value = val->item(row, 1);
+    for (int row = 0; row < ui->val->rowCount(); ++row) {
+        const QTableWidgetItem *key = ui->val->item(row, 0);
+        const QTableWidgetItem *value = ui->val->item(row, 1);
         text += QStringLiteral("  ") + (key ? key->text() : QString()) + QStringLiteral(" - ")
             + (value ? value->text() : QString()) + eol;
     }
@@ -230,13 +176,13 @@ void TFormFileInfo::actSaveExecute()
 void TFormFileInfo::lblFileNameClick()
 {
     const QString path = shownFilePath();
-    if (!lblFileName->text().isEmpty() && FileExists(path))
+    if (!ui->lblFileName->text().isEmpty() && FileExists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TFormFileInfo::lblDirectoryClick()
 {
-    const QString folder = lblDirectory->text();
+    const QString folder = ui->lblDirectory->text();
     if (!folder.isEmpty() && DirExists(folder))
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

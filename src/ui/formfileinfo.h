@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
-class LinkLabel;
+#include <memory>
+
 class QAction;
-class QLabel;
-class QPushButton;
-class QTableWidget;
+
+namespace Ui {
+class TFormFileInfo;
+}
 
 // The probe result of the file selected in the main window. Created once, only hidden when closed;
 // it keeps showing the last file until UpdateList is called again.
@@ -18,6 +20,7 @@ class TFormFileInfo : public QDialog
 
 public:
     explicit TFormFileInfo(QWidget *parent = nullptr);
+    ~TFormFileInfo() override;
 
     void UpdateList(const TMediaInfo &info);
     void ClearAll();
@@ -30,24 +33,6 @@ public:
     // The path of the shown file and its folder, as the links open them.
     QString shownFilePath() const;
 
-    LinkLabel *lblFileName = nullptr;
-    LinkLabel *lblDirectory = nullptr;
-    QLabel *lblFileNameDesc = nullptr;
-    QLabel *lblDirectoryDesc = nullptr;
-    QLabel *lblFileSizeDesc = nullptr;
-    QLabel *lblFileSize = nullptr;
-    QLabel *lblDurationDesc = nullptr;
-    QLabel *lblDuration = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *lblFPS = nullptr;
-    QLabel *lblStreams = nullptr;
-    QTableWidget *val = nullptr;
-    QPushButton *BitBtn2 = nullptr; // Save...
-    QPushButton *BitBtn1 = nullptr; // Close
-    QAction *actSave = nullptr;
-    QAction *actClose = nullptr;
-    QAction *actEsc = nullptr;
-
 public Q_SLOTS:
     void actSaveExecute();
 
@@ -58,4 +43,8 @@ private:
     void lblFileNameClick();
     void lblDirectoryClick();
     void addRow(const QString &key, const QString &value);
+
+    const std::unique_ptr<Ui::TFormFileInfo> ui;
+    QAction *m_save = nullptr;
+    QAction *m_close = nullptr;
 };

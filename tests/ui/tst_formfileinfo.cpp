@@ -3,6 +3,7 @@
 #include "app/translators.h"
 #include "engine/mediaprobe.h"
 #include "linklabel.h"
+#include "findchild.h"
 #include "testhome.h"
 #include "urlcatcher.h"
 
@@ -34,8 +35,8 @@ private:
     static QStringList rows(const TFormFileInfo &window)
     {
         QStringList result;
-        for (int r = 0; r < window.val->rowCount(); ++r)
-            result << window.val->item(r, 0)->text() + QLatin1Char('|') + window.val->item(r, 1)->text();
+        for (int r = 0; r < child<QTableWidget>(window, "val")->rowCount(); ++r)
+            result << child<QTableWidget>(window, "val")->item(r, 0)->text() + QLatin1Char('|') + child<QTableWidget>(window, "val")->item(r, 1)->text();
         return result;
     }
 
@@ -54,10 +55,10 @@ private Q_SLOTS:
 
         TFormFileInfo window;
         window.UpdateList(GetMediaInfo(clip, QStringLiteral("/usr/bin/ffmpeg")));
-        QCOMPARE(window.lblFileName->text(), QStringLiteral("clip one.mp4"));
-        QCOMPARE(window.lblDirectory->text(), m_home.path());
-        QVERIFY(window.lblDuration->text().startsWith(QStringLiteral("00:00:02")));
-        QCOMPARE(window.lblFPS->text(), QStringLiteral("25.00"));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("clip one.mp4"));
+        QCOMPARE(child<QLabel>(window, "lblDirectory")->text(), m_home.path());
+        QVERIFY(child<QLabel>(window, "lblDuration")->text().startsWith(QStringLiteral("00:00:02")));
+        QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("25.00"));
         const QStringList streams = rows(window);
         QCOMPARE(streams.size(), 2);
         QVERIFY2(streams[0].contains(QStringLiteral(": Video: ")), qPrintable(streams[0]));
@@ -71,15 +72,15 @@ private Q_SLOTS:
         window.UpdateList(sample(QStringLiteral("/videos/a.avi")));
         QCOMPARE(rows(window), (QStringList{QStringLiteral("Stream #0|0: Video: mpeg4, yuv420p, 160x120"),
                                             QStringLiteral("|no colon here")}));
-        QCOMPARE(window.lblFileSize->text(), QStringLiteral("1.50 KB"));
-        QCOMPARE(window.lblDirectory->text(), QStringLiteral("/videos"));
+        QCOMPARE(child<QLabel>(window, "lblFileSize")->text(), QStringLiteral("1.50 KB"));
+        QCOMPARE(child<QLabel>(window, "lblDirectory")->text(), QStringLiteral("/videos"));
     }
 
     void fileAtTheRoot()
     {
         TFormFileInfo window;
         window.UpdateList(sample(QStringLiteral("/a.avi")));
-        QCOMPARE(window.lblDirectory->text(), QStringLiteral("/"));
+        QCOMPARE(child<QLabel>(window, "lblDirectory")->text(), QStringLiteral("/"));
         QCOMPARE(window.proposedSaveName(), QStringLiteral("/a.avi_info.txt"));
     }
 
@@ -90,9 +91,9 @@ private Q_SLOTS:
         info.FileSize = 5;
         TFormFileInfo window;
         window.UpdateList(info);
-        QCOMPARE(window.lblFileName->text(), QStringLiteral("b.mkv"));
-        QCOMPARE(window.lblDuration->text(), QString());
-        QCOMPARE(window.lblFPS->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("b.mkv"));
+        QCOMPARE(child<QLabel>(window, "lblDuration")->text(), QString());
+        QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("0.00"));
         QCOMPARE(rows(window), QStringList{QStringLiteral("|")});
     }
 
@@ -136,12 +137,12 @@ private Q_SLOTS:
         window.show();
         window.UpdateList(sample(video));
         UrlCatcher catcher;
-        QTest::mouseClick(window.lblFileName, Qt::LeftButton);
-        QTest::mouseClick(window.lblDirectory, Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(window, "lblFileName"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(window, "lblDirectory"), Qt::LeftButton);
         QCOMPARE(catcher.opened, (QList<QUrl>{QUrl::fromLocalFile(video), QUrl::fromLocalFile(m_home.path())}));
 
         QFile::remove(video);
-        QTest::mouseClick(window.lblFileName, Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(window, "lblFileName"), Qt::LeftButton);
         QCOMPARE(catcher.opened.size(), 2);
     }
 
@@ -153,13 +154,13 @@ private Q_SLOTS:
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Właściwości pliku video"));
-        QCOMPARE(window.lblStreams->text(), QStringLiteral("Strumienie Audio & Video :"));
-        QCOMPARE(window.val->horizontalHeaderItem(0)->text(), QStringLiteral("Strumień"));
-        QCOMPARE(window.lblFileName->text(), QStringLiteral("a.avi"));
+        QCOMPARE(child<QLabel>(window, "lblStreams")->text(), QStringLiteral("Strumienie Audio & Video :"));
+        QCOMPARE(child<QTableWidget>(window, "val")->horizontalHeaderItem(0)->text(), QStringLiteral("Strumień"));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("a.avi"));
         QCOMPARE(rows(window).size(), 2);
         translators.apply(Language::English);
         QCoreApplication::processEvents();
-        QCOMPARE(window.lblFileNameDesc->text(), QStringLiteral("File name :"));
+        QCOMPARE(child<QLabel>(window, "lblFileNameDesc")->text(), QStringLiteral("File name :"));
     }
 
     void escCloses()

@@ -1,4 +1,5 @@
 #include "fakedialogs.h"
+#include "findchild.h"
 #include "filelistview.h"
 #include "formabout.h"
 #include "formcmdline.h"
@@ -442,19 +443,19 @@ private Q_SLOTS:
         form.InitControls();
         form.actShowHideFileInfo->trigger();
         QVERIFY(m_tools.fileInfo->isVisible());
-        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("one.avi"));
-        QVERIFY(m_tools.fileInfo->val->rowCount() >= 2);
+        QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("one.avi"));
+        QVERIFY(child<QTableWidget>(*m_tools.fileInfo, "val")->rowCount() >= 2);
 
         select(1);
-        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("two.avi"));
-        QVERIFY(m_tools.fileInfo->lblDuration->text().contains(QStringLiteral("00:00:02")));
+        QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
+        QVERIFY(child<QLabel>(*m_tools.fileInfo, "lblDuration")->text().contains(QStringLiteral("00:00:02")));
         QCOMPARE(form.actExploreDirectory->text(), QStringLiteral("Open directory \"%1\"").arg(m_clips.path()));
 
         // Hidden, the window no longer follows.
         form.actShowHideFileInfo->trigger();
         QVERIFY(!m_tools.fileInfo->isVisible());
         select(0);
-        QCOMPARE(m_tools.fileInfo->lblFileName->text(), QStringLiteral("two.avi"));
+        QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
     }
 
     void fileInfoWithoutEncoder()
