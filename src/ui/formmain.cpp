@@ -11,6 +11,7 @@
 #include "icons.h"
 #include "settingspanels.h"
 #include "toolwindow.h"
+#include "unfinishedbatchoffer.h"
 #include "windowbatchview.h"
 
 #include "app/enablerules.h"
@@ -81,6 +82,7 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
+    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
 {
     FormCreate(startFiles);
 }
@@ -1128,6 +1130,7 @@ void TFormMain::rebuildDriver()
     });
     m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
+    m_driver->addObserver(*m_journal);
     m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {
         if (m_driver)
             m_driver->requestAbort();
@@ -1157,11 +1160,33 @@ BatchJob TFormMain::currentJob() const
     return job;
 }
 
-void TFormMain::runBatch(const QString &scriptFile)
+void TFormMain::offerUnfinishedBatch()
 {
     if (!m_driver || converting())
         return;
-    const BatchJob job = currentJob();
+    const std::optional<BatchRecord> record = UnfinishedBatchOffer(*m_dialogs, this).ask(m_params.BatchJournalFile);
+    if (!record)
+        return;
+    m_model->clear();
+    if (!loadUnfinishedRows(*record, *m_model)) {
+        discardUnfinishedBatch(m_params.BatchJournalFile);
+        return;
+    }
+    setEncoderSettings(record->job.settings);
+    setOutputOptions(record->job.options);
+    InitControls();
+    // The batch runs with the encoder it was started with; the program's setting stays.
+    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
+    m_journal->continueWith(*record);
+    runBatch(QString(), &record->job);
+    m_params.FFmpegExe = ffmpeg;
+}
+
+void TFormMain::runBatch(const QString &scriptFile, const BatchJob *given)
+{
+    if (!m_driver || converting())
+        return;
+    const BatchJob job = given ? *given : currentJob();
     try {
         if (scriptFile.isEmpty())
             m_driver->actConvertExecute(job);

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QToolBar;
 
 class BatchDriver;
+class BatchJournal;
 class SystemActions;
 class TFormAbout;
 class TFormCmdLine;
@@ -80,6 +81,9 @@ public:
     // Closes the window the usual way; during a batch, once the batch has ended. The
     // after-conversion actions end the program through this.
     void closeProgram();
+    // Offers to continue the batch that an earlier run left unfinished; a yes loads its rows and
+    // settings and starts it. Called once the window is up.
+    void offerUnfinishedBatch();
     // Starting folder of the Add files and script dialogs: the folder of the last file added.
     QString lastDir() const { return m_lastDir; }
 
@@ -214,7 +218,8 @@ private:
     void fillOutputLists();
     BatchJob currentJob() const;
     // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
-    void runBatch(const QString &scriptFile = QString());
+    // `job` replaces the window's settings (a continued batch brings its own).
+    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
     void rebuildDriver();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
@@ -239,6 +244,7 @@ private:
     SystemActions *m_system = nullptr;
     std::unique_ptr<WindowBatchView> m_view;
     std::unique_ptr<BatchDriver> m_driver;
+    std::unique_ptr<BatchJournal> m_journal;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
     QList<QAction *> m_actions;

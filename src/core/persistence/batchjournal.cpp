@@ -349,6 +349,8 @@ void BatchJournal::batchEnded()
 bool BatchJournal::lock()
 {
     unlock();
+    if (m_path.isEmpty())
+        return false;
     m_lockFd = openLockFile(m_path);
     if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
         return true;
