@@ -15,6 +15,7 @@
 #include "model/filelistmodel.h"
 #include "persistence/batchjournal.h"
 #include "persistence/filelists.h"
+#include "platform/logindinhibitor.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
 
@@ -248,6 +249,9 @@ int runJob(const char *name, const QString &scriptFile, const TAppParams &params
     driver.addObserver(journal);
     if (continued)
         journal.continueWith(*continued);
+    LogindSleepInhibitor inhibitor;
+    SleepWhileConvertingGuard awake(inhibitor);
+    driver.addObserver(awake);
 
     InterruptGuard interruptGuard;
     BatchEnd end;

@@ -31,6 +31,7 @@
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
+#include "platform/logindinhibitor.h"
 #include "platform/platformsystemactions.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
@@ -83,6 +84,8 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
     , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
+    , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
+    , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
 {
     FormCreate(startFiles);
 }
@@ -1131,6 +1134,7 @@ void TFormMain::rebuildDriver()
     m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
     m_driver->addObserver(*m_journal);
+    m_driver->addObserver(*m_awake);
     m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {
         if (m_driver)
             m_driver->requestAbort();

@@ -25,6 +25,8 @@ class QToolBar;
 
 class BatchDriver;
 class BatchJournal;
+class SleepInhibitor;
+class SleepWhileConvertingGuard;
 class SystemActions;
 class TFormAbout;
 class TFormCmdLine;
@@ -245,6 +247,8 @@ private:
     std::unique_ptr<WindowBatchView> m_view;
     std::unique_ptr<BatchDriver> m_driver;
     std::unique_ptr<BatchJournal> m_journal;
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+    std::unique_ptr<SleepWhileConvertingGuard> m_awake;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
     QList<QAction *> m_actions;
