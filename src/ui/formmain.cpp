@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include "batchendnotice.h"
 #include "dialogs.h"
 #include "filelistview.h"
 #include "formabout.h"
@@ -11,6 +12,7 @@
 #include "icons.h"
 #include "settingspanels.h"
 #include "toolwindow.h"
+#include "traynotifier.h"
 #include "unfinishedbatchoffer.h"
 #include "windowbatchview.h"
 
@@ -86,6 +88,7 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
+    , m_busNotifier(std::make_unique<DBusNotifier>())
 {
     FormCreate(startFiles);
 }
@@ -106,6 +109,8 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createPanels();
     createMenus();
     createTray();
+    m_trayNotifier = std::make_unique<TrayNotifier>(ti, *m_busNotifier);
+    m_notifier = m_trayNotifier.get();
 
     // Value lists and defaults.
     TEncoderSettings settings;
@@ -1118,6 +1123,11 @@ void TFormMain::setSystemActions(SystemActions *system)
     rebuildDriver();
 }
 
+void TFormMain::setNotifier(DesktopNotifier *notifier)
+{
+    m_notifier = notifier ? notifier : m_trayNotifier.get();
+}
+
 void TFormMain::rebuildDriver()
 {
     disconnect(m_abortConnection);
@@ -1125,12 +1135,18 @@ void TFormMain::rebuildDriver()
     m_view.reset();
     if (!m_tools.progress || !m_tools.errors)
         return;
-    m_view = std::make_unique<WindowBatchView>(*m_tools.progress, *m_tools.errors, [this](bool locked) {
-        if (locked)
-            DisableAll();
-        else
-            EnableAll();
-    });
+    m_view = std::make_unique<WindowBatchView>(
+        *m_tools.progress, *m_tools.errors,
+        [this](bool locked) {
+            if (locked)
+                DisableAll();
+            else
+                EnableAll();
+        },
+        [this](const QString &summary) {
+            // Any window of the program, the progress window too, has the user's eyes.
+            BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
+        });
     m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
     m_driver->addObserver(*m_journal);

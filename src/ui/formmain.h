@@ -26,6 +26,7 @@ class QToolBar;
 class BatchDriver;
 class BatchJournal;
 class SleepInhibitor;
+class DesktopNotifier;
 class SleepWhileConvertingGuard;
 class SystemActions;
 class TFormAbout;
@@ -77,6 +78,9 @@ public:
     // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
     // the default.
     void setSystemActions(SystemActions *system);
+    // Where the summary of a batch that ends while the window is not active goes; by default the
+    // tray's balloon or the desktop's notification service. nullptr restores the default.
+    void setNotifier(DesktopNotifier *notifier);
     // The driver of this window's batches; nullptr until the progress and errors windows are set.
     BatchDriver *batchDriver() const { return m_driver.get(); }
     bool converting() const;
@@ -249,6 +253,9 @@ private:
     std::unique_ptr<BatchJournal> m_journal;
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
+    std::unique_ptr<DesktopNotifier> m_busNotifier;
+    std::unique_ptr<DesktopNotifier> m_trayNotifier;
+    DesktopNotifier *m_notifier = nullptr;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
     QList<QAction *> m_actions;

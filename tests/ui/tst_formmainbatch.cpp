@@ -1,4 +1,5 @@
 #include "fakedialogs.h"
+#include "fakenotifier.h"
 #include "filelistview.h"
 #include "formabout.h"
 #include "formcmdline.h"
@@ -588,6 +589,34 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY(m_dialogs.warnings.first().contains(QStringLiteral("unfinished batch")));
         QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+    }
+
+    // The summary reaches the desktop only when the user is looking elsewhere.
+    void batchEndNotifiesWhenInactive_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("window active") << true;
+        QTest::newRow("window not active") << false;
+    }
+    void batchEndNotifiesWhenInactive()
+    {
+        QFETCH(bool, active);
+        TFormMain &form = makeForm();
+        FakeNotifier notifier;
+        form.setNotifier(&notifier);
+        QVERIFY(form.AddToList(m_clip1));
+        whenConverting(0, [this, active] { QApplication::setActiveWindow(active ? m_form.get() : nullptr); });
+        form.actConvert->trigger();
+        QCOMPARE(QApplication::activeWindow() != nullptr, active);
+        if (active) {
+            QVERIFY(notifier.sent.isEmpty());
+        } else {
+            QCOMPARE(notifier.sent.size(), 1);
+            QCOMPARE(notifier.sent.first().at(0), QStringLiteral("Quorvex"));
+            QCOMPARE(notifier.sent.first().at(1), m_tools.progress->lblStatus->text());
+            QVERIFY(notifier.sent.first().at(1).startsWith(QStringLiteral("Summary: 1 done")));
+        }
+        form.setNotifier(nullptr);
     }
 
     // A batch that ends in the window leaves no journal behind.
