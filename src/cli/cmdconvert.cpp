@@ -181,8 +181,9 @@ public:
         }
         const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
         for (const QString &rule : parser.values(m_ifExists)) {
-            line.output.OutputExists = static_cast<int>(rules.indexOf(rule));
-            if (line.output.OutputExists < 0) {
+            const qsizetype stored = rules.indexOf(rule);
+            line.output.OutputExists = outputExistsRule(int(stored));
+            if (stored < 0) {
                 error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(rule);
                 return false;
             }

@@ -536,8 +536,9 @@ void TFormMain::setEncoderSettings(const TEncoderSettings &settings)
 TOutputOptions TFormMain::outputOptions() const
 {
     TOutputOptions o;
-    o.OutputExists = cbOutputExists->currentIndex();
-    o.AfterConversion = cbAfterConversion->currentIndex();
+    // The lists show the choices in their stored order.
+    o.OutputExists = outputExistsRule(cbOutputExists->currentIndex());
+    o.AfterConversion = afterConversionAction(cbAfterConversion->currentIndex());
     o.OutIn = rbOutDirIsInDir->isChecked();
     o.OutDir = edOutDir->text();
     return o;
@@ -550,8 +551,8 @@ void TFormMain::setOutputOptions(const TOutputOptions &o)
     const auto pick = [](QComboBox *combo, int index) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
-    pick(cbOutputExists, o.OutputExists);
-    pick(cbAfterConversion, o.AfterConversion);
+    pick(cbOutputExists, storedChoice(o.OutputExists));
+    pick(cbAfterConversion, storedChoice(o.AfterConversion));
     rbOutDirIsInDir->setChecked(o.OutIn);
     rbOutDir->setChecked(!o.OutIn);
     edOutDir->setText(o.OutDir);

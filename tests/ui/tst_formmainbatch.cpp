@@ -127,7 +127,7 @@ private:
     void setAfterConversion(int action)
     {
         TOutputOptions o = m_form->outputOptions();
-        o.AfterConversion = action;
+        o.AfterConversion = static_cast<AfterConversionAction>(action);
         m_form->setOutputOptions(o);
     }
 

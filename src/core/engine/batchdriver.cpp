@@ -261,14 +261,14 @@ BatchEnd BatchDriver::Batch::run()
     }
     if (!s.AbortRequested && errors == 0) {
         switch (job.options.AfterConversion) {
-        case 1:
+        case AfterConversionAction::CloseProgram:
             d.m_system.closeProgram();
             break;
-        case 2:
+        case AfterConversionAction::PowerOff:
             d.m_system.powerOff();
             d.m_system.closeProgram();
             break;
-        default:
+        case AfterConversionAction::Nothing:
             break;
         }
     }
@@ -300,13 +300,14 @@ bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
 BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
 {
     switch (job.options.OutputExists) {
-    case 1:
+    case OutputExistsRule::Overwrite:
         return ExistsRule::Overwrite;
-    case 2:
+    case OutputExistsRule::Skip:
         return ExistsRule::Skip;
-    default:
-        return ExistsRule::Rename;
+    case OutputExistsRule::Rename:
+        break;
     }
+    return ExistsRule::Rename;
 }
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)

@@ -115,8 +115,8 @@ QByteArray journalText(const BatchRecord &record)
     IniFile profile;
     SaveProfile(record.job.settings, profile);
     QJsonObject options{
-        {QStringLiteral("outputExists"), record.job.options.OutputExists},
-        {QStringLiteral("afterConversion"), record.job.options.AfterConversion},
+        {QStringLiteral("outputExists"), storedChoice(record.job.options.OutputExists)},
+        {QStringLiteral("afterConversion"), storedChoice(record.job.options.AfterConversion)},
         {QStringLiteral("outIn"), record.job.options.OutIn},
         {QStringLiteral("outDir"), record.job.options.OutDir},
     };
@@ -183,8 +183,8 @@ std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem
     for (const QJsonValue &line : root.value(QStringLiteral("additionalParams")).toArray())
         record.job.settings.AdditionalParams << line.toString();
     const QJsonObject out = options.toObject();
-    record.job.options.OutputExists = out.value(QStringLiteral("outputExists")).toInt();
-    record.job.options.AfterConversion = out.value(QStringLiteral("afterConversion")).toInt();
+    record.job.options.OutputExists = outputExistsRule(out.value(QStringLiteral("outputExists")).toInt());
+    record.job.options.AfterConversion = afterConversionAction(out.value(QStringLiteral("afterConversion")).toInt());
     record.job.options.OutIn = out.value(QStringLiteral("outIn")).toBool(true);
     record.job.options.OutDir = out.value(QStringLiteral("outDir")).toString();
     record.job.decimalSeparator = separator.at(0);

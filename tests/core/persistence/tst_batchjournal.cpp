@@ -23,8 +23,8 @@ BatchJob changedJob()
     job.settings.CreateThumb = false;
     job.settings.Resolution = 2;
     job.settings.AdditionalParams = {QStringLiteral("-tune film"), QStringLiteral("-movflags +faststart")};
-    job.options.OutputExists = 2;
-    job.options.AfterConversion = 1;
+    job.options.OutputExists = OutputExistsRule::Skip;
+    job.options.AfterConversion = AfterConversionAction::CloseProgram;
     job.options.OutIn = false;
     job.options.OutDir = QStringLiteral("/srv/films/psp");
     job.resolutionList = {QStringLiteral("Auto"), QStringLiteral("Custom"), QStringLiteral("320x240")};
