@@ -171,6 +171,26 @@
         <source>no file left to convert</source>
         <translation>nie został żaden plik do konwersji</translation>
     </message>
+    <message>
+        <source>there is no unfinished batch to continue</source>
+        <translation>nie ma niedokończonej serii do kontynuowania</translation>
+    </message>
+    <message>
+        <source>the unfinished batch is still running in another program</source>
+        <translation>niedokończona seria wciąż trwa w innym programie</translation>
+    </message>
+    <message>
+        <source>the journal of the unfinished batch is damaged (%1); it is ignored</source>
+        <translation>dziennik niedokończonej serii jest uszkodzony (%1); zostaje pominięty</translation>
+    </message>
+    <message>
+        <source>the unfinished batch names a file type that is not accepted</source>
+        <translation>niedokończona seria zawiera nieobsługiwany typ pliku</translation>
+    </message>
+    <message>
+        <source>Continuing the unfinished batch: %1 of %2 done</source>
+        <translation>Kontynuacja niedokończonej serii: gotowe %1 z %2</translation>
+    </message>
 </context>
 <context>
     <name>OutputMonitor</name>
@@ -960,6 +980,43 @@
     <message>
         <source>Created with </source>
         <translation>Utworzono przy użyciu </translation>
+    </message>
+</context>
+<context>
+    <name>BatchJournal</name>
+    <message>
+        <source>unknown version</source>
+        <translation>nieznana wersja</translation>
+    </message>
+    <message>
+        <source>incomplete</source>
+        <translation>niekompletny</translation>
+    </message>
+    <message>
+        <source>a row is incomplete</source>
+        <translation>niekompletny wiersz</translation>
+    </message>
+    <message>
+        <source>a converted row is incomplete</source>
+        <translation>niekompletny wiersz przekonwertowanego pliku</translation>
+    </message>
+</context>
+<context>
+    <name>UnfinishedBatchOffer</name>
+    <message>
+        <source>The journal of an unfinished batch is damaged (%1); it is ignored.</source>
+        <translation>Dziennik niedokończonej serii jest uszkodzony (%1); zostaje pominięty.</translation>
+    </message>
+    <message>
+        <source>Continue the unfinished batch? %1 of %2 done</source>
+        <translation>Kontynuować niedokończoną serię? Gotowe %1 z %2</translation>
+    </message>
+</context>
+<context>
+    <name>SleepInhibitor</name>
+    <message>
+        <source>Quorvex is converting videos</source>
+        <translation>Quorvex konwertuje filmy</translation>
     </message>
 </context>
 </TS>

@@ -13,7 +13,9 @@
 #include "engine/systemactions.h"
 #include "model/fileadmission.h"
 #include "model/filelistmodel.h"
+#include "persistence/batchjournal.h"
 #include "persistence/filelists.h"
+#include "platform/logindinhibitor.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
 
@@ -179,8 +181,9 @@ public:
         }
         const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
         for (const QString &rule : parser.values(m_ifExists)) {
-            line.output.OutputExists = static_cast<int>(rules.indexOf(rule));
-            if (line.output.OutputExists < 0) {
+            const qsizetype stored = rules.indexOf(rule);
+            line.output.OutputExists = outputExistsRule(int(stored));
+            if (stored < 0) {
                 error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(rule);
                 return false;
             }
@@ -232,6 +235,105 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
     return true;
 }
 
+// Runs the batch (a script when `scriptFile` is set) and reports it. `continued` is the record of
+// an interrupted batch that this one continues.
+int runJob(const char *name, const QString &scriptFile, const TAppParams &params, FileListModel &rows,
+           const BatchJob &job, const BatchRecord *continued, QTextStream &out, QTextStream &err)
+{
+    const bool script = !scriptFile.isEmpty();
+    ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
+    StreamMessageSink messages(err);
+    NoSystemActions system;
+    BatchDriver driver(params, rows, view, messages, system, 0);
+    view.setDriver(&driver);
+    BatchJournal journal(params.BatchJournalFile, params.FFmpegExe);
+    driver.addObserver(journal);
+    if (continued)
+        journal.continueWith(*continued);
+    LogindSleepInhibitor inhibitor;
+    SleepWhileConvertingGuard awake(inhibitor);
+    driver.addObserver(awake);
+
+    InterruptGuard interruptGuard;
+    BatchEnd end;
+    try {
+        end = script ? driver.actSaveBATExecute(job, scriptFile) : driver.actConvertExecute(job);
+    } catch (const std::exception &e) {
+        view.clearProgressLine();
+        err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+        return ExitFailed;
+    }
+    view.clearProgressLine();
+
+    const BatchState &state = driver.state();
+    switch (end) {
+    case BatchEnd::Refused:
+        return ExitUsage;
+    case BatchEnd::FolderFailed:
+        return ExitFailed;
+    case BatchEnd::NoCheckedRows:
+    case BatchEnd::Finished:
+        break;
+    }
+    if (state.ErrorCount() > 0) {
+        out << state.Errors.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::flush;
+    }
+    if (!view.summary().isEmpty())
+        out << view.summary() << Qt::endl;
+    return state.ErrorCount() > 0 || state.AbortRequested ? ExitFailed : ExitOk;
+}
+
+// convert --resume: the batch that a killed or crashed run left unfinished, with its own settings.
+int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream &out, QTextStream &err)
+{
+    const QString name = QStringLiteral("quorvex-cli convert: ");
+    const QStringList allowed = {QStringLiteral("resume"), QStringLiteral("lang")};
+    for (const QString &option : parser.optionNames()) {
+        if (!allowed.contains(option)) {
+            err << name << QStringLiteral("--resume continues the stored batch with its own settings and files; "
+                                          "--%1 does not go with it").arg(option) << Qt::endl;
+            return ExitUsage;
+        }
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << name << "--resume continues the stored batch with its own files; name none" << Qt::endl;
+        return ExitUsage;
+    }
+    TAppParams params = TAppParams::create();
+    params.language = language;
+    const UnfinishedBatch found = findUnfinishedBatch(params.BatchJournalFile);
+    switch (found.kind) {
+    case UnfinishedBatch::Kind::None:
+        err << name << QCoreApplication::translate("CliConvert", "there is no unfinished batch to continue") << Qt::endl;
+        return ExitNothingToResume;
+    case UnfinishedBatch::Kind::Running:
+        err << name << QCoreApplication::translate("CliConvert", "the unfinished batch is still running in another program")
+            << Qt::endl;
+        return ExitNothingToResume;
+    case UnfinishedBatch::Kind::Damaged:
+        err << name
+            << QCoreApplication::translate("CliConvert", "the journal of the unfinished batch is damaged (%1); it is ignored")
+                   .arg(found.problem)
+            << Qt::endl;
+        discardUnfinishedBatch(params.BatchJournalFile);
+        return ExitNothingToResume;
+    case UnfinishedBatch::Kind::Found:
+        break;
+    }
+    FileListModel rows;
+    if (!loadUnfinishedRows(found.record, rows)) {
+        err << name << QCoreApplication::translate("CliConvert", "the unfinished batch names a file type that is not accepted")
+            << Qt::endl;
+        return ExitNothingToResume;
+    }
+    out << QCoreApplication::translate("CliConvert", "Continuing the unfinished batch: %1 of %2 done")
+               .arg(found.record.finishedCount())
+               .arg(found.record.checkedCount())
+        << Qt::endl;
+    params.FFmpegExe = found.record.ffmpeg;
+    return runJob("convert", QString(), params, rows, found.record.job, &found.record, out, err);
+}
+
 int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
 {
     CommandParser command(name,
@@ -242,11 +344,23 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     const OutputOptions outputOptions(script);
     line.settings.addTo(command.parser());
     outputOptions.addTo(command.parser());
+    const QCommandLineOption resume(QStringLiteral("resume"),
+                                    QStringLiteral("Continue the batch that an earlier run left unfinished (killed, "
+                                                   "crashed, power failure), with its own settings and files."));
+    if (!script)
+        command.parser().addOption(resume);
     command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to convert."),
                                            QStringLiteral("FILE..."));
     if (const std::optional<int> status = command.parse(args, out, err))
         return *status;
     QString error;
+    if (!script && command.parser().isSet(resume)) {
+        if (!line.settings.read(command.parser(), error))
+            return command.refused(error, err);
+        Translators translators;
+        translators.apply(line.settings.language);
+        return resumeBatch(command.parser(), line.settings.language, out, err);
+    }
     if (!line.settings.read(command.parser(), error) || !outputOptions.read(command.parser(), line, error))
         return command.refused(error, err);
     line.files = command.parser().positionalArguments();
@@ -275,45 +389,12 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
         return ExitUsage;
     }
 
-    ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
-    StreamMessageSink messages(err);
-    NoSystemActions system;
-    BatchDriver driver(params, rows, view, messages, system, 0);
-    view.setDriver(&driver);
-
     BatchJob job;
     job.settings = line.settings.settings;
     job.options = line.output;
     job.resolutionList = cliResolutionList();
     job.decimalSeparator = systemDecimalSeparator();
-
-    InterruptGuard interruptGuard;
-    BatchEnd end;
-    try {
-        end = script ? driver.actSaveBATExecute(job, line.scriptFile) : driver.actConvertExecute(job);
-    } catch (const std::exception &e) {
-        view.clearProgressLine();
-        err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
-        return ExitFailed;
-    }
-    view.clearProgressLine();
-
-    const BatchState &state = driver.state();
-    switch (end) {
-    case BatchEnd::Refused:
-        return ExitUsage;
-    case BatchEnd::FolderFailed:
-        return ExitFailed;
-    case BatchEnd::NoCheckedRows:
-    case BatchEnd::Finished:
-        break;
-    }
-    if (state.ErrorCount() > 0) {
-        out << state.Errors.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::flush;
-    }
-    if (!view.summary().isEmpty())
-        out << view.summary() << Qt::endl;
-    return state.ErrorCount() > 0 || state.AbortRequested ? ExitFailed : ExitOk;
+    return runJob(name, script ? line.scriptFile : QString(), params, rows, job, nullptr, out, err);
 }
 
 } // namespace

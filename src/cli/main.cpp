@@ -24,7 +24,8 @@ const std::array<CliCommand, 5> commands = {{
     {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
      runProbeCommand},
     {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
-                "                                convert the files",
+                "                                convert the files\n"
+                "  convert --resume              continue the batch that a killed run left unfinished",
      runConvertCommand},
     {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...\n"
                "                                write the conversion as a script instead of running it",
@@ -52,7 +53,8 @@ void printHelp(QTextStream &out)
            "  --ffmpeg PATH                 the FFmpeg program to run\n"
            "  --list F.lst                  add the files of a saved file list (repeatable)\n"
            "\nAn option's value may follow it as the next argument or after '=' (--lang=pl).\n"
-           "\nExit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting.\n";
+           "\nExit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting,\n"
+           "3 convert --resume found no unfinished batch.\n";
 }
 
 const CliCommand *findCommand(const QString &name)

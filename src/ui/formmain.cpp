@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include "batchendnotice.h"
 #include "dialogs.h"
 #include "filelistview.h"
 #include "formabout.h"
@@ -11,6 +12,8 @@
 #include "icons.h"
 #include "settingspanels.h"
 #include "toolwindow.h"
+#include "traynotifier.h"
+#include "unfinishedbatchoffer.h"
 #include "windowbatchview.h"
 
 #include "app/enablerules.h"
@@ -30,6 +33,7 @@
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
+#include "platform/logindinhibitor.h"
 #include "platform/platformsystemactions.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
@@ -81,6 +85,10 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
+    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
+    , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
+    , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
+    , m_busNotifier(std::make_unique<DBusNotifier>())
 {
     FormCreate(startFiles);
 }
@@ -101,6 +109,8 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createPanels();
     createMenus();
     createTray();
+    m_trayNotifier = std::make_unique<TrayNotifier>(ti, *m_busNotifier);
+    m_notifier = m_trayNotifier.get();
 
     // Value lists and defaults.
     TEncoderSettings settings;
@@ -526,8 +536,9 @@ void TFormMain::setEncoderSettings(const TEncoderSettings &settings)
 TOutputOptions TFormMain::outputOptions() const
 {
     TOutputOptions o;
-    o.OutputExists = cbOutputExists->currentIndex();
-    o.AfterConversion = cbAfterConversion->currentIndex();
+    // The lists show the choices in their stored order.
+    o.OutputExists = outputExistsRule(cbOutputExists->currentIndex());
+    o.AfterConversion = afterConversionAction(cbAfterConversion->currentIndex());
     o.OutIn = rbOutDirIsInDir->isChecked();
     o.OutDir = edOutDir->text();
     return o;
@@ -540,8 +551,8 @@ void TFormMain::setOutputOptions(const TOutputOptions &o)
     const auto pick = [](QComboBox *combo, int index) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
-    pick(cbOutputExists, o.OutputExists);
-    pick(cbAfterConversion, o.AfterConversion);
+    pick(cbOutputExists, storedChoice(o.OutputExists));
+    pick(cbAfterConversion, storedChoice(o.AfterConversion));
     rbOutDirIsInDir->setChecked(o.OutIn);
     rbOutDir->setChecked(!o.OutIn);
     edOutDir->setText(o.OutDir);
@@ -1113,6 +1124,11 @@ void TFormMain::setSystemActions(SystemActions *system)
     rebuildDriver();
 }
 
+void TFormMain::setNotifier(DesktopNotifier *notifier)
+{
+    m_notifier = notifier ? notifier : m_trayNotifier.get();
+}
+
 void TFormMain::rebuildDriver()
 {
     disconnect(m_abortConnection);
@@ -1120,14 +1136,22 @@ void TFormMain::rebuildDriver()
     m_view.reset();
     if (!m_tools.progress || !m_tools.errors)
         return;
-    m_view = std::make_unique<WindowBatchView>(*m_tools.progress, *m_tools.errors, [this](bool locked) {
-        if (locked)
-            DisableAll();
-        else
-            EnableAll();
-    });
+    m_view = std::make_unique<WindowBatchView>(
+        *m_tools.progress, *m_tools.errors,
+        [this](bool locked) {
+            if (locked)
+                DisableAll();
+            else
+                EnableAll();
+        },
+        [this](const QString &summary) {
+            // Any window of the program, the progress window too, has the user's eyes.
+            BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
+        });
     m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
+    m_driver->addObserver(*m_journal);
+    m_driver->addObserver(*m_awake);
     m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {
         if (m_driver)
             m_driver->requestAbort();
@@ -1157,11 +1181,33 @@ BatchJob TFormMain::currentJob() const
     return job;
 }
 
-void TFormMain::runBatch(const QString &scriptFile)
+void TFormMain::offerUnfinishedBatch()
 {
     if (!m_driver || converting())
         return;
-    const BatchJob job = currentJob();
+    const std::optional<BatchRecord> record = UnfinishedBatchOffer(*m_dialogs, this).ask(m_params.BatchJournalFile);
+    if (!record)
+        return;
+    m_model->clear();
+    if (!loadUnfinishedRows(*record, *m_model)) {
+        discardUnfinishedBatch(m_params.BatchJournalFile);
+        return;
+    }
+    setEncoderSettings(record->job.settings);
+    setOutputOptions(record->job.options);
+    InitControls();
+    // The batch runs with the encoder it was started with; the program's setting stays.
+    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
+    m_journal->continueWith(*record);
+    runBatch(QString(), &record->job);
+    m_params.FFmpegExe = ffmpeg;
+}
+
+void TFormMain::runBatch(const QString &scriptFile, const BatchJob *given)
+{
+    if (!m_driver || converting())
+        return;
+    const BatchJob job = given ? *given : currentJob();
     try {
         if (scriptFile.isEmpty())
             m_driver->actConvertExecute(job);

@@ -24,6 +24,10 @@ class QSystemTrayIcon;
 class QToolBar;
 
 class BatchDriver;
+class BatchJournal;
+class SleepInhibitor;
+class DesktopNotifier;
+class SleepWhileConvertingGuard;
 class SystemActions;
 class TFormAbout;
 class TFormCmdLine;
@@ -74,12 +78,18 @@ public:
     // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
     // the default.
     void setSystemActions(SystemActions *system);
+    // Where the summary of a batch that ends while the window is not active goes; by default the
+    // tray's balloon or the desktop's notification service. nullptr restores the default.
+    void setNotifier(DesktopNotifier *notifier);
     // The driver of this window's batches; nullptr until the progress and errors windows are set.
     BatchDriver *batchDriver() const { return m_driver.get(); }
     bool converting() const;
     // Closes the window the usual way; during a batch, once the batch has ended. The
     // after-conversion actions end the program through this.
     void closeProgram();
+    // Offers to continue the batch that an earlier run left unfinished; a yes loads its rows and
+    // settings and starts it. Called once the window is up.
+    void offerUnfinishedBatch();
     // Starting folder of the Add files and script dialogs: the folder of the last file added.
     QString lastDir() const { return m_lastDir; }
 
@@ -214,7 +224,8 @@ private:
     void fillOutputLists();
     BatchJob currentJob() const;
     // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
-    void runBatch(const QString &scriptFile = QString());
+    // `job` replaces the window's settings (a continued batch brings its own).
+    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
     void rebuildDriver();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
@@ -239,6 +250,12 @@ private:
     SystemActions *m_system = nullptr;
     std::unique_ptr<WindowBatchView> m_view;
     std::unique_ptr<BatchDriver> m_driver;
+    std::unique_ptr<BatchJournal> m_journal;
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+    std::unique_ptr<SleepWhileConvertingGuard> m_awake;
+    std::unique_ptr<DesktopNotifier> m_busNotifier;
+    std::unique_ptr<DesktopNotifier> m_trayNotifier;
+    DesktopNotifier *m_notifier = nullptr;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
     QList<QAction *> m_actions;

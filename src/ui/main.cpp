@@ -32,6 +32,7 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
         window.AddToList(file);
     window.resize(900, 680);
     window.show();
+    QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     QEventLoop loop;
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec();
@@ -79,5 +80,6 @@ int main(int argc, char *argv[])
 
     QObject::connect(&window, &TFormMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
+    QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     return app.exec();
 }

@@ -8,10 +8,12 @@
 
 #include <utility>
 
-WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked)
+WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked,
+                                 std::function<void(const QString &)> finished)
     : m_progress(progress)
     , m_errors(errors)
     , m_setLocked(std::move(setLocked))
+    , m_finished(std::move(finished))
 {
 }
 
@@ -110,6 +112,8 @@ void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.
     m_progress.setStatusText(summary.text());
+    if (m_finished)
+        m_finished(summary.text());
 }
 
 void WindowBatchView::pumpEvents()

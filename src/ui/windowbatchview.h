@@ -18,7 +18,9 @@ class TFormProgress;
 class WindowBatchView : public BatchView
 {
 public:
-    WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked);
+    // `finished` gets the summary of every conversion batch that went through its rows.
+    WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked,
+                    std::function<void(const QString &)> finished = {});
 
     void attach(const BatchState &state);
 
@@ -45,5 +47,6 @@ private:
     TFormProgress &m_progress;
     TFormErrors &m_errors;
     std::function<void(bool)> m_setLocked;
+    std::function<void(const QString &)> m_finished;
     const BatchState *m_state = nullptr;
 };

@@ -1,16 +1,25 @@
 #include "testhome.h"
 
 TestHome::TestHome()
-    : m_previous(qgetenv("QUORVEX_HOME"))
-    , m_hadPrevious(qEnvironmentVariableIsSet("QUORVEX_HOME"))
 {
-    qputenv("QUORVEX_HOME", m_dir.path().toLocal8Bit());
+    replace("QUORVEX_HOME", m_dir.path().toLocal8Bit());
+    const QByteArray nowhere = "unix:path=" + m_dir.filePath(QStringLiteral("no-bus")).toLocal8Bit();
+    replace("DBUS_SYSTEM_BUS_ADDRESS", nowhere);
+    replace("DBUS_SESSION_BUS_ADDRESS", nowhere);
 }
 
 TestHome::~TestHome()
 {
-    if (m_hadPrevious)
-        qputenv("QUORVEX_HOME", m_previous);
-    else
-        qunsetenv("QUORVEX_HOME");
+    for (const Saved &saved : std::as_const(m_saved)) {
+        if (saved.set)
+            qputenv(saved.name, saved.value);
+        else
+            qunsetenv(saved.name);
+    }
+}
+
+void TestHome::replace(const char *name, const QByteArray &value)
+{
+    m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    qputenv(name, value);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 // Points QUORVEX_HOME at a fresh temporary folder for the lifetime of the object,
-// so no test reads or writes the user's real data folder.
+// so no test reads or writes the user's real data folder. The system and session buses are
+// pointed at nothing meanwhile: no test takes a real sleep lock or shows a real notification.
 class TestHome
 {
 public:
@@ -19,6 +21,12 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    void replace(const char *name, const QByteArray &value);
+    QList<Saved> m_saved;
 };

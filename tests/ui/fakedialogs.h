@@ -14,6 +14,7 @@ public:
     {
         bool answer = false;
         int questions = 0;
+        QStringList questionTexts;
         QStringList filesToOpen;
         QString fileToSave;
         QStringList errors;
@@ -26,9 +27,10 @@ public:
     };
     explicit FakeDialogs(State &state) : m_state(state) {}
 
-    bool askYesNo(QWidget *, const QString &) override
+    bool askYesNo(QWidget *, const QString &text) override
     {
         ++m_state.questions;
+        m_state.questionTexts.append(text);
         return m_state.answer;
     }
     QStringList openFiles(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen; }

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(form->pos(), QPoint(0, 0));
         QCOMPARE(form->size(), QSize(700, 500));
         QCOMPARE(form->lastDir(), DefaultOutDir());
-        QCOMPARE(form->outputOptions().OutputExists, 0);
+        QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Rename);
     }
 
     // Stored positions that name no entry show the default entry, never an empty box.
@@ -168,8 +168,8 @@ private Q_SLOTS:
             {form->pnBottom->cbAudioSampling, defaults.AudioSampling},
             {form->pnBottom->cbResolution, defaults.Resolution},
             {form->pnBottom->cbThumbFormat, defaults.ThumbFormat},
-            {form->cbOutputExists, TOutputOptions().OutputExists},
-            {form->cbAfterConversion, TOutputOptions().AfterConversion},
+            {form->cbOutputExists, storedChoice(TOutputOptions().OutputExists)},
+            {form->cbAfterConversion, storedChoice(TOutputOptions().AfterConversion)},
         };
         for (const auto &box : boxes) {
             QCOMPARE(box.combo->currentIndex(), box.expected);
@@ -527,7 +527,7 @@ private Q_SLOTS:
             s.CreateThumb = false;
             form->setEncoderSettings(s);
             TOutputOptions o = form->outputOptions();
-            o.OutputExists = 2;
+            o.OutputExists = OutputExistsRule::Skip;
             o.OutIn = false;
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
@@ -549,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(form->encoderSettings().OutputFormat, 2);
         QCOMPARE(form->encoderSettings().Volume, 40);
         QVERIFY(!form->encoderSettings().CreateThumb);
-        QCOMPARE(form->outputOptions().OutputExists, 2);
+        QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Skip);
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
         QCOMPARE(form->lv->columnWidth(4), 123);

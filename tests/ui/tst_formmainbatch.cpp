@@ -1,4 +1,5 @@
 #include "fakedialogs.h"
+#include "fakenotifier.h"
 #include "findchild.h"
 #include "filelistview.h"
 #include "formabout.h"
@@ -22,6 +23,8 @@
 #include "engine/numbercheck.h"
 #include "engine/systemactions.h"
 #include "model/filelistmodel.h"
+#include "persistence/batchjournal.h"
+#include "app/settingsmodel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -125,8 +128,35 @@ private:
     void setAfterConversion(int action)
     {
         TOutputOptions o = m_form->outputOptions();
-        o.AfterConversion = action;
+        o.AfterConversion = static_cast<AfterConversionAction>(action);
         m_form->setOutputOptions(o);
+    }
+
+    // Leaves the journal of a two-row batch that died after its first row: that row's result is
+    // `firstResult` in the output folder. The batch's own settings make no thumbnails.
+    QString leaveUnfinishedBatch(const QByteArray &firstResult)
+    {
+        TEncoderSettings settings;
+        TOutputOptions options;
+        BatchJob job;
+        job.resolutionList = PrepareControls(m_params.ResolutionsFile, settings, options).resolutions;
+        SetDefaultParams(settings);
+        settings.CreateThumb = false;
+        options.OutIn = false;
+        options.OutDir = outDir();
+        job.settings = settings;
+        job.options = options;
+        job.decimalSeparator = QLatin1Char('.');
+        FileListModel rows;
+        rows.AddToList(m_clip1);
+        rows.AddToList(m_clip2);
+        const QString output = QDir(outDir()).filePath(QStringLiteral("one.mp4"));
+        QDir().mkpath(outDir());
+        writeFileBytes(output, firstResult);
+        BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe);
+        journal.batchStarted(job, rows);
+        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+        return output;
     }
 
 private Q_SLOTS:
@@ -511,6 +541,97 @@ private Q_SLOTS:
         QCOMPARE(form.actConvert->text(), QStringLiteral("Convert checked files"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
         QCOMPARE(form.cbOutputExists->currentIndex(), 2);
+    }
+
+    // Yes continues the batch with its own settings and converts only the row still to do.
+    void unfinishedBatchContinued()
+    {
+        leaveUnfinishedBatch("the first result");
+        TFormMain &form = makeForm();
+        QVERIFY(form.encoderSettings().CreateThumb);
+        m_dialogs.answer = true;
+        form.offerUnfinishedBatch();
+
+        QCOMPARE(m_dialogs.questionTexts, QStringList{QStringLiteral("Continue the unfinished batch? 1 of 2 done")});
+        QCOMPARE(form.fileList().count(), 2);
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+        QVERIFY(!form.fileList().isChecked(0));
+        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
+        QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QCOMPARE(readFileBytes(QDir(outDir()).filePath(QStringLiteral("one.mp4"))), QByteArray("the first result"));
+        QVERIFY(!form.encoderSettings().CreateThumb);
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+        QVERIFY(!form.isLocked());
+        QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
+    }
+
+    // No forgets the batch; nothing is converted and the question does not come again.
+    void unfinishedBatchDeclined()
+    {
+        leaveUnfinishedBatch("the first result");
+        TFormMain &form = makeForm();
+        m_dialogs.answer = false;
+        form.offerUnfinishedBatch();
+        QCOMPARE(m_dialogs.questions, 1);
+        QCOMPARE(form.fileList().count(), 0);
+        QCOMPARE(outputs(), QStringList{QStringLiteral("one.mp4")});
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+        form.offerUnfinishedBatch();
+        QCOMPARE(m_dialogs.questions, 1);
+    }
+
+    // A damaged journal is named in a warning and removed, without a question.
+    void unfinishedBatchDamaged()
+    {
+        writeFileBytes(m_params.BatchJournalFile, "{\"version\": 1, \"rows\": [");
+        TFormMain &form = makeForm();
+        form.offerUnfinishedBatch();
+        QCOMPARE(m_dialogs.questions, 0);
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY(m_dialogs.warnings.first().contains(QStringLiteral("unfinished batch")));
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+    }
+
+    // The summary reaches the desktop only when the user is looking elsewhere.
+    void batchEndNotifiesWhenInactive_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("window active") << true;
+        QTest::newRow("window not active") << false;
+    }
+    void batchEndNotifiesWhenInactive()
+    {
+        QFETCH(bool, active);
+        TFormMain &form = makeForm();
+        FakeNotifier notifier;
+        form.setNotifier(&notifier);
+        QVERIFY(form.AddToList(m_clip1));
+        whenConverting(0, [this, active] { QApplication::setActiveWindow(active ? m_form.get() : nullptr); });
+        form.actConvert->trigger();
+        QCOMPARE(QApplication::activeWindow() != nullptr, active);
+        if (active) {
+            QVERIFY(notifier.sent.isEmpty());
+        } else {
+            QCOMPARE(notifier.sent.size(), 1);
+            QCOMPARE(notifier.sent.first().at(0), QStringLiteral("Quorvex"));
+            QCOMPARE(notifier.sent.first().at(1), m_tools.progress->lblStatus->text());
+            QVERIFY(notifier.sent.first().at(1).startsWith(QStringLiteral("Summary: 1 done")));
+        }
+        form.setNotifier(nullptr);
+    }
+
+    // A batch that ends in the window leaves no journal behind.
+    void finishedBatchLeavesNoJournal()
+    {
+        TFormMain &form = makeForm();
+        QVERIFY(form.AddToList(m_clip1));
+        bool journalled = false;
+        whenConverting(0, [&] { journalled = QFile::exists(m_params.BatchJournalFile); });
+        form.actConvert->trigger();
+        QVERIFY(journalled);
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+        form.offerUnfinishedBatch();
+        QCOMPARE(m_dialogs.questions, 0);
     }
 };
 

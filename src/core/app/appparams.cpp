@@ -33,6 +33,7 @@ TAppParams TAppParams::forDataDir(const QString &dir)
     params.ResolutionsFile = base + QStringLiteral("/Tarnell_resolutions.txt");
     params.ProfilesDir = base + QStringLiteral("/profiles");
     params.LastSessionFile = params.ProfilesDir + QStringLiteral("/__Last.ini");
+    params.BatchJournalFile = base + QStringLiteral("/unfinished-batch.json");
     return params;
 }
 

@@ -17,6 +17,8 @@ struct TAppParams
     QString ResolutionsFile;
     QString ProfilesDir;
     QString LastSessionFile;
+    // The journal of a running batch, left behind when the program dies during one.
+    QString BatchJournalFile;
     TColor ProgressColor = 0x2B5757;
     TColor SuccessColor = 0x0000FF;
     TColor FailureColor = 0xFF0000;

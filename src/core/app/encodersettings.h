@@ -48,11 +48,23 @@ struct TEncoderSettings
     bool operator==(const TEncoderSettings &) const = default;
 };
 
+// What a batch does when a row's output file exists already. The numbers are the ones the
+// program settings file stores (and the positions in the value list).
+enum class OutputExistsRule { Rename = 0, Overwrite = 1, Skip = 2 };
+// What follows a batch that ran without failures and without abort; numbered like OutputExistsRule.
+enum class AfterConversionAction { Nothing = 0, CloseProgram = 1, PowerOff = 2 };
+
+// The stored number of a choice, and back; a number that names no choice gives the first one.
+int storedChoice(OutputExistsRule rule);
+int storedChoice(AfterConversionAction action);
+OutputExistsRule outputExistsRule(int stored);
+AfterConversionAction afterConversionAction(int stored);
+
 // The choices of the middle panel; stored in the program settings file, not in profiles.
 struct TOutputOptions
 {
-    int OutputExists = 0;
-    int AfterConversion = 0;
+    OutputExistsRule OutputExists = OutputExistsRule::Rename;
+    AfterConversionAction AfterConversion = AfterConversionAction::Nothing;
     bool OutIn = true;
     QString OutDir;
 

@@ -127,8 +127,8 @@ TValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &se
     settings.OutputFormat = 0;
     settings.Resolution = ValueLists::ResolutionAuto;
     settings.AudioSampling = 0;
-    options.AfterConversion = 0;
-    options.OutputExists = 0;
+    options.AfterConversion = AfterConversionAction::Nothing;
+    options.OutputExists = OutputExistsRule::Rename;
     settings.VideoBitrate = lists.videoBitrates.first();
     settings.VideoFPS = lists.frameRates.at(ValueLists::DefaultFrameRateIndex);
     settings.AudioBitrate = 0;

@@ -2,6 +2,7 @@
 
 #include "app/ffmpegpath.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
@@ -105,7 +106,7 @@ private:
     void makeThumbnail(const QString &input, const QString &output);
     void pause() const;
     void pollAbort() const;
-    void countOutcome(const QString &outcome);
+    void countOutcome(int index, const QString &output, const QString &outcome);
 
     BatchDriver &d;
     BatchState &s;
@@ -137,16 +138,23 @@ void BatchDriver::Batch::pollAbort() const
     d.m_view.pumpEvents();
 }
 
-void BatchDriver::Batch::countOutcome(const QString &outcome)
+void BatchDriver::Batch::countOutcome(int index, const QString &output, const QString &outcome)
 {
-    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten)
+    RowResult result = RowResult::Failed;
+    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten) {
         ++summary.done;
-    else if (outcome == texts.skipped)
+        result = RowResult::Converted;
+    } else if (outcome == texts.skipped) {
         ++summary.skipped;
-    else if (outcome == texts.aborted)
+        result = RowResult::Skipped;
+    } else if (outcome == texts.aborted) {
         ++summary.aborted;
-    else
+        result = RowResult::Aborted;
+    } else {
         ++summary.failed;
+    }
+    for (BatchObserver *observer : std::as_const(d.m_observers))
+        observer->rowFinished(index, result, output, outcome);
 }
 
 BatchEnd BatchDriver::Batch::run()
@@ -205,6 +213,17 @@ BatchEnd BatchDriver::Batch::run()
         return BatchEnd::NoCheckedRows;
     if (!s.BatMode)
         d.m_view.showProgress();
+    struct ObservedScope
+    {
+        const QList<BatchObserver *> observers;
+        ~ObservedScope()
+        {
+            for (BatchObserver *observer : observers)
+                observer->batchEnded();
+        }
+    } observed{s.BatMode ? QList<BatchObserver *>() : d.m_observers};
+    for (BatchObserver *observer : observed.observers)
+        observer->batchStarted(job, d.m_rows);
     s.AudioOnly = builder.audioOnly();
 
     const int rowCount = d.m_rows.count();
@@ -242,14 +261,14 @@ BatchEnd BatchDriver::Batch::run()
     }
     if (!s.AbortRequested && errors == 0) {
         switch (job.options.AfterConversion) {
-        case 1:
+        case AfterConversionAction::CloseProgram:
             d.m_system.closeProgram();
             break;
-        case 2:
+        case AfterConversionAction::PowerOff:
             d.m_system.powerOff();
             d.m_system.closeProgram();
             break;
-        default:
+        case AfterConversionAction::Nothing:
             break;
         }
     }
@@ -281,13 +300,14 @@ bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
 BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
 {
     switch (job.options.OutputExists) {
-    case 1:
+    case OutputExistsRule::Overwrite:
         return ExistsRule::Overwrite;
-    case 2:
+    case OutputExistsRule::Skip:
         return ExistsRule::Skip;
-    default:
-        return ExistsRule::Rename;
+    case OutputExistsRule::Rename:
+        break;
     }
+    return ExistsRule::Rename;
 }
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
@@ -390,7 +410,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
     d.m_view.setStatusText(outcome);
     d.m_view.setStatusColor(!failed && !s.AbortRequested ? d.m_params.SuccessColor : d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
-    countOutcome(outcome);
+    countOutcome(index, output, outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
 
     if (s.AbortRequested)
@@ -411,7 +431,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(int index, const QStrin
     if (failed)
         d.m_view.setStatusColor(d.m_params.FailureColor);
     d.m_rows.setStatus(index, outcome);
-    countOutcome(outcome);
+    countOutcome(index, output, outcome);
     d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
     return RowEnd::Next;
 }

@@ -5,11 +5,13 @@
 #include "engine/batchstate.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 
+class BatchObserver;
 class BatchView;
 class FileListModel;
 class MessageSink;
@@ -55,6 +57,10 @@ public:
 
     const BatchState &state() const { return m_state; }
 
+    // Conversion batches report their start, rows and end to `observer` as well, which must
+    // outlive this driver.
+    void addObserver(BatchObserver &observer) { m_observers.append(&observer); }
+
     // The Abort button (and Ctrl+C): asks the running batch to stop. Does nothing between batches.
     void requestAbort();
 
@@ -77,4 +83,5 @@ private:
     SystemActions &m_system;
     int m_pauseMs;
     BatchState m_state;
+    QList<BatchObserver *> m_observers;
 };

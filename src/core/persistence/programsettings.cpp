@@ -46,12 +46,12 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     s.Maximized = ini.readBool(Main, QStringLiteral("Maximized"), s.Maximized);
 
     const TOutputOptions defaults;
-    s.Output.OutputExists =
-        choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists),
-                        int(ValueLists::outputExistsList().size()), defaults.OutputExists);
-    s.Output.AfterConversion =
-        choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion),
-                        int(ValueLists::afterConversionList().size()), defaults.AfterConversion);
+    s.Output.OutputExists = outputExistsRule(
+        choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists)),
+                        int(ValueLists::outputExistsList().size()), storedChoice(defaults.OutputExists)));
+    s.Output.AfterConversion = afterConversionAction(choiceOrDefault(
+        ini.readInteger(Main, QStringLiteral("cbAfterConversion"), storedChoice(s.Output.AfterConversion)),
+        int(ValueLists::afterConversionList().size()), storedChoice(defaults.AfterConversion)));
     s.Output.OutIn = ini.readBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
     s.Output.OutDir = ini.readString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
 
@@ -90,8 +90,8 @@ void SaveSettingsToIni(const TProgramSettings &s, IniFile &ini)
     }
     ini.writeInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat);
     ini.writeBool(Main, QStringLiteral("BottomPanelVisible"), s.BottomPanelVisible);
-    ini.writeInteger(Main, QStringLiteral("cbOutputExists"), s.Output.OutputExists);
-    ini.writeInteger(Main, QStringLiteral("cbAfterConversion"), s.Output.AfterConversion);
+    ini.writeInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists));
+    ini.writeInteger(Main, QStringLiteral("cbAfterConversion"), storedChoice(s.Output.AfterConversion));
     ini.writeBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
     ini.writeString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
     for (std::size_t i = 0; i < s.ListColumns.size(); ++i)

@@ -28,8 +28,8 @@ private Q_SLOTS:
         settings.VideoBitrate = QStringLiteral("999");
         settings.VideoFPS = QStringLiteral("12");
         TOutputOptions options;
-        options.OutputExists = 2;
-        options.AfterConversion = 1;
+        options.OutputExists = OutputExistsRule::Skip;
+        options.AfterConversion = AfterConversionAction::CloseProgram;
         options.OutDir = QStringLiteral("/somewhere");
 
         const TValueLists lists = PrepareControls(file, settings, options);
@@ -43,8 +43,8 @@ private Q_SLOTS:
         QCOMPARE(lists.sizeLimitUnits.size(), 2);
 
         QCOMPARE(options.OutDir, QDir::homePath());
-        QCOMPARE(options.OutputExists, 0);
-        QCOMPARE(options.AfterConversion, 0);
+        QCOMPARE(options.OutputExists, OutputExistsRule::Rename);
+        QCOMPARE(options.AfterConversion, AfterConversionAction::Nothing);
         QCOMPARE(settings.OutputFormat, 0);
         QCOMPARE(settings.Resolution, 0);
         QCOMPARE(settings.AudioSampling, 0);

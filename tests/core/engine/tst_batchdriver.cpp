@@ -213,7 +213,7 @@ void TestBatchDriver::existingOutput()
     if (!converted)
         QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("second.avi"), folder)));
     BatchJob job = Fixture::defaultJob();
-    job.options.OutputExists = rule;
+    job.options.OutputExists = static_cast<OutputExistsRule>(rule);
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     const QString output = dir + QLatin1Char('/') + expectedOutput;
@@ -259,7 +259,7 @@ void TestBatchDriver::brokenInputFailsAndIsLogged()
     QVERIFY(f.rows.AddToList(good));
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
-    job.options.AfterConversion = 1;
+    job.options.AfterConversion = AfterConversionAction::CloseProgram;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     QVERIFY(f.status(0).startsWith(QStringLiteral("Error (")));
@@ -295,7 +295,7 @@ void TestBatchDriver::abortDuringSecondOfThreeRows()
             f.driver.requestAbort();
     };
     BatchJob job = Fixture::defaultJob();
-    job.options.AfterConversion = 1;
+    job.options.AfterConversion = AfterConversionAction::CloseProgram;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
@@ -349,7 +349,7 @@ void TestBatchDriver::uncreatableOutputFolderStopsBatch()
     BatchJob job = Fixture::defaultJob();
     job.options.OutIn = false;
     job.options.OutDir = blocker + QStringLiteral("/sub");
-    job.options.AfterConversion = 1;
+    job.options.AfterConversion = AfterConversionAction::CloseProgram;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::FolderFailed);
     QCOMPARE(f.messages.messages, QStringList{QStringLiteral("Couldn't create directory \"%1\" !").arg(job.options.OutDir)});
     QCOMPARE(f.view.abortCaption, QStringLiteral("Abort"));
@@ -523,7 +523,7 @@ void TestBatchDriver::afterConversion()
     QVERIFY(f.rows.AddToList(copyClip(fail ? m_broken : m_clip, QStringLiteral("clip.avi"), folder)));
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
-    job.options.AfterConversion = action;
+    job.options.AfterConversion = static_cast<AfterConversionAction>(action);
     // A script export performs the action too, and runs nothing.
     const BatchEnd end = fail ? f.driver.actConvertExecute(job)
                               : f.driver.actSaveBATExecute(job, m_dir.filePath(folder + QStringLiteral("/job.sh")));
@@ -542,7 +542,7 @@ void TestBatchDriver::batchFileOfTwoRows()
     const QString dir = QFileInfo(a).path();
     const QString bat = dir + QStringLiteral("/job.BAT");
     BatchJob job = Fixture::defaultJob();
-    job.options.AfterConversion = 1;
+    job.options.AfterConversion = AfterConversionAction::CloseProgram;
     QCOMPARE(f.driver.actSaveBATExecute(job, bat), BatchEnd::Finished);
     QVERIFY(!f.driver.state().BatMode);
     // A script converts nothing, so it has no summary.
@@ -675,7 +675,7 @@ void TestBatchDriver::summaryCountsOutcomes()
     };
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
-    job.options.OutputExists = outputExists;
+    job.options.OutputExists = static_cast<OutputExistsRule>(outputExists);
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     QCOMPARE(f.view.summaries, 1);

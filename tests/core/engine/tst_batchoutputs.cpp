@@ -29,7 +29,7 @@ struct Fixture : BatchFixture
     static BatchJob job(int rule = Rename, bool thumbnail = false)
     {
         BatchJob job = defaultJob();
-        job.options.OutputExists = rule;
+        job.options.OutputExists = static_cast<OutputExistsRule>(rule);
         job.settings.CreateThumb = thumbnail;
         return job;
     }

@@ -20,8 +20,8 @@ TProgramSettings changedSettings(const QString &existingDir)
     s.WindowBounds = QRect(-200, 30, 900, 650);
     s.OutputFormat = 3;
     s.BottomPanelVisible = false;
-    s.Output.OutputExists = 2;
-    s.Output.AfterConversion = 1;
+    s.Output.OutputExists = OutputExistsRule::Skip;
+    s.Output.AfterConversion = AfterConversionAction::CloseProgram;
     s.Output.OutIn = false;
     s.Output.OutDir = QStringLiteral("/home/ja/wideo ąę");
     s.ListColumns = {10, 20, 30, 40, 50};
@@ -123,16 +123,16 @@ private Q_SLOTS:
         s.BottomPanelVisible = false;   // defaults to on
         s.WindowBounds = QRect(100, 50, 800, 600);
         s.OutputFormat = 4;
-        s.Output.OutputExists = 1;      // a choice naming no entry gives the default, not the current one
-        s.Output.AfterConversion = 1;
+        s.Output.OutputExists = OutputExistsRule::Overwrite; // a choice naming no entry gives the default, not the current one
+        s.Output.AfterConversion = AfterConversionAction::CloseProgram;
         LoadSettingsFromIni(ini, s, Screen);
         const QMap<QString, int> fields{
             {"Left", s.WindowBounds.left()},
             {"Top", s.WindowBounds.top()},
             {"Width", s.WindowBounds.width()},
             {"OutputFormat", s.OutputFormat},
-            {"OutputExists", s.Output.OutputExists},
-            {"AfterConversion", s.Output.AfterConversion},
+            {"OutputExists", storedChoice(s.Output.OutputExists)},
+            {"AfterConversion", storedChoice(s.Output.AfterConversion)},
             {"Column3", s.ListColumns[2]},
             {"Polish", s.language == Language::Polish},
             {"BottomPanel", s.BottomPanelVisible},

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class FileListModel;
+struct BatchJob;
+
+// What became of one visited row, as far as a later run of the same batch is concerned.
+enum class RowResult {
+    Converted, // the result has its name
+    Skipped,
+    Failed,
+    Aborted,   // the user stopped the batch during this row
+};
+
+// Follows a conversion batch (never a script) from outside the driver: the journal that lets an
+// interrupted batch be continued, the sleep inhibitor. All calls come from the batch's thread.
+class BatchObserver
+{
+public:
+    virtual ~BatchObserver() = default;
+
+    // The batch is about to visit the checked rows of `rows`.
+    virtual void batchStarted(const BatchJob &job, const FileListModel &rows) = 0;
+    // Row `index` of the list got its outcome (`status`, as the list shows it); `output` is the
+    // name of its result.
+    virtual void rowFinished(int index, RowResult result, const QString &output, const QString &status) = 0;
+    // The batch is over inside this program, whichever way it ended (an exception included).
+    virtual void batchEnded() = 0;
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/batchdriver.h"
+#include "engine/batchobserver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class FileListModel;
+
+// One row of a journalled batch, in the order of the list.
+struct JournalRow
+{
+    enum class State { Pending, Converted, Skipped, Failed };
+
+    QString input;
+    bool checked = true;
+    State state = State::Pending;
+    // The status the row got, as the list shows it.
+    QString status;
+    // A converted row's result, and what identifies it as this batch's own: the file keeps its
+    // device, inode, size and modification time until something else touches it.
+    QString output;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const JournalRow &) const = default;
+};
+
+// Everything needed to run a batch again as it was started: its own settings, the encoder, and
+// its rows with what became of them.
+struct BatchRecord
+{
+    BatchJob job;
+    QString ffmpeg;
+    QList<JournalRow> rows;
+
+    // The rows the batch was to convert, and those of them that are finished.
+    int checkedCount() const;
+    int finishedCount() const;
+};
+
+QByteArray journalText(const BatchRecord &record);
+// std::nullopt, with the reason in `problem`, for a text that is not a whole journal.
+std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem);
+
+// Whether the converted row's result is still the file this batch wrote.
+bool resultStillThere(const JournalRow &row);
+
+// What the data folder holds of an earlier batch.
+struct UnfinishedBatch
+{
+    enum class Kind {
+        None,    // nothing to continue
+        Found,   // `record`; converted rows whose result did not check out are pending again
+        Damaged, // a journal that cannot be read; `problem` says why
+        Running, // another batch of this user is running and writes the journal
+    };
+    Kind kind = Kind::None;
+    BatchRecord record;
+    QString problem;
+};
+
+UnfinishedBatch findUnfinishedBatch(const QString &journalPath);
+// Removes the journal (a damaged one too), unless a running batch holds it.
+void discardUnfinishedBatch(const QString &journalPath);
+
+// Puts the record's rows on the (empty) list: finished rows with their statuses and without
+// check marks, so that a batch over the list converts exactly the rest. False when a row's file
+// type is no longer accepted.
+bool loadUnfinishedRows(const BatchRecord &record, FileListModel &rows);
+
+// Keeps the journal of the running conversion batch at `journalPath`: written when the batch
+// starts and after every row, removed when the batch ends inside the program. Only a batch that
+// is killed, crashes or loses power leaves it behind. While one batch journals, another one
+// (a second program) runs without a journal.
+class BatchJournal : public BatchObserver
+{
+public:
+    // `ffmpeg` is read when a batch starts: the encoder it runs.
+    BatchJournal(QString journalPath, const QString &ffmpeg);
+    ~BatchJournal() override;
+    BatchJournal(const BatchJournal &) = delete;
+    BatchJournal &operator=(const BatchJournal &) = delete;
+
+    // The next batch continues `record`: its rows, also the finished ones, stay in the journal,
+    // whose rows match the list's one to one (see loadUnfinishedRows).
+    void continueWith(const BatchRecord &record);
+
+    void batchStarted(const BatchJob &job, const FileListModel &rows) override;
+    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void batchEnded() override;
+
+private:
+    bool lock();
+    void unlock();
+    void write();
+
+    QString m_path;
+    const QString &m_ffmpeg;
+    std::optional<BatchRecord> m_continued;
+    BatchRecord m_record;
+    int m_lockFd = -1;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "persistence/batchjournal.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class TDialogs;
+
+// At start: a batch that the program did not finish (killed, crashed, power failure) is offered
+// for continuing. A yes hands its record over; a no, or a journal that cannot be read, removes it.
+class UnfinishedBatchOffer
+{
+    Q_DECLARE_TR_FUNCTIONS(UnfinishedBatchOffer)
+
+public:
+    UnfinishedBatchOffer(TDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
+
+    std::optional<BatchRecord> ask(const QString &journalPath);
+
+private:
+    TDialogs &m_dialogs;
+    QWidget *m_parent;
+};

@@ -1,0 +1,187 @@
+#include "fakeencoder.h"
+#include "lavficlips.h"
+#include "testhome.h"
+
+#include "persistence/batchjournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
+    cli.waitForFinished(120000);
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+}
+
+// The states the journal shows, one per row; empty while there is no readable journal.
+QList<JournalRow::State> journalStates(const QString &journal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<BatchRecord> record = parseJournal(file.readAll(), nullptr);
+    QList<JournalRow::State> states;
+    if (record) {
+        for (const JournalRow &row : record->rows)
+            states << row.state;
+    }
+    return states;
+}
+
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+Identity identityOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+class TestCliResume : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void killedBatchContinues();
+    void nothingToResume_data();
+    void nothingToResume();
+    void resumeTakesNoFiles();
+};
+
+void TestCliResume::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed (Debian package ffmpeg)");
+}
+
+// A batch killed with SIGKILL while its second row runs is continued with its own settings: every
+// result exists once, the finished row is not converted again, no numbered copy appears.
+void TestCliResume::killedBatchContinues()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    QStringList clips;
+    for (int i = 1; i <= 4; ++i) {
+        clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+        QVERIFY(LavfiClips::make(clips.last()));
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    const QString sleeperPid = dir.filePath(QStringLiteral("sleeper.pid"));
+    // The conversion of the second clip waits until the gate opens; everything else is ffmpeg.
+    const QString encoder = writeFakeEncoder(
+        dir.filePath(QStringLiteral("gated-ffmpeg")),
+        QStringLiteral("if [ \"$1\" = -y ] && [ ! -e '%1' ]; then\n"
+                       "  case \"$*\" in *clip2.avi*) echo $$ > '%2'; exec sleep 120;; esac\n"
+                       "fi\n"
+                       "exec ffmpeg \"$@\"\n")
+            .arg(gate, sleeperPid));
+    const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+              QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--out-dir"), out,
+                          QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0")}
+                  + clips);
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(sleeperPid) > 0, 60000);
+    QCOMPARE(journalStates(journal),
+             (QList<JournalRow::State>{JournalRow::State::Converted, JournalRow::State::Pending,
+                                       JournalRow::State::Pending, JournalRow::State::Pending}));
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    QVERIFY(cli.waitForFinished(10000));
+    ::kill(pid_t(readPidFile(sleeperPid)), SIGKILL);
+
+    const QString first = out + QStringLiteral("/clip1.mp4");
+    const Identity firstBefore = identityOf(first);
+    QVERIFY(firstBefore.inode != 0);
+    QVERIFY(QFile::exists(journal));
+    // The run of the second row left its work file behind.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
+    QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 4 done\n")),
+             qPrintable(resumed.out));
+
+    // Stored settings, not the defaults: the output folder, and no thumbnails.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip2.mp4", "clip3.mp4", "clip4.mp4"}));
+    for (int i = 1; i <= 4; ++i) {
+        const QString result = out + QStringLiteral("/clip%1.mp4").arg(i);
+        QCOMPARE(LavfiClips::probe(result, QStringLiteral("v"), QStringLiteral("codec_name")), QStringLiteral("mpeg4"));
+        QCOMPARE(LavfiClips::probe(result, QStringLiteral("a"), QStringLiteral("codec_name")), QStringLiteral("aac"));
+    }
+    QCOMPARE(identityOf(first), firstBefore);
+    QVERIFY(!QFile::exists(journal));
+}
+
+void TestCliResume::nothingToResume_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no journal") << QByteArray() << QStringLiteral("there is no unfinished batch to continue");
+    QTest::newRow("cut short") << QByteArray("{\"version\": 1, \"rows\": [{\"input\": \"/a.avi\"")
+                               << QStringLiteral("is damaged");
+    QTest::newRow("not a journal") << QByteArray("\x7f" "ELF\x02\x01", 6) << QStringLiteral("is damaged");
+}
+
+void TestCliResume::nothingToResume()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, message);
+    TestHome home;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    if (!journal.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(journal);
+    }
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // A damaged journal is said once, then gone.
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCliResume::resumeTakesNoFiles()
+{
+    TestHome home;
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--resume"), QStringLiteral("/tmp/a.avi")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.contains(QStringLiteral("--resume")));
+}
+
+QTEST_GUILESS_MAIN(TestCliResume)
+#include "tst_cliresume.moc"
