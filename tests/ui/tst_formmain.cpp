@@ -469,8 +469,10 @@ private Q_SLOTS:
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
         QCOMPARE(form->fileList().row(3).FileName, QStringLiteral("1.avi"));
         QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("2.avi"));
-        QVERIFY(form->fileList().isChecked(0));
-        QVERIFY(!form->fileList().isChecked(3));
+        // The excluded file keeps its missing check mark, so it is still not converted.
+        QVERIFY(!form->fileList().isChecked(0));
+        QVERIFY(form->fileList().isChecked(3));
+        QCOMPARE(form->fileList().checkedRows(), (QList<int>{1, 2, 3}));
         // Below the last row nothing happens.
         form->lv->exchangeWithRowAt(QPoint(5, form->lv->viewport()->height() - 2));
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));

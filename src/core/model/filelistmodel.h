@@ -38,7 +38,7 @@ public:
     bool AddToList(const QString &fileName);
     // Writes 1..n into the number column.
     void RenumLv();
-    // Exchanges the four texts of two rows; check marks stay with the positions.
+    // Exchanges two rows: their four texts and their check marks; the numbers stay with the positions.
     // Does nothing when either index is out of range.
     void ReplaceLvItems(int a, int b);
 
