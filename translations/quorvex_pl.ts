@@ -73,7 +73,7 @@
 <context>
     <name>ArgumentBuilder</name>
     <message>
-        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be a integer value!</source>
+        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be an integer value!</source>
         <translation>Bitrate video musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
@@ -85,7 +85,7 @@
         <translation>Bitrate audio musi być liczbą rzeczywistą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
-        <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be a integer value!</source>
+        <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be an integer value!</source>
         <translation>Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>

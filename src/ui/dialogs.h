@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // The window's questions, file pickers and hand-offs to the desktop, behind one seam so that
@@ -51,14 +53,25 @@ public:
     void openUrl(const QUrl &url) override;
 };
 
-// Value warnings of the encoder settings, shown as warning boxes owned by a window.
+// Value warnings of the encoder settings, shown as warning boxes owned by a window. After a
+// warning about a field, showField takes the user there.
 class DialogMessageSink : public MessageSink
 {
 public:
-    DialogMessageSink(TDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
+    DialogMessageSink(TDialogs &dialogs, QWidget *parent, std::function<void(SettingField)> showField = {})
+        : m_dialogs(dialogs), m_parent(parent), m_showField(std::move(showField))
+    {
+    }
     void warning(const QString &text) override { m_dialogs.warning(m_parent, text); }
+    void fieldWarning(SettingField field, const QString &text) override
+    {
+        warning(text);
+        if (m_showField)
+            m_showField(field);
+    }
 
 private:
     TDialogs &m_dialogs;
     QWidget *m_parent;
+    std::function<void(SettingField)> m_showField;
 };

@@ -60,6 +60,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString ProgramCaption = QStringLiteral("Quorvex " QUORVEX_VERSION_STRING);
@@ -78,7 +80,8 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_translators(translators)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
     , m_model(new FileListModel(this))
-    , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
+    , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this,
+                                                     [this](SettingField field) { m_invalidField = field; }))
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
 {
@@ -1089,6 +1092,7 @@ void TFormMain::actShowCmdLineExecute()
     const QString text = CmdLinePreviewText(builder);
     if (m_tools.cmdLine)
         m_tools.cmdLine->showPreview(text);
+    showInvalidField();
 }
 
 // ---------------------------------------------------------------- batches
@@ -1174,7 +1178,16 @@ void TFormMain::runBatch(const QString &scriptFile)
     if (m_closePending) {
         m_closePending = false;
         close();
+        return;
     }
+    showInvalidField();
+}
+
+void TFormMain::showInvalidField()
+{
+    // Only now: during the batch the panels were locked.
+    if (const std::optional<SettingField> field = std::exchange(m_invalidField, std::nullopt))
+        pnBottom->showInvalidField(*field);
 }
 
 void TFormMain::actConvertExecute()

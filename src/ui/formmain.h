@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class FileListModel;
 class FileListView;
@@ -216,6 +217,8 @@ private:
     // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
     void runBatch(const QString &scriptFile = QString());
     void rebuildDriver();
+    // Takes the user to the field the last value warning was about.
+    void showInvalidField();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
     void showFileInfo(int row, const QString &ffmpegPath);
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<BatchDriver> m_driver;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
+    std::optional<SettingField> m_invalidField;
     QList<QAction *> m_actions;
     QList<TProfileRec> m_profiles;
     QString m_lastDir;

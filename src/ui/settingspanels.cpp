@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -35,6 +36,21 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
         label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+
+// The number fields take what the argument builder will accept: digits, blanks around them and,
+// for fractions, one "." or "," (either becomes the regional decimal separator).
+QValidator *wholeNumberValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" *[0-9]{0,9} *")), parent);
+}
+
+QValidator *fractionValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" *[0-9 ]{0,12}([.,][0-9 ]{0,9})?")),
+                                           parent);
+}
+
+const char InvalidProperty[] = "invalidValue";
 
 template <typename T>
 T *named(T *widget, const char *name)
@@ -74,6 +90,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     lblAviVideoFPS = plainLabel(QStringLiteral("FPS :"), "lblAviVideoFPS", gbAviVideoOptions);
     cbAviVideoFPS = named(new QComboBox(gbAviVideoOptions), "cbAviVideoFPS");
     cbAviVideoFPS->setEditable(true);
+    cbAviVideoBitrate->setValidator(wholeNumberValidator(cbAviVideoBitrate));
+    cbAviVideoFPS->setValidator(fractionValidator(cbAviVideoFPS));
     video->addWidget(lblAviVideoBitrate, 0, 0);
     video->addWidget(cbAviVideoBitrate, 0, 1);
     video->addWidget(lblAviVideoKbps, 0, 2);
@@ -175,6 +193,7 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     auto *size = new QHBoxLayout(gbSizeLimit);
     chSizeLimit = named(new QCheckBox(gbSizeLimit), "chSizeLimit");
     edSizeLimit = named(new QLineEdit(gbSizeLimit), "edSizeLimit");
+    edSizeLimit->setValidator(fractionValidator(edSizeLimit));
     cbSizeLimitUnit = named(new QComboBox(gbSizeLimit), "cbSizeLimitUnit");
     size->addWidget(chSizeLimit);
     size->addWidget(edSizeLimit);
@@ -257,6 +276,9 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     connect(tbAudioVolume, &QSlider::valueChanged, this,
             [this](int value) { lblAudioVolume->setText(QStringLiteral("%1 %").arg(value)); });
     connect(SpeedButton2, &QToolButton::clicked, this, &TSettingsPanels::infoRequested);
+    connect(cbAviVideoBitrate, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoBitrate, false); });
+    connect(cbAviVideoFPS, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoFPS, false); });
+    connect(edSizeLimit, &QLineEdit::textEdited, this, [this] { setInvalidMark(edSizeLimit, false); });
 
     lblAudioVolume->setText(QStringLiteral("%1 %").arg(tbAudioVolume->value()));
     retranslate();
@@ -456,4 +478,47 @@ void TSettingsPanels::retranslate()
     m_editLabels.value(edThumbHeight)->setText(tr("Height :"));
     chThumbOriginalSize->setText(tr("Original size"));
     gbParams->setTitle(tr("Additional FFmpeg command-line parameters :"));
+}
+
+QWidget *TSettingsPanels::fieldWidget(SettingField field) const
+{
+    switch (field) {
+    case SettingField::VideoBitrate:
+        return cbAviVideoBitrate;
+    case SettingField::VideoFPS:
+        return cbAviVideoFPS;
+    case SettingField::SizeLimitValue:
+        return edSizeLimit;
+    }
+    return nullptr;
+}
+
+void TSettingsPanels::setInvalidMark(QWidget *field, bool invalid)
+{
+    if (isMarkedInvalid(field) == invalid)
+        return;
+    field->setProperty(InvalidProperty, invalid);
+    field->setStyleSheet(invalid ? QStringLiteral("%1 { border: 2px solid #C00000; }")
+                                       .arg(QString::fromLatin1(field->metaObject()->className()))
+                                 : QString());
+}
+
+bool TSettingsPanels::isMarkedInvalid(const QWidget *field)
+{
+    return field->property(InvalidProperty).toBool();
+}
+
+void TSettingsPanels::showInvalidField(SettingField field)
+{
+    QWidget *widget = fieldWidget(field);
+    if (!widget)
+        return;
+    setVisible(true);
+    scrollRight->ensureWidgetVisible(widget);
+    setInvalidMark(widget, true);
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
 }

@@ -3,6 +3,7 @@
 #include "app/enablerules.h"
 #include "app/encodersettings.h"
 #include "app/settingsmodel.h"
+#include "engine/messagesink.h"
 
 #include <QMap>
 #include <QWidget>
@@ -35,6 +36,11 @@ public:
     TEncoderSettings settings() const;
     void applyEnableStates(const TEnableStates &states);
     void retranslate();
+    // Frames the field red and gives it the focus with its text selected; the frame goes when
+    // the text is edited.
+    void showInvalidField(SettingField field);
+    QWidget *fieldWidget(SettingField field) const;
+    static bool isMarkedInvalid(const QWidget *field);
 
     // Raised while the program changes the controls in bulk; the guarded handlers then stay quiet.
     bool UpdatingControls = false;
@@ -119,6 +125,7 @@ private:
     QLabel *editLabel(QSpinBox *spin);
     void guardedRefresh();
     static void setList(QComboBox *combo, const QStringList &items);
+    void setInvalidMark(QWidget *field, bool invalid);
 
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;

@@ -454,6 +454,34 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("... and 3 more"));
     }
 
+    void numberFieldsRefuseLetters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("video bitrate") << "cbAviVideoBitrate" << "5a0k0" << "500";
+        QTest::newRow("frame rate, point") << "cbAviVideoFPS" << "2x9.9.7" << "29.97";
+        QTest::newRow("frame rate, comma") << "cbAviVideoFPS" << "23,976fps" << "23,976";
+        QTest::newRow("size limit") << "edSizeLimit" << "1.5MB" << "1.5";
+    }
+    void numberFieldsRefuseLetters()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        auto form = makeForm();
+        QWidget *widget = form->pnBottom->findChild<QWidget *>(field);
+        QVERIFY(widget);
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            edit = combo->lineEdit();
+        QVERIFY(edit);
+        edit->setEnabled(true);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), expected);
+    }
+
     void rowExchangeByDrag()
     {
         auto form = makeForm();

@@ -175,6 +175,53 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
     }
 
+    void refusedValueTakesUserToItsField_data()
+    {
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<QString>("fps");
+        QTest::addColumn<QString>("sizeLimit");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        // Values a profile written by hand or by an older version can bring in.
+        QTest::newRow("video bitrate") << "500k" << "25" << QString() << "cbAviVideoBitrate"
+                                       << "Video bitrate: 500k\r\nBitrate must be an integer value!";
+        QTest::newRow("frame rate") << "500" << "25 fps" << QString() << "cbAviVideoFPS"
+                                    << "Video FPS: 25 fps\r\nFPS must be a float value!";
+        QTest::newRow("size limit") << "500" << "25" << "ten" << "edSizeLimit" << "File size limit must be a number!";
+    }
+    void refusedValueTakesUserToItsField()
+    {
+        QFETCH(QString, bitrate);
+        QFETCH(QString, fps);
+        QFETCH(QString, sizeLimit);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        TFormMain &form = makeForm();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.AddToList(m_clip1));
+        TEncoderSettings s = form.encoderSettings();
+        s.VideoBitrate = bitrate;
+        s.VideoFPS = fps;
+        s.SizeLimit = !sizeLimit.isEmpty();
+        s.SizeLimitValue = sizeLimit;
+        form.setEncoderSettings(s);
+        form.InitControls();
+        form.lv->setFocus();
+        form.actConvert->trigger();
+
+        QCOMPARE(m_dialogs.warnings, QStringList{message});
+        QVERIFY(outputs().isEmpty());
+        auto *target = form.pnBottom->findChild<QWidget *>(field);
+        QVERIFY(target);
+        QVERIFY(target->isEnabled());
+        QVERIFY2(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        QVERIFY(TSettingsPanels::isMarkedInvalid(target));
+        // Typing a new value takes the mark away.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QVERIFY(!TSettingsPanels::isMarkedInvalid(target));
+    }
+
     void failingInputOpensErrorsWindow()
     {
         TFormMain &form = makeForm();

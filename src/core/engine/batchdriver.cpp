@@ -153,7 +153,7 @@ BatchEnd BatchDriver::Batch::run()
 {
     clock.start();
     if (job.settings.SizeLimit && !builder.sizeLimitBytes()) {
-        d.m_messages.warning(tr("File size limit must be a number!"));
+        d.m_messages.fieldWarning(SettingField::SizeLimitValue, tr("File size limit must be a number!"));
         return BatchEnd::Refused;
     }
 
