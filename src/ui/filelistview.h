@@ -20,6 +20,9 @@ public:
     QList<int> selectedRowIndexes() const;
     int firstSelectedRow() const;
 
+    // Widens the size column, and the status column for these texts, where they are too narrow.
+    void fitTextColumns(const QStringList &statuses);
+
     // Exchanges the first selected row with the row at the given point (none below the last row).
     void exchangeWithRowAt(const QPoint &pos);
 
@@ -36,5 +39,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    static QStringList sizeTextSamples();
+    int textColumnWidth(int column, const QStringList &texts) const;
+
     FileListModel *m_model = nullptr;
 };

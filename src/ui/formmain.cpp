@@ -1,5 +1,6 @@
 #include "formmain.h"
 
+#include "designunits.h"
 #include "dialogs.h"
 #include "filelistview.h"
 #include "formabout.h"
@@ -55,6 +56,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,8 +95,8 @@ TFormMain::~TFormMain() = default;
 void TFormMain::FormCreate(const QStringList &startFiles)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setMinimumSize(600, 400);
-    resize(800, 600);
+    const DesignUnits units(fontMetrics());
+    setMinimumSize(units.size(600, 400));
     setWindowTitle(ProgramCaption);
     setWindowIcon(programIcon());
     QGuiApplication::setApplicationDisplayName(ProgramCaption);
@@ -104,6 +106,11 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createPanels();
     createMenus();
     createTray();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (available.isValid())
+        setFirstStartGeometry(available);
+    const QRect designBounds = geometry();
 
     // Value lists and defaults.
     TEncoderSettings settings;
@@ -144,7 +151,6 @@ void TFormMain::FormCreate(const QStringList &startFiles)
             ps.ListColumns[i] = lv->columnWidth(i);
         ps.GridLines = lv->showGrid();
         ps.LastDir = m_lastDir;
-        const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
         LoadSettingsFromIni(m_params.IniFile, ps, screenRect);
 
@@ -170,6 +176,10 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     SetLang();
     InitControls();
     GetProfiles();
+    fitListColumns();
+    // Without stored bounds the window is sized for the texts of the chosen language.
+    if (available.isValid() && geometry() == designBounds && !isMaximized())
+        setFirstStartGeometry(available);
 
     if (!startFiles.isEmpty())
         addFiles(startFiles);
@@ -222,6 +232,28 @@ void TFormMain::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------- building
+
+void TFormMain::setFirstStartGeometry(const QRect &available)
+{
+    // The design size in the real font's measure, grown to what the panels need and kept on
+    // the screen together with the window frame.
+    const DesignUnits units(fontMetrics());
+    const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    QSize wanted = units.size(800, 600).expandedTo(sizeHint());
+    wanted.setWidth(std::max(wanted.width(), pnBottom->fullSizeHint().width() + 2 * frame / 3));
+    wanted = wanted.boundedTo(available.size() - QSize(2 * frame / 3, frame + frame / 3));
+    resize(wanted);
+    move(available.center() - rect().center());
+}
+
+void TFormMain::fitListColumns()
+{
+    QStringList statuses;
+    for (const Language language : {Language::English, Language::Polish}) {
+        statuses << FileListModel::readyText(language) << BatchDriver::rowStatusTexts(language);
+    }
+    lv->fitTextColumns(statuses);
+}
 
 void TFormMain::createActions()
 {
@@ -319,11 +351,14 @@ void TFormMain::createToolBar()
     tbMain->setStyleSheet(QStringLiteral(
         "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 #1B3737);"
         " border: none; spacing: 0px; }"
-        "QToolButton { color: #ECEBE6; font-weight: bold; min-width: 76px; max-width: 76px; padding: 6px 0px;"
+        "QToolButton { color: #ECEBE6; font-weight: bold; min-width: %2px; padding: 6px %3px;"
         " border: none; background: transparent; }"
         "QToolButton:hover { background: #9BACAC; }"
         "QToolButton:disabled { color: #7A8A8A; }"
-        "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }").arg(colour));
+        "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }")
+                             .arg(colour)
+                             .arg(DesignUnits(fontMetrics()).width(76))
+                             .arg(fontMetrics().averageCharWidth()));
     const auto button = [this](QAction *action, const char *name) {
         auto *b = new QToolButton(tbMain);
         b->setObjectName(QString::fromLatin1(name));

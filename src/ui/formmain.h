@@ -90,6 +90,10 @@ public:
     void EnableAll();
     bool isLocked() const { return m_locked; }
 
+    // Size and place before any settings file: the design size in the real font, grown to what
+    // the panels need, centred on the available part of the screen and fitting in it.
+    void setFirstStartGeometry(const QRect &available);
+
     // --- Commands and refresh ---
     bool AddToList(const QString &fileName);
     // Adds the files that checkFileForList lets through and names the others in one warning.
@@ -210,6 +214,8 @@ private:
     void createMenus();
     void createPanels();
     void createTray();
+    // Size and status columns wide enough for every size text and for every status in both languages.
+    void fitListColumns();
     void SetLang();
     void GetProfiles();
     void fillOutputLists();

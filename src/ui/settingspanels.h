@@ -41,6 +41,10 @@ public:
     void showInvalidField(SettingField field);
     QWidget *fieldWidget(SettingField field) const;
     static bool isMarkedInvalid(const QWidget *field);
+    // The height at which every column shows all of its controls.
+    int neededHeight() const;
+    // The size at which nothing needs to scroll.
+    QSize fullSizeHint() const;
 
     // Raised while the program changes the controls in bulk; the guarded handlers then stay quiet.
     bool UpdatingControls = false;
@@ -114,6 +118,10 @@ public:
     QPlainTextEdit *meParams = nullptr;
     QToolButton *SpeedButton2 = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     // A setting changed in a way that can alter an enable rule; the window refreshes.
     void refreshRequested();
@@ -126,6 +134,7 @@ private:
     void guardedRefresh();
     static void setList(QComboBox *combo, const QStringList &items);
     void setInvalidMark(QWidget *field, bool invalid);
+    void updateHeight();
 
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/language.h"
+
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "engine/batchstate.h"
@@ -54,6 +56,10 @@ public:
                 SystemActions &system, int pauseMs = 150);
 
     const BatchState &state() const { return m_state; }
+
+    // Every status a batch writes into a row, in the given language; an error with the widest
+    // exit code stands for all of them.
+    static QStringList rowStatusTexts(Language language);
 
     // The Abort button (and Ctrl+C): asks the running batch to stop. Does nothing between batches.
     void requestAbort();

@@ -1,5 +1,7 @@
 #include "model/filelistmodel.h"
 
+#include "app/translators.h"
+
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
@@ -287,4 +289,9 @@ void FileListModel::emitRowsChanged(int first, int last)
     if (first > last || count() == 0)
         return;
     Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+QString FileListModel::readyText(Language language)
+{
+    return Translators::text(language, "FileListModel", "Ready");
 }

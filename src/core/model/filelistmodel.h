@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/language.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -32,6 +34,8 @@ public:
     static bool IsSupportedFile(const QString &fileName);
     // The same list as file-dialog patterns: "*.avi;*.divx;...".
     static QString SupportedPatterns();
+    // The status of a new row.
+    static QString readyText(Language language);
 
     // Admits one file: a checked row with the status "Ready" (in the current language).
     // Returns false, without touching the list, when the type is not supported.
