@@ -1,3 +1,4 @@
+#include "designunits.h"
 #include "dialogs.h"
 #include "fakedialogs.h"
 #include "filelistview.h"
@@ -7,6 +8,7 @@
 #include "testhome.h"
 
 #include "app/translators.h"
+#include "engine/batchdriver.h"
 #include "model/filelistmodel.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
@@ -17,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -80,7 +85,9 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(form->minimumSize(), QSize(600, 400));
+        // The design's 600 x 400, in the measure of the font in use.
+        QCOMPARE(form->minimumSize(), DesignUnits(form->fontMetrics()).size(600, 400));
+        QVERIFY(form->minimumWidth() >= 600 && form->minimumHeight() >= 400);
         QVERIFY(QFileInfo(m_params.ProfilesDir).isDir());
         QCOMPARE(form->encoderSettings(), [] {
             TEncoderSettings s;
@@ -90,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(form->cbProfile->count(), 2);
         QCOMPARE(form->cbProfile->itemText(0), QStringLiteral("The last session settings"));
         QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Default encoder settings"));
-        QCOMPARE(form->lv->columnWidth(2), 285);
+        QCOMPARE(form->lv->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory), QHeaderView::Stretch);
         QVERIFY(form->lv->showGrid());
         QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("100 %"));
         QCOMPARE(form->ti->toolTip(), QStringLiteral("Quorvex"));
@@ -147,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(form->lv->columnWidth(1), 100);
         QVERIFY(!form->lv->showGrid());
         QCOMPARE(form->pos(), QPoint(0, 0));
-        QCOMPARE(form->size(), QSize(700, 500));
+        // A stored size below the minimum grows to it.
+        QCOMPARE(form->size(), QSize(700, 500).expandedTo(form->minimumSize()));
         QCOMPARE(form->lastDir(), DefaultOutDir());
         QCOMPARE(form->outputOptions().OutputExists, 0);
     }
@@ -454,6 +462,82 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("... and 3 more"));
     }
 
+    void firstStartFitsLaptopScreen_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("English") << QByteArray();
+        QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
+    }
+    void firstStartFitsLaptopScreen()
+    {
+        QFETCH(QByteArray, settings);
+        if (!settings.isEmpty())
+            writeText(m_params.IniFile, settings);
+        auto form = makeForm({file(QStringLiteral("a.avi"))});
+        // A 1366 x 768 screen less a panel.
+        const QRect available(0, 0, 1366, 740);
+        form->setFirstStartGeometry(available);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(available.contains(form->geometry()));
+
+        TSettingsPanels *panels = form->pnBottom;
+        QVERIFY(!panels->scrollRight->horizontalScrollBar()->isVisible());
+        QVERIFY(!panels->scrollRight->verticalScrollBar()->isVisible());
+        const QRect visible = panels->rect();
+        const QList<QWidget *> widgets = panels->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            if (!w->isVisibleTo(panels) || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+                                              || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                                              || qobject_cast<QLineEdit *>(w) || qobject_cast<QGroupBox *>(w)))
+                continue;
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue;
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+                continue;
+            const QRect place(w->mapTo(panels, QPoint(0, 0)), w->size());
+            QVERIFY2(visible.contains(place), qPrintable(w->objectName()));
+            const QSize wanted = w->sizeHint().boundedTo(w->maximumSize());
+            QVERIFY2(w->width() >= wanted.width() && w->height() >= wanted.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 < %4x%5")
+                                    .arg(w->objectName())
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(wanted.width())
+                                    .arg(wanted.height())));
+        }
+        // The header texts are shown whole.
+        for (QLabel *header : {panels->lblOutputFormat, panels->lblAudioSettings, panels->lblAdvancedSettings})
+            QVERIFY(header->width() >= header->sizeHint().width());
+    }
+
+    void listColumnsFitWindowAndTexts()
+    {
+        auto form = makeForm({file(QStringLiteral("a.avi"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        FileListView *lv = form->lv;
+        const auto rightEdge = [lv] {
+            return lv->columnViewportPosition(FileListModel::ColStatus) + lv->columnWidth(FileListModel::ColStatus);
+        };
+        // The folder takes the room a wider window gives: no empty space right of the columns.
+        for (const int width : {form->minimumWidth(), 1600}) {
+            form->resize(width, form->height());
+            QCoreApplication::processEvents();
+            QVERIFY2(rightEdge() <= lv->viewport()->width(), "Size and Status scroll away");
+            QVERIFY(rightEdge() >= lv->viewport()->width() - 1);
+        }
+        // Every status and size text fits, in both languages.
+        const QFontMetrics metrics(lv->font());
+        QStringList statuses;
+        for (const Language language : {Language::English, Language::Polish})
+            statuses << FileListModel::readyText(language) << BatchDriver::rowStatusTexts(language);
+        QVERIFY(statuses.contains(QStringLiteral("Konwertowanie")));
+        for (const QString &status : std::as_const(statuses))
+            QVERIFY2(lv->columnWidth(FileListModel::ColStatus) > metrics.horizontalAdvance(status), qPrintable(status));
+        QVERIFY(lv->columnWidth(FileListModel::ColSize) > metrics.horizontalAdvance(QStringLiteral("1023.99 MB")));
+    }
+
     void numberFieldsRefuseLetters_data()
     {
         QTest::addColumn<QString>("field");
@@ -561,7 +645,7 @@ private Q_SLOTS:
             o.OutIn = false;
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
-            form->lv->setColumnWidth(4, 123);
+            form->lv->setColumnWidth(4, 323);
             form->actShowHideBottomPanel->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
             form->show();
@@ -582,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(form->outputOptions().OutputExists, 2);
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
-        QCOMPARE(form->lv->columnWidth(4), 123);
+        QCOMPARE(form->lv->columnWidth(4), 323);
         QVERIFY(form->pnBottom->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);
