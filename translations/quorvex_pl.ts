@@ -59,8 +59,8 @@
         <translation>Zamknij program</translation>
     </message>
     <message>
-        <source>Close Windows</source>
-        <translation>Zamknij Windows</translation>
+        <source>Power off the computer</source>
+        <translation>Wyłącz komputer</translation>
     </message>
 </context>
 <context>
@@ -376,8 +376,8 @@
         <translation>Skrót na Pulpicie</translation>
     </message>
     <message>
-        <source>In the Start Menu</source>
-        <translation>Skrót w Menu Start</translation>
+        <source>In the applications menu</source>
+        <translation>Skrót w menu aplikacji</translation>
     </message>
     <message>
         <source>Language</source>
@@ -465,28 +465,42 @@
 <context>
     <name>TFormMain</name>
     <message>
-        <source>File</source>
-        <translation>Plik</translation>
+        <source>Remove selected files from list</source>
+        <translation>Usuń z listy wybrane pliki</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Widok</translation>
+        <source>A conversion is running. Stop it and quit?</source>
+        <translation>Trwa konwersja. Przerwać ją i zakończyć program?</translation>
     </message>
     <message>
-        <source>File list</source>
-        <translation>Lista plików</translation>
+        <source>Could not open %1.
+No program to open it was found.</source>
+        <translation>Nie można otworzyć %1.
+Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
-        <source>Encoder</source>
-        <translation>Koder</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Plik</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Pomoc</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Widok</translation>
     </message>
     <message>
-        <source>PSP</source>
-        <translation>PSP</translation>
+        <source>File &amp;list</source>
+        <translation>&amp;Lista plików</translation>
+    </message>
+    <message>
+        <source>&amp;Encoder</source>
+        <translation>&amp;Koder</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>P&amp;omoc</translation>
+    </message>
+    <message>
+        <source>&amp;PSP</source>
+        <translation>P&amp;SP</translation>
     </message>
     <message>
         <source>Convert checked files</source>

@@ -80,7 +80,7 @@ void TQtDialogs::warning(QWidget *parent, const QString &text)
     QMessageBox::warning(parent, QStringLiteral("Quorvex"), boxText(text));
 }
 
-void TQtDialogs::openUrl(const QUrl &url)
+bool TQtDialogs::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

@@ -33,7 +33,8 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A warning box captioned "Quorvex".
     virtual void warning(QWidget *parent, const QString &text) = 0;
-    virtual void openUrl(const QUrl &url) = 0;
+    // False when the desktop has nothing to open it with.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     // "Description|*.a;*.b|..." as a Qt name filter list.
     static QString qtFilter(const QString &filter);
@@ -50,7 +51,7 @@ public:
     QString pickFolder(const QString &start) override;
     void error(QWidget *parent, const QString &text) override;
     void warning(QWidget *parent, const QString &text) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
 };
 
 // Value warnings of the encoder settings, shown as warning boxes owned by a window. After a

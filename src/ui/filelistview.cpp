@@ -35,6 +35,8 @@ FileListView::FileListView(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab moves on to the next control instead of from cell to cell.
+    setTabKeyNavigation(false);
 }
 
 void FileListView::setFileListModel(FileListModel *model)
@@ -140,6 +142,21 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
     Q_EMIT touched();
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    // Space checks or unchecks every selected row, not only the current cell.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && m_model) {
+        const QList<int> rows = selectedRowIndexes();
+        if (!rows.isEmpty()) {
+            for (const int row : rows)
+                m_model->setChecked(row, !m_model->isChecked(row));
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void FileListView::keyReleaseEvent(QKeyEvent *event)

@@ -11,6 +11,7 @@
 #include "formprogress.h"
 #include "icons.h"
 #include "settingspanels.h"
+#include "shortcutkeeper.h"
 #include "toolwindow.h"
 #include "windowbatchview.h"
 
@@ -217,8 +218,10 @@ void TFormMain::closeEvent(QCloseEvent *event)
     // The running batch still uses this window: stop it, and close once it has ended.
     if (converting()) {
         event->ignore();
-        m_closePending = true;
-        m_driver->requestAbort();
+        if (!m_closePending && m_dialogs->askYesNo(this, tr("A conversion is running. Stop it and quit?"))) {
+            m_closePending = true;
+            m_driver->requestAbort();
+        }
         return;
     }
     FormClose();
@@ -271,7 +274,7 @@ void TFormMain::createActions()
     make(actEsc, "actEsc", QKeySequence(Qt::Key_Escape), -1);
     make(actConvert, "actConvert", QKeySequence(Qt::CTRL | Qt::Key_E), -1);
     make(actMinimizeToTray, "actMinimizeToTray", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), 0);
-    make(actExit, "actExit", {}, -1);
+    make(actExit, "actExit", QKeySequence(Qt::CTRL | Qt::Key_Q), -1);
     make(actLoadProfile, "actLoadProfile", QKeySequence(Qt::CTRL | Qt::Key_P), 3);
     make(actSaveProfile, "actSaveProfile", QKeySequence(Qt::CTRL | Qt::Key_S), 4);
     make(actAddFiles, "actAddFiles", QKeySequence(Qt::CTRL | Qt::Key_O), 8);
@@ -300,6 +303,10 @@ void TFormMain::createActions()
     make(actShowCmdLine, "actShowCmdLine", QKeySequence(Qt::Key_F2), -1);
     make(actExploreOutDir, "actExploreOutDir", {}, -1);
     make(actExploreDirectory, "actExploreDirectory", {}, -1);
+    make(actRemoveSelected, "actRemoveSelected", QKeySequence(QKeySequence::Delete), 7);
+    // Esc belongs to the window that has the focus: the tool windows close on their own Esc, and
+    // a window-wide Esc here would compete with theirs.
+    actEsc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     connect(actEsc, &QAction::triggered, this, &TFormMain::actEscExecute);
     connect(actConvert, &QAction::triggered, this, &TFormMain::actConvertExecute);
@@ -337,6 +344,9 @@ void TFormMain::createActions()
     connect(actShowCmdLine, &QAction::triggered, this, &TFormMain::actShowCmdLineExecute);
     connect(actExploreOutDir, &QAction::triggered, this, &TFormMain::actExploreOutDirExecute);
     connect(actExploreDirectory, &QAction::triggered, this, &TFormMain::actExploreDirectoryExecute);
+    connect(actRemoveSelected, &QAction::triggered, this, &TFormMain::actRemoveSelectedExecute);
+    // Convert works from every field of the window.
+    new ShortcutKeeper(this, {actConvert});
 }
 
 void TFormMain::createToolBar()
@@ -386,6 +396,10 @@ void TFormMain::createPanels()
 
     lv = new FileListView(central);
     lv->setFileListModel(m_model);
+    // Delete belongs to the list alone; in a text field it deletes text.
+    removeAction(actRemoveSelected);
+    actRemoveSelected->setShortcutContext(Qt::WidgetShortcut);
+    lv->addAction(actRemoveSelected);
     column->addWidget(lv, 1);
 
     pnMid = new QWidget(central);
@@ -490,7 +504,7 @@ void TFormMain::createMenus()
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
     QMenu *mnuFileList = menu("mnuFileList");
-    mnuFileList->addActions({actAddFiles, actRemoveChecked});
+    mnuFileList->addActions({actAddFiles, actRemoveChecked, actRemoveSelected});
     mnuFileList->addSeparator();
     mnuFileList->addActions({actCheckAll, actInvertSelection});
     mnuFileList->addSeparator();
@@ -518,7 +532,7 @@ void TFormMain::createMenus()
     popLv->setObjectName(QStringLiteral("popLv"));
     popLv->addAction(actConvert);
     popLv->addSeparator();
-    popLv->addActions({actAddFiles, actRemoveChecked});
+    popLv->addActions({actAddFiles, actRemoveChecked, actRemoveSelected});
     popLv->addSeparator();
     popLv->addActions({actCheckAll, actInvertSelection});
     popLv->addSeparator();
@@ -622,6 +636,7 @@ void TFormMain::InitControls()
     actExploreDirectory->setToolTip(actExploreDirectory->text());
     setActionEnabled(actExploreDirectory, selected);
     setActionEnabled(actShowHideFileInfo, selected);
+    setActionEnabled(actRemoveSelected, selected);
     const bool checked = m_model->GetCheckedCount() > 0;
     setActionEnabled(actSaveBAT, checked);
     setActionEnabled(actConvert, checked);
@@ -683,7 +698,7 @@ void TFormMain::SetLang()
 {
     if (m_translators.current() != m_params.language)
         m_translators.apply(m_params.language);
-    const QStringList menus = {tr("File"), tr("View"), tr("File list"), tr("Encoder"), tr("Help"), tr("PSP")};
+    const QStringList menus = {tr("&File"), tr("&View"), tr("File &list"), tr("&Encoder"), tr("&Help"), tr("&PSP")};
     const QList<QAction *> menuActions = menuBar()->actions();
     for (int i = 0; i < menuActions.size() && i < menus.size(); ++i)
         menuActions[i]->setText(menus[i]);
@@ -722,6 +737,7 @@ void TFormMain::SetLang()
     caption(actPSP_CopyingVideo, tr("How to copy video files to PSP?"));
     caption(actShowCmdLine, tr("FFmpeg command-line parameters..."));
     caption(actExploreOutDir, tr("Explore..."));
+    caption(actRemoveSelected, tr("Remove selected files from list"));
 
     // Toolbar buttons carry short captions of their own.
     const QList<std::pair<QAction *, QString>> buttons = {
@@ -804,6 +820,12 @@ void TFormMain::actAddFilesExecute()
 void TFormMain::actRemoveCheckedExecute()
 {
     m_model->removeChecked();
+    InitControls();
+}
+
+void TFormMain::actRemoveSelectedExecute()
+{
+    m_model->removeRowList(lv->selectedRowIndexes());
     InitControls();
 }
 
@@ -1235,15 +1257,23 @@ void TFormMain::actSaveBATExecute()
     if (!m_driver || converting())
         return;
     const QString file = m_dialogs->saveFile(
-        this, m_lastDir, {tr("Batch files (*.BAT)|*.bat") + QLatin1Char('|') + tr("Shell scripts (*.sh)|*.sh"),
-                          QStringLiteral("bat")});
+        this, m_lastDir, {tr("Shell scripts (*.sh)|*.sh") + QLatin1Char('|') + tr("Batch files (*.BAT)|*.bat"),
+                          QStringLiteral("sh")});
     if (!file.isEmpty())
         runBatch(file);
 }
 
 void TFormMain::openUrl(const QString &address)
 {
-    m_dialogs->openUrl(QUrl(address));
+    openUrl(QUrl(address));
+}
+
+void TFormMain::openUrl(const QUrl &url)
+{
+    if (!m_dialogs->openUrl(url)) {
+        const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+        m_dialogs->warning(this, tr("Could not open %1.\nNo program to open it was found.").arg(shown));
+    }
 }
 
 void TFormMain::actBrowseOutDirExecute()
@@ -1258,19 +1288,19 @@ void TFormMain::actBrowseOutDirExecute()
 void TFormMain::actExploreOutDirExecute()
 {
     const QString current = edOutDir->text();
-    m_dialogs->openUrl(QUrl::fromLocalFile(dirExists(current) ? current : DefaultOutDir()));
+    openUrl(QUrl::fromLocalFile(dirExists(current) ? current : DefaultOutDir()));
 }
 
 void TFormMain::actExploreDirectoryExecute()
 {
     const int row = lv->firstSelectedRow();
     if (row >= 0)
-        m_dialogs->openUrl(QUrl::fromLocalFile(m_model->row(row).Directory));
+        openUrl(QUrl::fromLocalFile(m_model->row(row).Directory));
 }
 
 void TFormMain::SpeedButton2Click()
 {
     const QString help = GetAppDir() + QStringLiteral("/ffmpeg_help.txt");
     if (QFileInfo(help).isFile())
-        m_dialogs->openUrl(QUrl::fromLocalFile(help));
+        openUrl(QUrl::fromLocalFile(help));
 }

@@ -144,6 +144,8 @@ public:
     QAction *actShowCmdLine = nullptr;
     QAction *actExploreOutDir = nullptr;
     QAction *actExploreDirectory = nullptr;
+    // Delete in the list: removes the selected rows.
+    QAction *actRemoveSelected = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
@@ -184,6 +186,7 @@ public Q_SLOTS:
     void actAboutExecute();
     void actAddFilesExecute();
     void actRemoveCheckedExecute();
+    void actRemoveSelectedExecute();
     void actCheckAllExecute();
     void actInvertSelectionExecute();
     void actLoadFileListExecute();
@@ -230,7 +233,9 @@ private:
     void showFileInfo(int row, const QString &ffmpegPath);
     QString openDirectoryCaption() const;
     void setActionEnabled(QAction *action, bool enabled);
+    // Hands an address or a folder to the desktop; says so when nothing could open it.
     void openUrl(const QString &address);
+    void openUrl(const QUrl &url);
     // Adds the files that may become rows; the texts for the others are appended to refused.
     void admitFiles(const QStringList &paths, QStringList &refused);
     // Reads a list and admits its files; an unreadable list gets an error box and returns false.

@@ -2,6 +2,9 @@
 #include "dialogs.h"
 #include "fakedialogs.h"
 #include "filelistview.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
 #include "formmain.h"
 #include "formprogress.h"
 #include "settingspanels.h"
@@ -24,6 +27,7 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -44,6 +48,25 @@ void writeText(const QString &path, const QByteArray &text)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
 }
+
+// Claims Ctrl+E for the field it watches, as a line edit does where Ctrl+E is its key for the end
+// of the line (the X11 key bindings); the test platform's bindings do not have it.
+class FieldClaimingCtrlE : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -536,6 +559,122 @@ private Q_SLOTS:
         for (const QString &status : std::as_const(statuses))
             QVERIFY2(lv->columnWidth(FileListModel::ColStatus) > metrics.horizontalAdvance(status), qPrintable(status));
         QVERIFY(lv->columnWidth(FileListModel::ColSize) > metrics.horizontalAdvance(QStringLiteral("1023.99 MB")));
+    }
+
+    void menusHaveMnemonics_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("English") << QByteArray();
+        QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
+    }
+    void menusHaveMnemonics()
+    {
+        QFETCH(QByteArray, settings);
+        if (!settings.isEmpty())
+            writeText(m_params.IniFile, settings);
+        auto form = makeForm();
+        QSet<QChar> letters;
+        const QList<QAction *> menus = form->menuBar()->actions();
+        QCOMPARE(menus.size(), 6);
+        for (const QAction *menu : menus) {
+            const QString text = menu->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+            QVERIFY2(!letters.contains(text.at(amp + 1).toLower()), qPrintable(text));
+            letters.insert(text.at(amp + 1).toLower());
+        }
+    }
+
+    void desktopKeys()
+    {
+        auto form = makeForm();
+        for (const char *n : {"k/1.avi", "k/2.avi", "k/3.avi", "k/4.avi"})
+            form->AddToList(file(QString::fromLatin1(n)));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->actExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+        // Space toggles the check mark of every selected row.
+        form->fileList().setChecked(2, false);
+        form->lv->setFocus();
+        form->lv->selectionModel()->select(
+            QItemSelection(form->fileList().index(1, 0), form->fileList().index(2, FileListModel::ColStatus)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(form->lv, Qt::Key_Space);
+        QCOMPARE(form->fileList().checkedRows(), (QList<int>{0, 2, 3}));
+
+        // Delete in a text field edits the text; in the list it removes the selected rows.
+        form->edOutDir->setEnabled(true);
+        form->edOutDir->setFocus();
+        form->edOutDir->setText(QStringLiteral("/abc"));
+        form->edOutDir->setCursorPosition(0);
+        QTest::keyClick(form->edOutDir, Qt::Key_Delete);
+        QCOMPARE(form->edOutDir->text(), QStringLiteral("abc"));
+        QCOMPARE(form->fileList().count(), 4);
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Delete);
+        QCOMPARE(form->fileList().count(), 2);
+        QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("4.avi"));
+        QCOMPARE(form->fileList().number(1), QStringLiteral("2"));
+
+        // Tab leaves the list.
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Tab);
+        QVERIFY(!form->lv->hasFocus());
+
+        // Ctrl+E converts from a text field too.
+        QSignalSpy convert(form->actConvert, &QAction::triggered);
+        for (QWidget *field : QList<QWidget *>{form->edOutDir, form->pnBottom->cbAviVideoBitrate->lineEdit(),
+                               form->pnBottom->edTimeLimitDH}) {
+            field->setEnabled(true);
+            field->setFocus();
+            field->installEventFilter(new FieldClaimingCtrlE(field));
+            QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        }
+        QCOMPARE(convert.count(), 3);
+    }
+
+    void escClosesToolWindows()
+    {
+        auto form = makeForm();
+        TToolWindows tools;
+        tools.progress = new TFormProgress(form.get());
+        tools.errors = new TFormErrors(form.get());
+        tools.fileInfo = new TFormFileInfo(form.get());
+        tools.cmdLine = new TFormCmdLine(form.get());
+        form->setToolWindows(tools);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (QWidget *tool : {static_cast<QWidget *>(tools.errors), static_cast<QWidget *>(tools.fileInfo),
+                              static_cast<QWidget *>(tools.cmdLine)}) {
+            tool->show();
+            // As a click on it does; the test platform does not activate tool windows by itself.
+            QApplication::setActiveWindow(tool);
+            QCOMPARE(QApplication::activeWindow(), tool);
+            QTest::keyClick(tool, Qt::Key_Escape);
+            QVERIFY2(!tool->isVisible(), tool->metaObject()->className());
+        }
+        QCOMPARE(m_dialogs.questions, 0);
+        // The main window's own Esc still asks.
+        QApplication::setActiveWindow(form.get());
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Escape);
+        QCOMPARE(m_dialogs.questions, 1);
+    }
+
+    void unopenableAddressIsReported()
+    {
+        auto form = makeForm();
+        m_dialogs.openSucceeds = false;
+        form->actGoToHomePage->trigger();
+        form->actExploreOutDir->setEnabled(true);
+        form->actExploreOutDir->trigger();
+        QCOMPARE(m_dialogs.opened.size(), 2);
+        QCOMPARE(m_dialogs.warnings.size(), 2);
+        QVERIFY(m_dialogs.warnings.at(0).startsWith(QStringLiteral("Could not open http")));
+        m_dialogs.openSucceeds = true;
+        form->actGoToHomePage->trigger();
+        QCOMPARE(m_dialogs.warnings.size(), 2);
     }
 
     void numberFieldsRefuseLetters_data()

@@ -300,11 +300,22 @@ private Q_SLOTS:
         QVERIFY(form.lv->isEnabled());
     }
 
-    void closeDuringBatchAbortsWaitsThenCloses()
+    void closeDuringBatchAsks_data()
     {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("yes: stops, waits, closes") << true;
+        QTest::newRow("no: keeps converting") << false;
+    }
+    void closeDuringBatchAsks()
+    {
+        QFETCH(bool, stop);
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
+        TEncoderSettings s = form.encoderSettings();
+        s.CreateThumb = false;
+        form.setEncoderSettings(s);
+        m_dialogs.answer = stop;
         QSignalSpy closed(&form, &TFormMain::closed);
         bool closedInside = true;
         whenConverting(0, [&] {
@@ -314,13 +325,22 @@ private Q_SLOTS:
         });
         form.actConvert->trigger();
 
+        QCOMPARE(m_dialogs.questions, 1);
         QVERIFY(!closedInside);
-        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
-        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
-        QCOMPARE(closed.count(), 1);
-        QVERIFY(!form.isVisible());
-        QVERIFY(QFile::exists(m_params.IniFile));
-        QVERIFY(QFile::exists(m_params.LastSessionFile));
+        if (stop) {
+            QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
+            QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!form.isVisible());
+            QVERIFY(QFile::exists(m_params.IniFile));
+            QVERIFY(QFile::exists(m_params.LastSessionFile));
+        } else {
+            QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+            QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(form.isVisible());
+            QVERIFY(!QFile::exists(m_params.IniFile));
+        }
     }
 
     void afterConversionAction_data()
@@ -370,9 +390,10 @@ private Q_SLOTS:
         m_dialogs.fileToSave = m_home->filePath(name);
         form.actSaveBAT->trigger();
 
-        QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Batch files (*.BAT)|*.bat|")));
-        QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("(*.sh)|*.sh")));
-        QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("bat"));
+        // The shell script comes first on Linux.
+        QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Shell scripts (*.sh)|*.sh|")));
+        QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("Batch files (*.BAT)|*.bat")));
+        QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("sh"));
         QCOMPARE(m_dialogs.saveDir, form.lastDir());
         const QByteArray script = readFileBytes(m_dialogs.fileToSave);
         QVERIFY2(script.startsWith(firstLine), script.constData());
