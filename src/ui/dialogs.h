@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QStyle;
 class QWidget;
 
 // The window's questions, file pickers and hand-offs to the desktop, behind one seam so that
@@ -38,6 +39,9 @@ public:
 
     // "Description|*.a;*.b|..." as a Qt name filter list.
     static QString qtFilter(const QString &filter);
+    // The width a window needs for its whole title bar: the title, the program's name that the
+    // desktop adds after it, and the buttons.
+    static int titleWidth(const QString &title, const QStyle *style);
 };
 
 // Qt's own dialogs and QDesktopServices.

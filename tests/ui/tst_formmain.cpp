@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -660,6 +661,25 @@ private Q_SLOTS:
         form->lv->setFocus();
         QTest::keyClick(form->lv, Qt::Key_Escape);
         QCOMPARE(m_dialogs.questions, 1);
+    }
+
+    void messageBoxShowsWholeTitle()
+    {
+        const QString program = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
+        TQtDialogs dialogs;
+        int width = 0;
+        int wanted = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            wanted = TDialogs::titleWidth(box->windowTitle(), box->style());
+            box->done(0);
+        });
+        dialogs.warning(nullptr, QStringLiteral("Short."));
+        QGuiApplication::setApplicationDisplayName(program);
+        QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(wanted)));
     }
 
     void unopenableAddressIsReported()
