@@ -179,7 +179,7 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     GetProfiles();
     fitListColumns();
     // Without stored bounds the window is sized for the texts of the chosen language.
-    if (available.isValid() && geometry() == designBounds && !isMaximized())
+    if (available.isValid() && geometry() == designBounds)
         setFirstStartGeometry(available);
 
     if (!startFiles.isEmpty())
