@@ -3,7 +3,7 @@
 #include "app/translators.h"
 #include "testhome.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -26,7 +26,11 @@ private Q_SLOTS:
         QCOMPARE(window.text(), text);
         QVERIFY(window.me->isReadOnly());
         QCOMPARE(window.me->font().pixelSize(), 12);
-        QVERIFY(QFontInfo(window.me->font()).fixedPitch());
+        // The desktop's fixed-width font, whatever fontconfig resolves it to (Noto Sans Mono, for one,
+        // is a dual-width font that QFontInfo does not count as fixed pitch).
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QCOMPARE(window.me->font().family(), fixed.family());
+        QCOMPARE(window.me->font().styleHint(), fixed.styleHint());
         QVERIFY(window.windowFlags().testFlag(Qt::Tool));
         QCOMPARE(window.size(), QSize(794, 73));
 
