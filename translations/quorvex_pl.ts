@@ -463,6 +463,15 @@
     </message>
 </context>
 <context>
+    <name>TDialogs</name>
+    <message>
+        <source>Could not open %1.
+No program to open it was found.</source>
+        <translation>Nie można otworzyć %1.
+Nie znaleziono programu, który mógłby to otworzyć.</translation>
+    </message>
+</context>
+<context>
     <name>TFormMain</name>
     <message>
         <source>Remove selected files from list</source>
@@ -471,12 +480,6 @@
     <message>
         <source>A conversion is running. Stop it and quit?</source>
         <translation>Trwa konwersja. Przerwać ją i zakończyć program?</translation>
-    </message>
-    <message>
-        <source>Could not open %1.
-No program to open it was found.</source>
-        <translation>Nie można otworzyć %1.
-Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>&amp;File</source>

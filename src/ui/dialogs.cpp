@@ -107,6 +107,19 @@ void TQtDialogs::warning(QWidget *parent, const QString &text)
     runBox(QMessageBox::Warning, parent, boxText(text), QMessageBox::Ok);
 }
 
+QString cannotOpenText(const QUrl &url)
+{
+    const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    return QCoreApplication::translate("TDialogs", "Could not open %1.\nNo program to open it was found.").arg(shown);
+}
+
+void openOnDesktop(QWidget *parent, const QUrl &url)
+{
+    TQtDialogs dialogs;
+    if (!dialogs.openUrl(url))
+        dialogs.warning(parent, cannotOpenText(url));
+}
+
 bool TQtDialogs::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);

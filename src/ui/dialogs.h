@@ -58,6 +58,11 @@ public:
     bool openUrl(const QUrl &url) override;
 };
 
+// The message for an address or a folder that nothing on the desktop could open.
+QString cannotOpenText(const QUrl &url);
+// Hands the address or folder to the desktop; a warning box says so when nothing could open it.
+void openOnDesktop(QWidget *parent, const QUrl &url);
+
 // Value warnings of the encoder settings, shown as warning boxes owned by a window. After a
 // warning about a field, showField takes the user there.
 class DialogMessageSink : public MessageSink

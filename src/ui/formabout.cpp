@@ -1,5 +1,6 @@
 #include "formabout.h"
 
+#include "dialogs.h"
 #include "app/ffmpegpath.h"
 #include "app/version.h"
 #include "app/weblinks.h"
@@ -7,7 +8,6 @@
 #include "toolwindow.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -218,5 +218,5 @@ TFormAbout::EncoderVersion TFormAbout::QueryEncoderVersion(const QString &ffmpeg
 
 void TFormAbout::GO(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    openOnDesktop(this, QUrl(address));
 }

@@ -1,11 +1,11 @@
 #include "formfileinfo.h"
 
+#include "dialogs.h"
 #include "linklabel.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -231,12 +231,12 @@ void TFormFileInfo::lblFileNameClick()
 {
     const QString path = shownFilePath();
     if (!lblFileName->text().isEmpty() && FileExists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openOnDesktop(this, QUrl::fromLocalFile(path));
 }
 
 void TFormFileInfo::lblDirectoryClick()
 {
     const QString folder = lblDirectory->text();
     if (!folder.isEmpty() && DirExists(folder))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        openOnDesktop(this, QUrl::fromLocalFile(folder));
 }

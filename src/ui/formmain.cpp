@@ -1270,10 +1270,8 @@ void TFormMain::openUrl(const QString &address)
 
 void TFormMain::openUrl(const QUrl &url)
 {
-    if (!m_dialogs->openUrl(url)) {
-        const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
-        m_dialogs->warning(this, tr("Could not open %1.\nNo program to open it was found.").arg(shown));
-    }
+    if (!m_dialogs->openUrl(url))
+        m_dialogs->warning(this, cannotOpenText(url));
 }
 
 void TFormMain::actBrowseOutDirExecute()
