@@ -59,8 +59,8 @@
         <translation>Zamknij program</translation>
     </message>
     <message>
-        <source>Close Windows</source>
-        <translation>Zamknij Windows</translation>
+        <source>Power off the computer</source>
+        <translation>Wyłącz komputer</translation>
     </message>
 </context>
 <context>
@@ -73,7 +73,7 @@
 <context>
     <name>ArgumentBuilder</name>
     <message>
-        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be a integer value!</source>
+        <source>Video bitrate: %1&#xd;&#xa;Bitrate must be an integer value!</source>
         <translation>Bitrate video musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
@@ -85,7 +85,7 @@
         <translation>Bitrate audio musi być liczbą rzeczywistą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
-        <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be a integer value!</source>
+        <source>Audio sampling frequency: %1&#xd;&#xa;Frequency must be an integer value!</source>
         <translation>Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
@@ -396,8 +396,8 @@
         <translation>Skrót na Pulpicie</translation>
     </message>
     <message>
-        <source>In the Start Menu</source>
-        <translation>Skrót w Menu Start</translation>
+        <source>In the applications menu</source>
+        <translation>Skrót w menu aplikacji</translation>
     </message>
     <message>
         <source>Language</source>
@@ -483,30 +483,47 @@
     </message>
 </context>
 <context>
+    <name>TDialogs</name>
+    <message>
+        <source>Could not open %1.
+No program to open it was found.</source>
+        <translation>Nie można otworzyć %1.
+Nie znaleziono programu, który mógłby to otworzyć.</translation>
+    </message>
+</context>
+<context>
     <name>TFormMain</name>
     <message>
-        <source>File</source>
-        <translation>Plik</translation>
+        <source>Remove selected files from list</source>
+        <translation>Usuń z listy wybrane pliki</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Widok</translation>
+        <source>A conversion is running. Stop it and quit?</source>
+        <translation>Trwa konwersja. Przerwać ją i zakończyć program?</translation>
     </message>
     <message>
-        <source>File list</source>
-        <translation>Lista plików</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Plik</translation>
     </message>
     <message>
-        <source>Encoder</source>
-        <translation>Koder</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Widok</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Pomoc</translation>
+        <source>File &amp;list</source>
+        <translation>&amp;Lista plików</translation>
     </message>
     <message>
-        <source>PSP</source>
-        <translation>PSP</translation>
+        <source>&amp;Encoder</source>
+        <translation>&amp;Koder</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>P&amp;omoc</translation>
+    </message>
+    <message>
+        <source>&amp;PSP</source>
+        <translation>P&amp;SP</translation>
     </message>
     <message>
         <source>Convert checked files</source>

@@ -1,8 +1,11 @@
 #include "dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QStyle>
 
 namespace {
 
@@ -12,7 +15,32 @@ QString boxText(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QStringLiteral("Quorvex"), text, buttons, parent);
+    // The title bar shows "Quorvex" and the program's name after it; a box sized for a short text
+    // is narrower than that, and the window manager elides the title.
+    const int width = TDialogs::titleWidth(box.windowTitle(), box.style());
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
 } // namespace
+
+int TDialogs::titleWidth(const QString &title, const QStyle *style)
+{
+    QString shown = title;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != title)
+        shown += QStringLiteral(" \u2014 ") + program;
+    // Title bars commonly use a bold, somewhat larger type, and keep room for three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    const int buttons = 4 * style->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(font).horizontalAdvance(shown) + buttons;
+}
 
 QString TDialogs::qtFilter(const QString &filter)
 {
@@ -28,8 +56,7 @@ QString TDialogs::qtFilter(const QString &filter)
 
 bool TQtDialogs::askYesNo(QWidget *parent, const QString &text)
 {
-    return QMessageBox::question(parent, QStringLiteral("Quorvex"), text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return runBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 namespace {
@@ -72,15 +99,28 @@ QString TQtDialogs::pickFolder(const QString &start)
 
 void TQtDialogs::error(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("Quorvex"), boxText(text));
+    runBox(QMessageBox::Critical, parent, boxText(text), QMessageBox::Ok);
 }
 
 void TQtDialogs::warning(QWidget *parent, const QString &text)
 {
-    QMessageBox::warning(parent, QStringLiteral("Quorvex"), boxText(text));
+    runBox(QMessageBox::Warning, parent, boxText(text), QMessageBox::Ok);
 }
 
-void TQtDialogs::openUrl(const QUrl &url)
+QString cannotOpenText(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    return QCoreApplication::translate("TDialogs", "Could not open %1.\nNo program to open it was found.").arg(shown);
+}
+
+void openOnDesktop(QWidget *parent, const QUrl &url)
+{
+    TQtDialogs dialogs;
+    if (!dialogs.openUrl(url))
+        dialogs.warning(parent, cannotOpenText(url));
+}
+
+bool TQtDialogs::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QStyle;
 class QWidget;
 
 // The window's questions, file pickers and hand-offs to the desktop, behind one seam so that
@@ -31,10 +34,14 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A warning box captioned "Quorvex".
     virtual void warning(QWidget *parent, const QString &text) = 0;
-    virtual void openUrl(const QUrl &url) = 0;
+    // False when the desktop has nothing to open it with.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     // "Description|*.a;*.b|..." as a Qt name filter list.
     static QString qtFilter(const QString &filter);
+    // The width a window needs for its whole title bar: the title, the program's name that the
+    // desktop adds after it, and the buttons.
+    static int titleWidth(const QString &title, const QStyle *style);
 };
 
 // Qt's own dialogs and QDesktopServices.
@@ -48,17 +55,33 @@ public:
     QString pickFolder(const QString &start) override;
     void error(QWidget *parent, const QString &text) override;
     void warning(QWidget *parent, const QString &text) override;
-    void openUrl(const QUrl &url) override;
+    bool openUrl(const QUrl &url) override;
 };
 
-// Value warnings of the encoder settings, shown as warning boxes owned by a window.
+// The message for an address or a folder that nothing on the desktop could open.
+QString cannotOpenText(const QUrl &url);
+// Hands the address or folder to the desktop; a warning box says so when nothing could open it.
+void openOnDesktop(QWidget *parent, const QUrl &url);
+
+// Value warnings of the encoder settings, shown as warning boxes owned by a window. After a
+// warning about a field, showField takes the user there.
 class DialogMessageSink : public MessageSink
 {
 public:
-    DialogMessageSink(TDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
+    DialogMessageSink(TDialogs &dialogs, QWidget *parent, std::function<void(SettingField)> showField = {})
+        : m_dialogs(dialogs), m_parent(parent), m_showField(std::move(showField))
+    {
+    }
     void warning(const QString &text) override { m_dialogs.warning(m_parent, text); }
+    void fieldWarning(SettingField field, const QString &text) override
+    {
+        warning(text);
+        if (m_showField)
+            m_showField(field);
+    }
 
 private:
     TDialogs &m_dialogs;
     QWidget *m_parent;
+    std::function<void(SettingField)> m_showField;
 };

@@ -1,11 +1,17 @@
 #include "filelistview.h"
 
+#include "designunits.h"
+
 #include "model/filelistmodel.h"
+#include "util/sizetext.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyle>
+
+#include <algorithm>
 
 FileListView::FileListView(QWidget *parent)
     : QTableView(parent)
@@ -29,15 +35,49 @@ FileListView::FileListView(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab moves on to the next control instead of from cell to cell.
+    setTabKeyNavigation(false);
 }
 
 void FileListView::setFileListModel(FileListModel *model)
 {
     m_model = model;
     setModel(model);
+    const DesignUnits units(fontMetrics());
     const int widths[] = {42, 260, 285, 65, 90};
     for (int i = 0; i < FileListModel::ColumnCount; ++i)
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, units.width(widths[i]));
+    // The folder takes whatever width the other columns leave.
+    horizontalHeader()->setSectionResizeMode(FileListModel::ColDirectory, QHeaderView::Stretch);
+    horizontalHeader()->setMinimumSectionSize(units.width(30));
+}
+
+QStringList FileListView::sizeTextSamples()
+{
+    // The widest text of each unit.
+    constexpr quint64 kb = 1024;
+    return {GetFileSizeStr(kb - 1), GetFileSizeStr(kb * kb - 1), GetFileSizeStr(kb * kb * kb - 1),
+            GetFileSizeStr(kb * kb * kb * kb - 1)};
+}
+
+int FileListView::textColumnWidth(int column, const QStringList &texts) const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    // The cell's own margins on both sides and the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return std::max(horizontalHeader()->sectionSizeHint(column), widest + 2 * margin + 2 + metrics.averageCharWidth());
+}
+
+void FileListView::fitTextColumns(const QStringList &statuses)
+{
+    const auto widen = [this](int column, const QStringList &texts) {
+        setColumnWidth(column, std::max(columnWidth(column), textColumnWidth(column, texts)));
+    };
+    widen(FileListModel::ColSize, sizeTextSamples());
+    widen(FileListModel::ColStatus, statuses);
 }
 
 QList<int> FileListView::selectedRowIndexes() const
@@ -102,6 +142,21 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
     Q_EMIT touched();
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    // Space checks or unchecks every selected row, not only the current cell.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && m_model) {
+        const QList<int> rows = selectedRowIndexes();
+        if (!rows.isEmpty()) {
+            for (const int row : rows)
+                m_model->setChecked(row, !m_model->isChecked(row));
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void FileListView::keyReleaseEvent(QKeyEvent *event)

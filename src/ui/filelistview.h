@@ -20,6 +20,9 @@ public:
     QList<int> selectedRowIndexes() const;
     int firstSelectedRow() const;
 
+    // Widens the size column, and the status column for these texts, where they are too narrow.
+    void fitTextColumns(const QStringList &statuses);
+
     // Exchanges the first selected row with the row at the given point (none below the last row).
     void exchangeWithRowAt(const QPoint &pos);
 
@@ -33,8 +36,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    static QStringList sizeTextSamples();
+    int textColumnWidth(int column, const QStringList &texts) const;
+
     FileListModel *m_model = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "formabout.h"
 #include "ui_formabout.h"
 
+#include "dialogs.h"
 #include "app/ffmpegpath.h"
 #include "app/version.h"
 #include "app/weblinks.h"
@@ -8,7 +9,6 @@
 #include "toolwindow.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QProcess>
@@ -150,5 +150,5 @@ TFormAbout::EncoderVersion TFormAbout::QueryEncoderVersion(const QString &ffmpeg
 
 void TFormAbout::GO(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    openOnDesktop(this, QUrl(address));
 }

@@ -1,12 +1,12 @@
 #include "formfileinfo.h"
 #include "ui_formfileinfo.h"
 
+#include "dialogs.h"
 #include "linklabel.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -177,12 +177,12 @@ void TFormFileInfo::lblFileNameClick()
 {
     const QString path = shownFilePath();
     if (!ui->lblFileName->text().isEmpty() && FileExists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openOnDesktop(this, QUrl::fromLocalFile(path));
 }
 
 void TFormFileInfo::lblDirectoryClick()
 {
     const QString folder = ui->lblDirectory->text();
     if (!folder.isEmpty() && DirExists(folder))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        openOnDesktop(this, QUrl::fromLocalFile(folder));
 }

@@ -1,6 +1,7 @@
 #include "formmain.h"
 
 #include "batchendnotice.h"
+#include "designunits.h"
 #include "dialogs.h"
 #include "filelistview.h"
 #include "formabout.h"
@@ -11,6 +12,7 @@
 #include "formprogress.h"
 #include "icons.h"
 #include "settingspanels.h"
+#include "shortcutkeeper.h"
 #include "toolwindow.h"
 #include "traynotifier.h"
 #include "unfinishedbatchoffer.h"
@@ -59,10 +61,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -82,7 +87,8 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     , m_translators(translators)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
     , m_model(new FileListModel(this))
-    , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this))
+    , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this,
+                                                     [this](SettingField field) { m_invalidField = field; }))
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
     , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
@@ -98,8 +104,8 @@ TFormMain::~TFormMain() = default;
 void TFormMain::FormCreate(const QStringList &startFiles)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setMinimumSize(600, 400);
-    resize(800, 600);
+    const DesignUnits units(fontMetrics());
+    setMinimumSize(units.size(600, 400));
     setWindowTitle(ProgramCaption);
     setWindowIcon(programIcon());
     QGuiApplication::setApplicationDisplayName(ProgramCaption);
@@ -111,6 +117,11 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createTray();
     m_trayNotifier = std::make_unique<TrayNotifier>(ti, *m_busNotifier);
     m_notifier = m_trayNotifier.get();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (available.isValid())
+        setFirstStartGeometry(available);
+    const QRect designBounds = geometry();
 
     // Value lists and defaults.
     TEncoderSettings settings;
@@ -151,7 +162,6 @@ void TFormMain::FormCreate(const QStringList &startFiles)
             ps.ListColumns[i] = lv->columnWidth(i);
         ps.GridLines = lv->showGrid();
         ps.LastDir = m_lastDir;
-        const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
         LoadSettingsFromIni(m_params.IniFile, ps, screenRect);
 
@@ -177,6 +187,10 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     SetLang();
     InitControls();
     GetProfiles();
+    fitListColumns();
+    // Without stored bounds the window is sized for the texts of the chosen language.
+    if (available.isValid() && geometry() == designBounds)
+        setFirstStartGeometry(available);
 
     if (!startFiles.isEmpty())
         addFiles(startFiles);
@@ -214,8 +228,10 @@ void TFormMain::closeEvent(QCloseEvent *event)
     // The running batch still uses this window: stop it, and close once it has ended.
     if (converting()) {
         event->ignore();
-        m_closePending = true;
-        m_driver->requestAbort();
+        if (!m_closePending && m_dialogs->askYesNo(this, tr("A conversion is running. Stop it and quit?"))) {
+            m_closePending = true;
+            m_driver->requestAbort();
+        }
         return;
     }
     FormClose();
@@ -229,6 +245,28 @@ void TFormMain::closeEvent(QCloseEvent *event)
 }
 
 // ---------------------------------------------------------------- building
+
+void TFormMain::setFirstStartGeometry(const QRect &available)
+{
+    // The design size in the real font's measure, grown to what the panels need and kept on
+    // the screen together with the window frame.
+    const DesignUnits units(fontMetrics());
+    const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    QSize wanted = units.size(800, 600).expandedTo(sizeHint());
+    wanted.setWidth(std::max(wanted.width(), pnBottom->fullSizeHint().width() + 2 * frame / 3));
+    wanted = wanted.boundedTo(available.size() - QSize(2 * frame / 3, frame + frame / 3));
+    resize(wanted);
+    move(available.center() - rect().center());
+}
+
+void TFormMain::fitListColumns()
+{
+    QStringList statuses;
+    for (const Language language : {Language::English, Language::Polish}) {
+        statuses << FileListModel::readyText(language) << BatchDriver::rowStatusTexts(language);
+    }
+    lv->fitTextColumns(statuses);
+}
 
 void TFormMain::createActions()
 {
@@ -246,7 +284,7 @@ void TFormMain::createActions()
     make(actEsc, "actEsc", QKeySequence(Qt::Key_Escape), -1);
     make(actConvert, "actConvert", QKeySequence(Qt::CTRL | Qt::Key_E), -1);
     make(actMinimizeToTray, "actMinimizeToTray", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), 0);
-    make(actExit, "actExit", {}, -1);
+    make(actExit, "actExit", QKeySequence(Qt::CTRL | Qt::Key_Q), -1);
     make(actLoadProfile, "actLoadProfile", QKeySequence(Qt::CTRL | Qt::Key_P), 3);
     make(actSaveProfile, "actSaveProfile", QKeySequence(Qt::CTRL | Qt::Key_S), 4);
     make(actAddFiles, "actAddFiles", QKeySequence(Qt::CTRL | Qt::Key_O), 8);
@@ -275,6 +313,10 @@ void TFormMain::createActions()
     make(actShowCmdLine, "actShowCmdLine", QKeySequence(Qt::Key_F2), -1);
     make(actExploreOutDir, "actExploreOutDir", {}, -1);
     make(actExploreDirectory, "actExploreDirectory", {}, -1);
+    make(actRemoveSelected, "actRemoveSelected", QKeySequence(QKeySequence::Delete), 7);
+    // Esc belongs to the window that has the focus: the tool windows close on their own Esc, and
+    // a window-wide Esc here would compete with theirs.
+    actEsc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     connect(actEsc, &QAction::triggered, this, &TFormMain::actEscExecute);
     connect(actConvert, &QAction::triggered, this, &TFormMain::actConvertExecute);
@@ -312,6 +354,9 @@ void TFormMain::createActions()
     connect(actShowCmdLine, &QAction::triggered, this, &TFormMain::actShowCmdLineExecute);
     connect(actExploreOutDir, &QAction::triggered, this, &TFormMain::actExploreOutDirExecute);
     connect(actExploreDirectory, &QAction::triggered, this, &TFormMain::actExploreDirectoryExecute);
+    connect(actRemoveSelected, &QAction::triggered, this, &TFormMain::actRemoveSelectedExecute);
+    // Convert works from every field of the window.
+    new ShortcutKeeper(this, {actConvert});
 }
 
 void TFormMain::createToolBar()
@@ -326,11 +371,14 @@ void TFormMain::createToolBar()
     tbMain->setStyleSheet(QStringLiteral(
         "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 #1B3737);"
         " border: none; spacing: 0px; }"
-        "QToolButton { color: #ECEBE6; font-weight: bold; min-width: 76px; max-width: 76px; padding: 6px 0px;"
+        "QToolButton { color: #ECEBE6; font-weight: bold; min-width: %2px; padding: 6px %3px;"
         " border: none; background: transparent; }"
         "QToolButton:hover { background: #9BACAC; }"
         "QToolButton:disabled { color: #7A8A8A; }"
-        "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }").arg(colour));
+        "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }")
+                             .arg(colour)
+                             .arg(DesignUnits(fontMetrics()).width(76))
+                             .arg(fontMetrics().averageCharWidth()));
     const auto button = [this](QAction *action, const char *name) {
         auto *b = new QToolButton(tbMain);
         b->setObjectName(QString::fromLatin1(name));
@@ -358,6 +406,10 @@ void TFormMain::createPanels()
 
     lv = new FileListView(central);
     lv->setFileListModel(m_model);
+    // Delete belongs to the list alone; in a text field it deletes text.
+    removeAction(actRemoveSelected);
+    actRemoveSelected->setShortcutContext(Qt::WidgetShortcut);
+    lv->addAction(actRemoveSelected);
     column->addWidget(lv, 1);
 
     pnMid = new QWidget(central);
@@ -462,7 +514,7 @@ void TFormMain::createMenus()
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
     QMenu *mnuFileList = menu("mnuFileList");
-    mnuFileList->addActions({actAddFiles, actRemoveChecked});
+    mnuFileList->addActions({actAddFiles, actRemoveChecked, actRemoveSelected});
     mnuFileList->addSeparator();
     mnuFileList->addActions({actCheckAll, actInvertSelection});
     mnuFileList->addSeparator();
@@ -490,7 +542,7 @@ void TFormMain::createMenus()
     popLv->setObjectName(QStringLiteral("popLv"));
     popLv->addAction(actConvert);
     popLv->addSeparator();
-    popLv->addActions({actAddFiles, actRemoveChecked});
+    popLv->addActions({actAddFiles, actRemoveChecked, actRemoveSelected});
     popLv->addSeparator();
     popLv->addActions({actCheckAll, actInvertSelection});
     popLv->addSeparator();
@@ -595,6 +647,7 @@ void TFormMain::InitControls()
     actExploreDirectory->setToolTip(actExploreDirectory->text());
     setActionEnabled(actExploreDirectory, selected);
     setActionEnabled(actShowHideFileInfo, selected);
+    setActionEnabled(actRemoveSelected, selected);
     const bool checked = m_model->GetCheckedCount() > 0;
     setActionEnabled(actSaveBAT, checked);
     setActionEnabled(actConvert, checked);
@@ -656,7 +709,7 @@ void TFormMain::SetLang()
 {
     if (m_translators.current() != m_params.language)
         m_translators.apply(m_params.language);
-    const QStringList menus = {tr("File"), tr("View"), tr("File list"), tr("Encoder"), tr("Help"), tr("PSP")};
+    const QStringList menus = {tr("&File"), tr("&View"), tr("File &list"), tr("&Encoder"), tr("&Help"), tr("&PSP")};
     const QList<QAction *> menuActions = menuBar()->actions();
     for (int i = 0; i < menuActions.size() && i < menus.size(); ++i)
         menuActions[i]->setText(menus[i]);
@@ -695,6 +748,7 @@ void TFormMain::SetLang()
     caption(actPSP_CopyingVideo, tr("How to copy video files to PSP?"));
     caption(actShowCmdLine, tr("FFmpeg command-line parameters..."));
     caption(actExploreOutDir, tr("Explore..."));
+    caption(actRemoveSelected, tr("Remove selected files from list"));
 
     // Toolbar buttons carry short captions of their own.
     const QList<std::pair<QAction *, QString>> buttons = {
@@ -777,6 +831,12 @@ void TFormMain::actAddFilesExecute()
 void TFormMain::actRemoveCheckedExecute()
 {
     m_model->removeChecked();
+    InitControls();
+}
+
+void TFormMain::actRemoveSelectedExecute()
+{
+    m_model->removeRowList(lv->selectedRowIndexes());
     InitControls();
 }
 
@@ -1100,6 +1160,7 @@ void TFormMain::actShowCmdLineExecute()
     const QString text = CmdLinePreviewText(builder);
     if (m_tools.cmdLine)
         m_tools.cmdLine->showPreview(text);
+    showInvalidField();
 }
 
 // ---------------------------------------------------------------- batches
@@ -1220,7 +1281,16 @@ void TFormMain::runBatch(const QString &scriptFile, const BatchJob *given)
     if (m_closePending) {
         m_closePending = false;
         close();
+        return;
     }
+    showInvalidField();
+}
+
+void TFormMain::showInvalidField()
+{
+    // Only now: during the batch the panels were locked.
+    if (const std::optional<SettingField> field = std::exchange(m_invalidField, std::nullopt))
+        pnBottom->showInvalidField(*field);
 }
 
 void TFormMain::actConvertExecute()
@@ -1233,15 +1303,21 @@ void TFormMain::actSaveBATExecute()
     if (!m_driver || converting())
         return;
     const QString file = m_dialogs->saveFile(
-        this, m_lastDir, {tr("Batch files (*.BAT)|*.bat") + QLatin1Char('|') + tr("Shell scripts (*.sh)|*.sh"),
-                          QStringLiteral("bat")});
+        this, m_lastDir, {tr("Shell scripts (*.sh)|*.sh") + QLatin1Char('|') + tr("Batch files (*.BAT)|*.bat"),
+                          QStringLiteral("sh")});
     if (!file.isEmpty())
         runBatch(file);
 }
 
 void TFormMain::openUrl(const QString &address)
 {
-    m_dialogs->openUrl(QUrl(address));
+    openUrl(QUrl(address));
+}
+
+void TFormMain::openUrl(const QUrl &url)
+{
+    if (!m_dialogs->openUrl(url))
+        m_dialogs->warning(this, cannotOpenText(url));
 }
 
 void TFormMain::actBrowseOutDirExecute()
@@ -1256,19 +1332,19 @@ void TFormMain::actBrowseOutDirExecute()
 void TFormMain::actExploreOutDirExecute()
 {
     const QString current = edOutDir->text();
-    m_dialogs->openUrl(QUrl::fromLocalFile(dirExists(current) ? current : DefaultOutDir()));
+    openUrl(QUrl::fromLocalFile(dirExists(current) ? current : DefaultOutDir()));
 }
 
 void TFormMain::actExploreDirectoryExecute()
 {
     const int row = lv->firstSelectedRow();
     if (row >= 0)
-        m_dialogs->openUrl(QUrl::fromLocalFile(m_model->row(row).Directory));
+        openUrl(QUrl::fromLocalFile(m_model->row(row).Directory));
 }
 
 void TFormMain::SpeedButton2Click()
 {
     const QString help = GetAppDir() + QStringLiteral("/ffmpeg_help.txt");
     if (QFileInfo(help).isFile())
-        m_dialogs->openUrl(QUrl::fromLocalFile(help));
+        openUrl(QUrl::fromLocalFile(help));
 }

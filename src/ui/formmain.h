@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class FileListModel;
 class FileListView;
@@ -99,6 +100,10 @@ public:
     void EnableAll();
     bool isLocked() const { return m_locked; }
 
+    // Size and place before any settings file: the design size in the real font, grown to what
+    // the panels need, centred on the available part of the screen and fitting in it.
+    void setFirstStartGeometry(const QRect &available);
+
     // --- Commands and refresh ---
     bool AddToList(const QString &fileName);
     // Adds the files that checkFileForList lets through and names the others in one warning.
@@ -149,6 +154,8 @@ public:
     QAction *actShowCmdLine = nullptr;
     QAction *actExploreOutDir = nullptr;
     QAction *actExploreDirectory = nullptr;
+    // Delete in the list: removes the selected rows.
+    QAction *actRemoveSelected = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
@@ -189,6 +196,7 @@ public Q_SLOTS:
     void actAboutExecute();
     void actAddFilesExecute();
     void actRemoveCheckedExecute();
+    void actRemoveSelectedExecute();
     void actCheckAllExecute();
     void actInvertSelectionExecute();
     void actLoadFileListExecute();
@@ -219,6 +227,8 @@ private:
     void createMenus();
     void createPanels();
     void createTray();
+    // Size and status columns wide enough for every size text and for every status in both languages.
+    void fitListColumns();
     void SetLang();
     void GetProfiles();
     void fillOutputLists();
@@ -227,12 +237,16 @@ private:
     // `job` replaces the window's settings (a continued batch brings its own).
     void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
     void rebuildDriver();
+    // Takes the user to the field the last value warning was about.
+    void showInvalidField();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
     void showFileInfo(int row, const QString &ffmpegPath);
     QString openDirectoryCaption() const;
     void setActionEnabled(QAction *action, bool enabled);
+    // Hands an address or a folder to the desktop; says so when nothing could open it.
     void openUrl(const QString &address);
+    void openUrl(const QUrl &url);
     // Adds the files that may become rows; the texts for the others are appended to refused.
     void admitFiles(const QStringList &paths, QStringList &refused);
     // Reads a list and admits its files; an unreadable list gets an error box and returns false.
@@ -258,6 +272,7 @@ private:
     DesktopNotifier *m_notifier = nullptr;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
+    std::optional<SettingField> m_invalidField;
     QList<QAction *> m_actions;
     QList<TProfileRec> m_profiles;
     QString m_lastDir;

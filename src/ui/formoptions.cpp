@@ -99,7 +99,7 @@ void TFormOptions::SetLang()
     setWindowTitle(tr("Options"));
     gbShortcuts->setTitle(tr("Shortcuts"));
     chShortcutDesktop->setText(tr("On the Desktop"));
-    chShortcutStartMenu->setText(tr("In the Start Menu"));
+    chShortcutStartMenu->setText(tr("In the applications menu"));
     gbLanguage->setTitle(tr("Language"));
 }
 

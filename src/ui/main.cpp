@@ -28,9 +28,9 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
         std::fprintf(stderr, "usage: quorvex --screenshot PICTURE [FILE...]\n");
         return 2;
     }
+    // At the size of a first start on this screen.
     for (const QString &file : args.mid(3))
         window.AddToList(file);
-    window.resize(900, 680);
     window.show();
     QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     QEventLoop loop;

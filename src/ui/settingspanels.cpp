@@ -1,5 +1,7 @@
 #include "settingspanels.h"
 
+#include "designunits.h"
+
 #include "app/valuelists.h"
 
 #include <QCheckBox>
@@ -11,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -36,6 +40,21 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
+// The number fields take what the argument builder will accept: digits, blanks around them and,
+// for fractions, one "." or "," (either becomes the regional decimal separator).
+QValidator *wholeNumberValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" *[0-9]{0,9} *")), parent);
+}
+
+QValidator *fractionValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral(" *[0-9 ]{0,12}([.,][0-9 ]{0,9})?")),
+                                           parent);
+}
+
+const char InvalidProperty[] = "invalidValue";
+
 template <typename T>
 T *named(T *widget, const char *name)
 {
@@ -54,8 +73,11 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     row->setSpacing(2);
 
     // Left column: output format and video.
+    // The two fixed columns keep their design widths or what their texts need, whichever is more.
+    const DesignUnits units(fontMetrics());
     pnLeft = named(new QWidget(this), "pnLeft");
-    pnLeft->setFixedWidth(210);
+    pnLeft->setMinimumWidth(units.width(210));
+    pnLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *left = new QVBoxLayout(pnLeft);
     left->setContentsMargins(0, 0, 0, 0);
     lblOutputFormat = headerLabel("lblOutputFormat", pnLeft);
@@ -74,6 +96,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     lblAviVideoFPS = plainLabel(QStringLiteral("FPS :"), "lblAviVideoFPS", gbAviVideoOptions);
     cbAviVideoFPS = named(new QComboBox(gbAviVideoOptions), "cbAviVideoFPS");
     cbAviVideoFPS->setEditable(true);
+    cbAviVideoBitrate->setValidator(wholeNumberValidator(cbAviVideoBitrate));
+    cbAviVideoFPS->setValidator(fractionValidator(cbAviVideoFPS));
     video->addWidget(lblAviVideoBitrate, 0, 0);
     video->addWidget(cbAviVideoBitrate, 0, 1);
     video->addWidget(lblAviVideoKbps, 0, 2);
@@ -85,7 +109,8 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
 
     // Middle column: audio.
     pnAudio = named(new QWidget(this), "pnAudio");
-    pnAudio->setFixedWidth(230);
+    pnAudio->setMinimumWidth(units.width(230));
+    pnAudio->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *audioCol = new QVBoxLayout(pnAudio);
     audioCol->setContentsMargins(0, 0, 0, 0);
     lblAudioSettings = headerLabel("lblAudioSettings", pnAudio);
@@ -122,10 +147,10 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     audio->addWidget(lblAudioTrack, 4, 0);
     audio->addWidget(cbAudioTrack, 4, 1, 1, 2);
     audioCol->addWidget(gbAudioOptions);
-    audioCol->addStretch(1);
     row->addWidget(pnAudio);
 
-    // Right column: advanced settings in a scrolling area.
+    // Right column: advanced settings in a scrolling area, which scrolls only when the window is
+    // too narrow for its groups.
     pnRight = named(new QWidget(this), "pnRight");
     auto *rightCol = new QVBoxLayout(pnRight);
     rightCol->setContentsMargins(0, 0, 0, 0);
@@ -134,26 +159,29 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     scrollRight = named(new QScrollArea(pnRight), "scrollRight");
     scrollRight->setFrameShape(QFrame::NoFrame);
     scrollRight->setWidgetResizable(true);
-    scrollRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget(scrollRight);
-    auto *adv = new QVBoxLayout(inner);
+    auto *inner = named(new QWidget(scrollRight), "advancedGroups");
+    auto *adv = new QGridLayout(inner);
     adv->setContentsMargins(2, 2, 2, 2);
 
     gbResolution = named(new QGroupBox(inner), "gbResolution");
     auto *res = new QGridLayout(gbResolution);
     cbResolution = named(new QComboBox(gbResolution), "cbResolution");
+    // Sized by a typical entry, not by the longest line of a user's resolution list.
+    cbResolution->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbResolution->setMinimumContentsLength(12);
     edResWidth = makeSpin(IntField::ResWidth, "edResWidth");
     edResHeight = makeSpin(IntField::ResHeight, "edResHeight");
     lblResX = plainLabel(QStringLiteral("X"), "lblResX", gbResolution);
-    res->addWidget(cbResolution, 0, 0, 1, 5);
+    // Width and height one below the other: the labels are long in Polish.
+    res->addWidget(cbResolution, 0, 0, 1, 3);
     res->addWidget(editLabel(edResWidth), 1, 0);
     res->addWidget(edResWidth, 1, 1);
     res->addWidget(lblResX, 1, 2);
-    res->addWidget(editLabel(edResHeight), 1, 3);
-    res->addWidget(edResHeight, 1, 4);
+    res->addWidget(editLabel(edResHeight), 2, 0);
+    res->addWidget(edResHeight, 2, 1);
     chFitPSPScreen = named(new QCheckBox(gbResolution), "chFitPSPScreen");
-    res->addWidget(chFitPSPScreen, 2, 0, 1, 5);
-    adv->addWidget(gbResolution);
+    res->addWidget(chFitPSPScreen, 3, 0, 1, 3);
+    adv->addWidget(gbResolution, 0, 0);
 
     gbCropping = named(new QGroupBox(inner), "gbCropping");
     auto *crop = new QGridLayout(gbCropping);
@@ -161,25 +189,29 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     edCropBottom = makeSpin(IntField::CropBottom, "edCropBottom");
     edCropLeft = makeSpin(IntField::CropLeft, "edCropLeft");
     edCropRight = makeSpin(IntField::CropRight, "edCropRight");
-    crop->addWidget(editLabel(edCropTop), 0, 2);
-    crop->addWidget(edCropTop, 0, 3);
+    crop->addWidget(editLabel(edCropTop), 0, 0);
+    crop->addWidget(edCropTop, 0, 1);
+    crop->addWidget(editLabel(edCropBottom), 0, 2);
+    crop->addWidget(edCropBottom, 0, 3);
     crop->addWidget(editLabel(edCropLeft), 1, 0);
     crop->addWidget(edCropLeft, 1, 1);
-    crop->addWidget(editLabel(edCropRight), 1, 4);
-    crop->addWidget(edCropRight, 1, 5);
-    crop->addWidget(editLabel(edCropBottom), 2, 2);
-    crop->addWidget(edCropBottom, 2, 3);
-    adv->addWidget(gbCropping);
+    crop->addWidget(editLabel(edCropRight), 1, 2);
+    crop->addWidget(edCropRight, 1, 3);
+    adv->addWidget(gbCropping, 1, 0);
 
-    gbSizeLimit = named(new QGroupBox(inner), "gbSizeLimit");
-    auto *size = new QHBoxLayout(gbSizeLimit);
+    // The size limit sits under the video options, where the left column has room.
+    gbSizeLimit = named(new QGroupBox(pnLeft), "gbSizeLimit");
+    auto *size = new QGridLayout(gbSizeLimit);
     chSizeLimit = named(new QCheckBox(gbSizeLimit), "chSizeLimit");
     edSizeLimit = named(new QLineEdit(gbSizeLimit), "edSizeLimit");
+    edSizeLimit->setValidator(fractionValidator(edSizeLimit));
+    edSizeLimit->setMaximumWidth(units.width(60));
     cbSizeLimitUnit = named(new QComboBox(gbSizeLimit), "cbSizeLimitUnit");
-    size->addWidget(chSizeLimit);
-    size->addWidget(edSizeLimit);
-    size->addWidget(cbSizeLimitUnit);
-    adv->addWidget(gbSizeLimit);
+    size->addWidget(chSizeLimit, 0, 0, 1, 3);
+    size->addWidget(edSizeLimit, 1, 0);
+    size->addWidget(cbSizeLimitUnit, 1, 1);
+    size->setColumnStretch(2, 1);
+    left->insertWidget(left->count() - 1, gbSizeLimit);
 
     gbThumbs = named(new QGroupBox(inner), "gbThumbs");
     auto *thumbs = new QGridLayout(gbThumbs);
@@ -195,16 +227,16 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     thumbs->addWidget(chThumb, 0, 0, 1, 5);
     thumbs->addWidget(lblThumbFormat, 1, 0);
     thumbs->addWidget(cbThumbFormat, 1, 1);
-    thumbs->addWidget(editLabel(edThumbFramePos), 1, 2);
-    thumbs->addWidget(edThumbFramePos, 1, 3);
-    thumbs->addWidget(lblThumbFrameSec, 1, 4);
-    thumbs->addWidget(editLabel(edThumbWidth), 2, 0);
-    thumbs->addWidget(edThumbWidth, 2, 1);
-    thumbs->addWidget(lblThumbX, 2, 2);
-    thumbs->addWidget(editLabel(edThumbHeight), 2, 3);
-    thumbs->addWidget(edThumbHeight, 2, 4);
-    thumbs->addWidget(chThumbOriginalSize, 3, 0, 1, 5);
-    adv->addWidget(gbThumbs);
+    thumbs->addWidget(chThumbOriginalSize, 1, 2, 1, 3);
+    thumbs->addWidget(editLabel(edThumbFramePos), 2, 0);
+    thumbs->addWidget(edThumbFramePos, 2, 1);
+    thumbs->addWidget(lblThumbFrameSec, 2, 2, 1, 3);
+    thumbs->addWidget(editLabel(edThumbWidth), 3, 0);
+    thumbs->addWidget(edThumbWidth, 3, 1);
+    thumbs->addWidget(lblThumbX, 3, 2);
+    thumbs->addWidget(editLabel(edThumbHeight), 3, 3);
+    thumbs->addWidget(edThumbHeight, 3, 4);
+    adv->addWidget(gbThumbs, 0, 1);
 
     gbTimeLimits = named(new QGroupBox(inner), "gbTimeLimits");
     auto *times = new QGridLayout(gbTimeLimits);
@@ -226,25 +258,27 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
         times->addWidget(editLabel(start[i]), i + 1, 2);
         times->addWidget(start[i], i + 1, 3);
     }
-    adv->addWidget(gbTimeLimits);
+    adv->addWidget(gbTimeLimits, 1, 1);
 
-    gbParams = named(new QGroupBox(inner), "gbParams");
+    // The free-form parameters fill the room the audio column leaves.
+    gbParams = named(new QGroupBox(pnAudio), "gbParams");
     auto *params = new QVBoxLayout(gbParams);
     SpeedButton2 = named(new QToolButton(gbParams), "SpeedButton2");
     SpeedButton2->setText(QStringLiteral("INFO"));
     meParams = named(new QPlainTextEdit(gbParams), "meParams");
     meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    meParams->setMinimumHeight(60);
+    meParams->setMinimumHeight(units.height(40));
+    meParams->setMinimumWidth(units.width(160));
+    meParams->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     params->addWidget(SpeedButton2, 0, Qt::AlignRight);
-    params->addWidget(meParams);
-    adv->addWidget(gbParams);
-    adv->addStretch(1);
+    params->addWidget(meParams, 1);
+    audioCol->addWidget(gbParams, 1);
+    adv->setRowStretch(2, 1);
+    adv->setColumnStretch(2, 1);
 
     scrollRight->setWidget(inner);
     rightCol->addWidget(scrollRight, 1);
     row->addWidget(pnRight, 1);
-
-    setFixedHeight(186);
 
     connect(cbOutFormat, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
     connect(cbResolution, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
@@ -257,9 +291,54 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     connect(tbAudioVolume, &QSlider::valueChanged, this,
             [this](int value) { lblAudioVolume->setText(QStringLiteral("%1 %").arg(value)); });
     connect(SpeedButton2, &QToolButton::clicked, this, &TSettingsPanels::infoRequested);
+    connect(cbAviVideoBitrate, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoBitrate, false); });
+    connect(cbAviVideoFPS, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoFPS, false); });
+    connect(edSizeLimit, &QLineEdit::textEdited, this, [this] { setInvalidMark(edSizeLimit, false); });
 
     lblAudioVolume->setText(QStringLiteral("%1 %").arg(tbAudioVolume->value()));
+    // Wide enough for "100 %", so that the slider does not move when the number grows.
+    lblAudioVolume->setMinimumWidth(lblAudioVolume->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     retranslate();
+}
+
+QSize TSettingsPanels::fullSizeHint() const
+{
+    const int spacing = layout()->spacing();
+    const int width = pnLeft->sizeHint().expandedTo(pnLeft->minimumSize()).width()
+                      + pnAudio->sizeHint().expandedTo(pnAudio->minimumSize()).width()
+                      + scrollRight->widget()->sizeHint().width() + 2 * spacing;
+    return {width, neededHeight()};
+}
+
+int TSettingsPanels::neededHeight() const
+{
+    const QWidget *inner = scrollRight->widget();
+    int right = lblAdvancedSettings->sizeHint().height() + pnRight->layout()->spacing()
+                + inner->sizeHint().height();
+    if (inner->minimumSizeHint().width() > scrollRight->viewport()->width() && scrollRight->width() > 0)
+        right += scrollRight->horizontalScrollBar()->sizeHint().height();
+    return std::max({pnLeft->sizeHint().height(), pnAudio->sizeHint().height(), right});
+}
+
+void TSettingsPanels::updateHeight()
+{
+    const int height = neededHeight();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+void TSettingsPanels::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Width decides whether the advanced groups need a scroll bar below them.
+    updateHeight();
+}
+
+void TSettingsPanels::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateHeight();
 }
 
 QSpinBox *TSettingsPanels::makeSpin(IntField field, const char *name)
@@ -456,4 +535,49 @@ void TSettingsPanels::retranslate()
     m_editLabels.value(edThumbHeight)->setText(tr("Height :"));
     chThumbOriginalSize->setText(tr("Original size"));
     gbParams->setTitle(tr("Additional FFmpeg command-line parameters :"));
+    updateHeight();
+}
+
+QWidget *TSettingsPanels::fieldWidget(SettingField field) const
+{
+    switch (field) {
+    case SettingField::VideoBitrate:
+        return cbAviVideoBitrate;
+    case SettingField::VideoFPS:
+        return cbAviVideoFPS;
+    case SettingField::SizeLimitValue:
+        return edSizeLimit;
+    }
+    return nullptr;
+}
+
+void TSettingsPanels::setInvalidMark(QWidget *field, bool invalid)
+{
+    if (isMarkedInvalid(field) == invalid)
+        return;
+    field->setProperty(InvalidProperty, invalid);
+    field->setStyleSheet(invalid ? QStringLiteral("%1 { border: 2px solid #C00000; }")
+                                       .arg(QString::fromLatin1(field->metaObject()->className()))
+                                 : QString());
+}
+
+bool TSettingsPanels::isMarkedInvalid(const QWidget *field)
+{
+    return field->property(InvalidProperty).toBool();
+}
+
+void TSettingsPanels::showInvalidField(SettingField field)
+{
+    QWidget *widget = fieldWidget(field);
+    if (!widget)
+        return;
+    setVisible(true);
+    if (scrollRight->widget()->isAncestorOf(widget))
+        scrollRight->ensureWidgetVisible(widget);
+    setInvalidMark(widget, true);
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
 }

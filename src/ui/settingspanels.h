@@ -3,6 +3,7 @@
 #include "app/enablerules.h"
 #include "app/encodersettings.h"
 #include "app/settingsmodel.h"
+#include "engine/messagesink.h"
 
 #include <QMap>
 #include <QWidget>
@@ -35,6 +36,15 @@ public:
     TEncoderSettings settings() const;
     void applyEnableStates(const TEnableStates &states);
     void retranslate();
+    // Frames the field red and gives it the focus with its text selected; the frame goes when
+    // the text is edited.
+    void showInvalidField(SettingField field);
+    QWidget *fieldWidget(SettingField field) const;
+    static bool isMarkedInvalid(const QWidget *field);
+    // The height at which every column shows all of its controls.
+    int neededHeight() const;
+    // The size at which nothing needs to scroll.
+    QSize fullSizeHint() const;
 
     // Raised while the program changes the controls in bulk; the guarded handlers then stay quiet.
     bool UpdatingControls = false;
@@ -108,6 +118,10 @@ public:
     QPlainTextEdit *meParams = nullptr;
     QToolButton *SpeedButton2 = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 Q_SIGNALS:
     // A setting changed in a way that can alter an enable rule; the window refreshes.
     void refreshRequested();
@@ -119,6 +133,8 @@ private:
     QLabel *editLabel(QSpinBox *spin);
     void guardedRefresh();
     static void setList(QComboBox *combo, const QStringList &items);
+    void setInvalidMark(QWidget *field, bool invalid);
+    void updateHeight();
 
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;

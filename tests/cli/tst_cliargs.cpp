@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         const QString defaults =
             R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
-        const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be a integer value!\n";
+        const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be an integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
         QTest::newRow("video bitrate refused")

@@ -20,6 +20,8 @@ public:
         QStringList errors;
         QStringList warnings;
         QList<QUrl> opened;
+        // What openUrl answers: false as on a desktop without a browser or file manager.
+        bool openSucceeds = true;
         // Filter and folder of the last save dialog.
         QString saveFilter;
         QString saveSuffix;
@@ -45,7 +47,11 @@ public:
     QString pickFolder(const QString &) override { return {}; }
     void error(QWidget *, const QString &text) override { m_state.errors.append(text); }
     void warning(QWidget *, const QString &text) override { m_state.warnings.append(text); }
-    void openUrl(const QUrl &url) override { m_state.opened.append(url); }
+    bool openUrl(const QUrl &url) override
+    {
+        m_state.opened.append(url);
+        return m_state.openSucceeds;
+    }
 
 private:
     State &m_state;

@@ -28,9 +28,11 @@ private Q_SLOTS:
         const auto *memo = child<QPlainTextEdit>(window, "me");
         QVERIFY(memo->isReadOnly());
         QCOMPARE(memo->font().pixelSize(), 12);
-        // The desktop's own fixed font, whatever fontconfig resolves it to (some report a
-        // "dual-width" monospace face as not fixed-pitch).
-        QCOMPARE(memo->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        // The desktop's fixed-width font, whatever fontconfig resolves it to (Noto Sans Mono, for one,
+        // is a dual-width font that QFontInfo does not count as fixed pitch).
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QCOMPARE(memo->font().family(), fixed.family());
+        QCOMPARE(memo->font().styleHint(), fixed.styleHint());
         QVERIFY(window.windowFlags().testFlag(Qt::Tool));
         QCOMPARE(window.size(), QSize(794, 73));
 

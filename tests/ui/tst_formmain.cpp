@@ -1,12 +1,17 @@
+#include "designunits.h"
 #include "dialogs.h"
 #include "fakedialogs.h"
 #include "filelistview.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
 #include "formmain.h"
 #include "formprogress.h"
 #include "settingspanels.h"
 #include "testhome.h"
 
 #include "app/translators.h"
+#include "engine/batchdriver.h"
 #include "model/filelistmodel.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
@@ -17,8 +22,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -39,6 +49,25 @@ void writeText(const QString &path, const QByteArray &text)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
 }
+
+// Claims Ctrl+E for the field it watches, as a line edit does where Ctrl+E is its key for the end
+// of the line (the X11 key bindings); the test platform's bindings do not have it.
+class FieldClaimingCtrlE : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -80,7 +109,9 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
-        QCOMPARE(form->minimumSize(), QSize(600, 400));
+        // The design's 600 x 400, in the measure of the font in use.
+        QCOMPARE(form->minimumSize(), DesignUnits(form->fontMetrics()).size(600, 400));
+        QVERIFY(form->minimumWidth() >= 600 && form->minimumHeight() >= 400);
         QVERIFY(QFileInfo(m_params.ProfilesDir).isDir());
         QCOMPARE(form->encoderSettings(), [] {
             TEncoderSettings s;
@@ -90,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(form->cbProfile->count(), 2);
         QCOMPARE(form->cbProfile->itemText(0), QStringLiteral("The last session settings"));
         QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Default encoder settings"));
-        QCOMPARE(form->lv->columnWidth(2), 285);
+        QCOMPARE(form->lv->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory), QHeaderView::Stretch);
         QVERIFY(form->lv->showGrid());
         QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("100 %"));
         QCOMPARE(form->ti->toolTip(), QStringLiteral("Quorvex"));
@@ -147,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(form->lv->columnWidth(1), 100);
         QVERIFY(!form->lv->showGrid());
         QCOMPARE(form->pos(), QPoint(0, 0));
-        QCOMPARE(form->size(), QSize(700, 500));
+        // A stored size below the minimum grows to it.
+        QCOMPARE(form->size(), QSize(700, 500).expandedTo(form->minimumSize()));
         QCOMPARE(form->lastDir(), DefaultOutDir());
         QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Rename);
     }
@@ -454,6 +486,245 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("... and 3 more"));
     }
 
+    void firstStartFitsLaptopScreen_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("English") << QByteArray();
+        QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
+    }
+    void firstStartFitsLaptopScreen()
+    {
+        QFETCH(QByteArray, settings);
+        if (!settings.isEmpty())
+            writeText(m_params.IniFile, settings);
+        auto form = makeForm({file(QStringLiteral("a.avi"))});
+        // A 1366 x 768 screen less a panel.
+        const QRect available(0, 0, 1366, 740);
+        form->setFirstStartGeometry(available);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(available.contains(form->geometry()));
+
+        TSettingsPanels *panels = form->pnBottom;
+        QVERIFY(!panels->scrollRight->horizontalScrollBar()->isVisible());
+        QVERIFY(!panels->scrollRight->verticalScrollBar()->isVisible());
+        const QRect visible = panels->rect();
+        const QList<QWidget *> widgets = panels->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            if (!w->isVisibleTo(panels) || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+                                              || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                                              || qobject_cast<QLineEdit *>(w) || qobject_cast<QGroupBox *>(w)))
+                continue;
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue;
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+                continue;
+            const QRect place(w->mapTo(panels, QPoint(0, 0)), w->size());
+            QVERIFY2(visible.contains(place), qPrintable(w->objectName()));
+            const QSize wanted = w->sizeHint().boundedTo(w->maximumSize());
+            QVERIFY2(w->width() >= wanted.width() && w->height() >= wanted.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 < %4x%5")
+                                    .arg(w->objectName())
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(wanted.width())
+                                    .arg(wanted.height())));
+        }
+        // The header texts are shown whole.
+        for (QLabel *header : {panels->lblOutputFormat, panels->lblAudioSettings, panels->lblAdvancedSettings})
+            QVERIFY(header->width() >= header->sizeHint().width());
+    }
+
+    void listColumnsFitWindowAndTexts()
+    {
+        auto form = makeForm({file(QStringLiteral("a.avi"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        FileListView *lv = form->lv;
+        const auto rightEdge = [lv] {
+            return lv->columnViewportPosition(FileListModel::ColStatus) + lv->columnWidth(FileListModel::ColStatus);
+        };
+        // The folder takes the room a wider window gives: no empty space right of the columns.
+        for (const int width : {form->minimumWidth(), 1600}) {
+            form->resize(width, form->height());
+            QCoreApplication::processEvents();
+            QVERIFY2(rightEdge() <= lv->viewport()->width(), "Size and Status scroll away");
+            QVERIFY(rightEdge() >= lv->viewport()->width() - 1);
+        }
+        // Every status and size text fits, in both languages.
+        const QFontMetrics metrics(lv->font());
+        QStringList statuses;
+        for (const Language language : {Language::English, Language::Polish})
+            statuses << FileListModel::readyText(language) << BatchDriver::rowStatusTexts(language);
+        QVERIFY(statuses.contains(QStringLiteral("Konwertowanie")));
+        for (const QString &status : std::as_const(statuses))
+            QVERIFY2(lv->columnWidth(FileListModel::ColStatus) > metrics.horizontalAdvance(status), qPrintable(status));
+        QVERIFY(lv->columnWidth(FileListModel::ColSize) > metrics.horizontalAdvance(QStringLiteral("1023.99 MB")));
+    }
+
+    void menusHaveMnemonics_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("English") << QByteArray();
+        QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
+    }
+    void menusHaveMnemonics()
+    {
+        QFETCH(QByteArray, settings);
+        if (!settings.isEmpty())
+            writeText(m_params.IniFile, settings);
+        auto form = makeForm();
+        QSet<QChar> letters;
+        const QList<QAction *> menus = form->menuBar()->actions();
+        QCOMPARE(menus.size(), 6);
+        for (const QAction *menu : menus) {
+            const QString text = menu->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+            QVERIFY2(!letters.contains(text.at(amp + 1).toLower()), qPrintable(text));
+            letters.insert(text.at(amp + 1).toLower());
+        }
+    }
+
+    void desktopKeys()
+    {
+        auto form = makeForm();
+        for (const char *n : {"k/1.avi", "k/2.avi", "k/3.avi", "k/4.avi"})
+            form->AddToList(file(QString::fromLatin1(n)));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->actExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+        // Space toggles the check mark of every selected row.
+        form->fileList().setChecked(2, false);
+        form->lv->setFocus();
+        form->lv->selectionModel()->select(
+            QItemSelection(form->fileList().index(1, 0), form->fileList().index(2, FileListModel::ColStatus)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(form->lv, Qt::Key_Space);
+        QCOMPARE(form->fileList().checkedRows(), (QList<int>{0, 2, 3}));
+
+        // Delete in a text field edits the text; in the list it removes the selected rows.
+        form->edOutDir->setEnabled(true);
+        form->edOutDir->setFocus();
+        form->edOutDir->setText(QStringLiteral("/abc"));
+        form->edOutDir->setCursorPosition(0);
+        QTest::keyClick(form->edOutDir, Qt::Key_Delete);
+        QCOMPARE(form->edOutDir->text(), QStringLiteral("abc"));
+        QCOMPARE(form->fileList().count(), 4);
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Delete);
+        QCOMPARE(form->fileList().count(), 2);
+        QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("4.avi"));
+        QCOMPARE(form->fileList().number(1), QStringLiteral("2"));
+
+        // Tab leaves the list.
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Tab);
+        QVERIFY(!form->lv->hasFocus());
+
+        // Ctrl+E converts from a text field too.
+        QSignalSpy convert(form->actConvert, &QAction::triggered);
+        for (QWidget *field : QList<QWidget *>{form->edOutDir, form->pnBottom->cbAviVideoBitrate->lineEdit(),
+                               form->pnBottom->edTimeLimitDH}) {
+            field->setEnabled(true);
+            field->setFocus();
+            field->installEventFilter(new FieldClaimingCtrlE(field));
+            QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        }
+        QCOMPARE(convert.count(), 3);
+    }
+
+    void escClosesToolWindows()
+    {
+        auto form = makeForm();
+        TToolWindows tools;
+        tools.progress = new TFormProgress(form.get());
+        tools.errors = new TFormErrors(form.get());
+        tools.fileInfo = new TFormFileInfo(form.get());
+        tools.cmdLine = new TFormCmdLine(form.get());
+        form->setToolWindows(tools);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (QWidget *tool : {static_cast<QWidget *>(tools.errors), static_cast<QWidget *>(tools.fileInfo),
+                              static_cast<QWidget *>(tools.cmdLine)}) {
+            tool->show();
+            // As a click on it does; the test platform does not activate tool windows by itself.
+            QApplication::setActiveWindow(tool);
+            QCOMPARE(QApplication::activeWindow(), tool);
+            QTest::keyClick(tool, Qt::Key_Escape);
+            QVERIFY2(!tool->isVisible(), tool->metaObject()->className());
+        }
+        QCOMPARE(m_dialogs.questions, 0);
+        // The main window's own Esc still asks.
+        QApplication::setActiveWindow(form.get());
+        form->lv->setFocus();
+        QTest::keyClick(form->lv, Qt::Key_Escape);
+        QCOMPARE(m_dialogs.questions, 1);
+    }
+
+    void messageBoxShowsWholeTitle()
+    {
+        const QString program = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
+        TQtDialogs dialogs;
+        int width = 0;
+        int wanted = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            wanted = TDialogs::titleWidth(box->windowTitle(), box->style());
+            box->done(0);
+        });
+        dialogs.warning(nullptr, QStringLiteral("Short."));
+        QGuiApplication::setApplicationDisplayName(program);
+        QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(wanted)));
+    }
+
+    void unopenableAddressIsReported()
+    {
+        auto form = makeForm();
+        m_dialogs.openSucceeds = false;
+        form->actGoToHomePage->trigger();
+        form->actExploreOutDir->setEnabled(true);
+        form->actExploreOutDir->trigger();
+        QCOMPARE(m_dialogs.opened.size(), 2);
+        QCOMPARE(m_dialogs.warnings.size(), 2);
+        QVERIFY(m_dialogs.warnings.at(0).startsWith(QStringLiteral("Could not open http")));
+        m_dialogs.openSucceeds = true;
+        form->actGoToHomePage->trigger();
+        QCOMPARE(m_dialogs.warnings.size(), 2);
+    }
+
+    void numberFieldsRefuseLetters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("video bitrate") << "cbAviVideoBitrate" << "5a0k0" << "500";
+        QTest::newRow("frame rate, point") << "cbAviVideoFPS" << "2x9.9.7" << "29.97";
+        QTest::newRow("frame rate, comma") << "cbAviVideoFPS" << "23,976fps" << "23,976";
+        QTest::newRow("size limit") << "edSizeLimit" << "1.5MB" << "1.5";
+    }
+    void numberFieldsRefuseLetters()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        auto form = makeForm();
+        QWidget *widget = form->pnBottom->findChild<QWidget *>(field);
+        QVERIFY(widget);
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            edit = combo->lineEdit();
+        QVERIFY(edit);
+        edit->setEnabled(true);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), expected);
+    }
+
     void rowExchangeByDrag()
     {
         auto form = makeForm();
@@ -469,8 +740,10 @@ private Q_SLOTS:
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
         QCOMPARE(form->fileList().row(3).FileName, QStringLiteral("1.avi"));
         QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("2.avi"));
-        QVERIFY(form->fileList().isChecked(0));
-        QVERIFY(!form->fileList().isChecked(3));
+        // The excluded file keeps its missing check mark, so it is still not converted.
+        QVERIFY(!form->fileList().isChecked(0));
+        QVERIFY(form->fileList().isChecked(3));
+        QCOMPARE(form->fileList().checkedRows(), (QList<int>{1, 2, 3}));
         // Below the last row nothing happens.
         form->lv->exchangeWithRowAt(QPoint(5, form->lv->viewport()->height() - 2));
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
@@ -531,7 +804,7 @@ private Q_SLOTS:
             o.OutIn = false;
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
-            form->lv->setColumnWidth(4, 123);
+            form->lv->setColumnWidth(4, 323);
             form->actShowHideBottomPanel->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
             form->show();
@@ -552,7 +825,7 @@ private Q_SLOTS:
         QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Skip);
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
-        QCOMPARE(form->lv->columnWidth(4), 123);
+        QCOMPARE(form->lv->columnWidth(4), 323);
         QVERIFY(form->pnBottom->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);

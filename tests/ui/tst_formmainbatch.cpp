@@ -206,6 +206,53 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
     }
 
+    void refusedValueTakesUserToItsField_data()
+    {
+        QTest::addColumn<QString>("bitrate");
+        QTest::addColumn<QString>("fps");
+        QTest::addColumn<QString>("sizeLimit");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        // Values a profile written by hand or by an older version can bring in.
+        QTest::newRow("video bitrate") << "500k" << "25" << QString() << "cbAviVideoBitrate"
+                                       << "Video bitrate: 500k\r\nBitrate must be an integer value!";
+        QTest::newRow("frame rate") << "500" << "25 fps" << QString() << "cbAviVideoFPS"
+                                    << "Video FPS: 25 fps\r\nFPS must be a float value!";
+        QTest::newRow("size limit") << "500" << "25" << "ten" << "edSizeLimit" << "File size limit must be a number!";
+    }
+    void refusedValueTakesUserToItsField()
+    {
+        QFETCH(QString, bitrate);
+        QFETCH(QString, fps);
+        QFETCH(QString, sizeLimit);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        TFormMain &form = makeForm();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.AddToList(m_clip1));
+        TEncoderSettings s = form.encoderSettings();
+        s.VideoBitrate = bitrate;
+        s.VideoFPS = fps;
+        s.SizeLimit = !sizeLimit.isEmpty();
+        s.SizeLimitValue = sizeLimit;
+        form.setEncoderSettings(s);
+        form.InitControls();
+        form.lv->setFocus();
+        form.actConvert->trigger();
+
+        QCOMPARE(m_dialogs.warnings, QStringList{message});
+        QVERIFY(outputs().isEmpty());
+        auto *target = form.pnBottom->findChild<QWidget *>(field);
+        QVERIFY(target);
+        QVERIFY(target->isEnabled());
+        QVERIFY2(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        QVERIFY(TSettingsPanels::isMarkedInvalid(target));
+        // Typing a new value takes the mark away.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QVERIFY(!TSettingsPanels::isMarkedInvalid(target));
+    }
+
     void failingInputOpensErrorsWindow()
     {
         TFormMain &form = makeForm();
@@ -284,11 +331,22 @@ private Q_SLOTS:
         QVERIFY(form.lv->isEnabled());
     }
 
-    void closeDuringBatchAbortsWaitsThenCloses()
+    void closeDuringBatchAsks_data()
     {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("yes: stops, waits, closes") << true;
+        QTest::newRow("no: keeps converting") << false;
+    }
+    void closeDuringBatchAsks()
+    {
+        QFETCH(bool, stop);
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
+        TEncoderSettings s = form.encoderSettings();
+        s.CreateThumb = false;
+        form.setEncoderSettings(s);
+        m_dialogs.answer = stop;
         QSignalSpy closed(&form, &TFormMain::closed);
         bool closedInside = true;
         whenConverting(0, [&] {
@@ -298,13 +356,22 @@ private Q_SLOTS:
         });
         form.actConvert->trigger();
 
+        QCOMPARE(m_dialogs.questions, 1);
         QVERIFY(!closedInside);
-        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
-        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
-        QCOMPARE(closed.count(), 1);
-        QVERIFY(!form.isVisible());
-        QVERIFY(QFile::exists(m_params.IniFile));
-        QVERIFY(QFile::exists(m_params.LastSessionFile));
+        if (stop) {
+            QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
+            QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!form.isVisible());
+            QVERIFY(QFile::exists(m_params.IniFile));
+            QVERIFY(QFile::exists(m_params.LastSessionFile));
+        } else {
+            QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+            QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(form.isVisible());
+            QVERIFY(!QFile::exists(m_params.IniFile));
+        }
     }
 
     void afterConversionAction_data()
@@ -354,9 +421,10 @@ private Q_SLOTS:
         m_dialogs.fileToSave = m_home->filePath(name);
         form.actSaveBAT->trigger();
 
-        QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Batch files (*.BAT)|*.bat|")));
-        QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("(*.sh)|*.sh")));
-        QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("bat"));
+        // The shell script comes first on Linux.
+        QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Shell scripts (*.sh)|*.sh|")));
+        QVERIFY(m_dialogs.saveFilter.contains(QStringLiteral("Batch files (*.BAT)|*.bat")));
+        QCOMPARE(m_dialogs.saveSuffix, QStringLiteral("sh"));
         QCOMPARE(m_dialogs.saveDir, form.lastDir());
         const QByteArray script = readFileBytes(m_dialogs.fileToSave);
         QVERIFY2(script.startsWith(firstLine), script.constData());

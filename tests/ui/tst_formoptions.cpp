@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
         QCOMPARE(options.gbShortcuts->title(), QStringLiteral("Skróty"));
         QCOMPARE(options.chShortcutDesktop->text(), QStringLiteral("Skrót na Pulpicie"));
-        QCOMPARE(options.chShortcutStartMenu->text(), QStringLiteral("Skrót w Menu Start"));
+        QCOMPARE(options.chShortcutStartMenu->text(), QStringLiteral("Skrót w menu aplikacji"));
         QCOMPARE(options.gbLanguage->title(), QStringLiteral("Język"));
         QCOMPARE(options.rbLangEnglish->text(), QStringLiteral("English"));
 

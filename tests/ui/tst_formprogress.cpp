@@ -152,7 +152,11 @@ private Q_SLOTS:
         QCOMPARE(memo.color(QPalette::Inactive, QPalette::Text), QColor(218, 215, 205));
         QVERIFY(window.me->isReadOnly());
         QCOMPARE(window.me->font().pixelSize(), 12);
-        QCOMPARE(window.me->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        // The desktop's fixed-width font, whatever fontconfig resolves it to (Noto Sans Mono, for one,
+        // is a dual-width font that QFontInfo does not count as fixed pitch).
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QCOMPARE(window.me->font().family(), fixed.family());
+        QCOMPARE(window.me->font().styleHint(), fixed.styleHint());
 
         QCOMPARE(window.pbColor(), TAppParams().ProgressColor);
         window.SetPbColor(0x123456);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
+#include <memory>
+
 Translators::~Translators()
 {
     removeAll();
@@ -19,6 +21,21 @@ void Translators::apply(Language language)
     if (m_qt.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_qt);
     m_installed = true;
+}
+
+QString Translators::text(Language language, const char *context, const char *source)
+{
+    if (language == Language::Polish) {
+        static const std::unique_ptr<QTranslator> polish = [] {
+            auto translator = std::make_unique<QTranslator>();
+            static_cast<void>(translator->load(QStringLiteral(":/i18n/quorvex_pl.qm")));
+            return translator;
+        }();
+        const QString translated = polish->translate(context, source);
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromUtf8(source);
 }
 
 void Translators::removeAll()

@@ -16,6 +16,8 @@ public:
 
     void apply(Language language);
     Language current() const { return m_current; }
+    // A program text in the given language, whichever language is installed.
+    static QString text(Language language, const char *context, const char *source);
 
 private:
     void removeAll();

@@ -25,7 +25,7 @@ const char *const OutputExistsTexts[] = {
 const char *const AfterConversionTexts[] = {
     QT_TRANSLATE_NOOP("ValueLists", "Do nothing"),
     QT_TRANSLATE_NOOP("ValueLists", "Close application"),
-    QT_TRANSLATE_NOOP("ValueLists", "Close Windows"),
+    QT_TRANSLATE_NOOP("ValueLists", "Power off the computer"),
 };
 
 template<std::size_t N>

@@ -147,6 +147,12 @@ QString ArgumentBuilder::failed(const QString &message) const
     return errorPiece();
 }
 
+QString ArgumentBuilder::failed(SettingField field, const QString &message) const
+{
+    m_sink->fieldWarning(field, message);
+    return errorPiece();
+}
+
 QString ArgumentBuilder::GetVideoCodecStr() const
 {
     return FFmpegDialect::videoCodec(m_settings.OutputFormat);
@@ -162,11 +168,13 @@ QString ArgumentBuilder::GetVideoParamsStr() const
     const QString bitrate = Trim(m_settings.VideoBitrate);
     int kbits = 0;
     if (!IsIntStr(bitrate.toUpper(), kbits)) {
-        return failed(QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be a integer value!")
+        return failed(SettingField::VideoBitrate,
+                      QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be an integer value!")
                           .arg(m_settings.VideoBitrate));
     }
     if (kbits < MinVideoBitrate || kbits > MaxVideoBitrate) {
         return failed(
+            SettingField::VideoBitrate,
             QCoreApplication::translate(context, "Video bitrate: %1\r\nBitrate must be from %2 to %3 kbit/s!")
                 .arg(m_settings.VideoBitrate)
                 .arg(MinVideoBitrate)
@@ -177,11 +185,13 @@ QString ArgumentBuilder::GetVideoParamsStr() const
     const QString fps = Trim(m_settings.VideoFPS);
     double rate = 0;
     if (!IsFloatStr(withDecimalSeparator(fps.toUpper(), m_decimalSeparator), m_decimalSeparator, rate)) {
-        return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be a float value!")
+        return failed(SettingField::VideoFPS,
+                      QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be a float value!")
                           .arg(m_settings.VideoFPS));
     }
     if (rate < MinFrameRate || rate > MaxFrameRate) {
-        return failed(QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be from %2 to %3!")
+        return failed(SettingField::VideoFPS,
+                      QCoreApplication::translate(context, "Video FPS: %1\r\nFPS must be from %2 to %3!")
                           .arg(m_settings.VideoFPS)
                           .arg(MinFrameRate)
                           .arg(MaxFrameRate));
@@ -225,7 +235,7 @@ QString ArgumentBuilder::GetAudioParamsStr() const
         piece += FFmpegDialect::samplingRate(FFmpegDialect::autoSamplingRate());
     } else if (!IsIntStr(sampling.toUpper())) {
         return failed(QCoreApplication::translate(
-                          context, "Audio sampling frequency: %1\r\nFrequency must be a integer value!")
+                          context, "Audio sampling frequency: %1\r\nFrequency must be an integer value!")
                           .arg(samplingEntry));
     } else {
         piece += FFmpegDialect::samplingRate(sampling);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/encodersettings.h"
+#include "engine/messagesink.h"
 
 #include <QChar>
 #include <QSize>
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class MessageSink;
 
 // What the per-row decisions (rowarguments.h) need to know of the settings.
 struct RowRules
@@ -99,6 +99,7 @@ public:
 private:
     QString textAt(const QStringList &list, int index) const;
     QString failed(const QString &message) const;
+    QString failed(SettingField field, const QString &message) const;
     QString sizeLimitText() const;
     bool wmaBitrateRaised() const;
     // The size of a chosen resolution entry; nothing for "Auto" or an index outside the list.

@@ -1,6 +1,7 @@
 #include "engine/batchdriver.h"
 
 #include "app/ffmpegpath.h"
+#include "app/translators.h"
 #include "engine/argumentbuilder.h"
 #include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
@@ -59,6 +60,15 @@ constexpr int ThumbnailLinesKept = 200;
 constexpr qint64 PauseSliceMs = 10;
 
 } // namespace
+
+QStringList BatchDriver::rowStatusTexts(Language language)
+{
+    QStringList texts;
+    for (const char *source : {"Converting", "Done", "OK - Renamed", "OK - Overwritten", "Skipped", "Aborted"})
+        texts.append(Translators::text(language, "BatchDriver", source));
+    texts.append(Translators::text(language, "BatchDriver", "Error") + QStringLiteral(" (255)"));
+    return texts;
+}
 
 ScriptWriteError::ScriptWriteError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -161,7 +171,7 @@ BatchEnd BatchDriver::Batch::run()
 {
     clock.start();
     if (job.settings.SizeLimit && !builder.sizeLimitBytes()) {
-        d.m_messages.warning(tr("File size limit must be a number!"));
+        d.m_messages.fieldWarning(SettingField::SizeLimitValue, tr("File size limit must be a number!"));
         return BatchEnd::Refused;
     }
 

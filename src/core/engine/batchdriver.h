@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/language.h"
+
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "engine/batchstate.h"
@@ -60,6 +62,10 @@ public:
     // Conversion batches report their start, rows and end to `observer` as well, which must
     // outlive this driver.
     void addObserver(BatchObserver &observer) { m_observers.append(&observer); }
+
+    // Every status a batch writes into a row, in the given language; an error with the widest
+    // exit code stands for all of them.
+    static QStringList rowStatusTexts(Language language);
 
     // The Abort button (and Ctrl+C): asks the running batch to stop. Does nothing between batches.
     void requestAbort();

@@ -1,11 +1,14 @@
 #include "model/filelistmodel.h"
 
+#include "app/translators.h"
+
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 FileListModel::FileListModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -93,11 +96,13 @@ void FileListModel::ReplaceLvItems(int a, int b)
 {
     if (a < 0 || b < 0 || a >= count() || b >= count())
         return;
-    const TLiRec tmp = m_rows[a].texts;
-    m_rows[a].texts = m_rows[b].texts;
-    m_rows[b].texts = tmp;
+    // The check mark belongs to the file: an excluded file must stay excluded wherever it is dragged.
+    std::swap(m_rows[a].texts, m_rows[b].texts);
+    std::swap(m_rows[a].checked, m_rows[b].checked);
     emitRowsChanged(std::min(a, b), std::max(a, b));
     RenumLv();
+    if (m_rows[a].checked != m_rows[b].checked)
+        Q_EMIT checksChanged();
 }
 
 int FileListModel::GetCheckedCount() const
@@ -284,4 +289,9 @@ void FileListModel::emitRowsChanged(int first, int last)
     if (first > last || count() == 0)
         return;
     Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+QString FileListModel::readyText(Language language)
+{
+    return Translators::text(language, "FileListModel", "Ready");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/language.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -32,13 +34,15 @@ public:
     static bool IsSupportedFile(const QString &fileName);
     // The same list as file-dialog patterns: "*.avi;*.divx;...".
     static QString SupportedPatterns();
+    // The status of a new row.
+    static QString readyText(Language language);
 
     // Admits one file: a checked row with the status "Ready" (in the current language).
     // Returns false, without touching the list, when the type is not supported.
     bool AddToList(const QString &fileName);
     // Writes 1..n into the number column.
     void RenumLv();
-    // Exchanges the four texts of two rows; check marks stay with the positions.
+    // Exchanges two rows: their four texts and their check marks; the numbers stay with the positions.
     // Does nothing when either index is out of range.
     void ReplaceLvItems(int a, int b);
 

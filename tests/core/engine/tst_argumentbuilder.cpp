@@ -279,16 +279,16 @@ private Q_SLOTS:
         auto with = unfittedSettingsWith;
         QTest::newRow("video bitrate with unit")
             << with([](auto &s) { s.VideoBitrate = "500k"; s.VideoFPS = "bad"; }) << point << "VParams"
-            << "Video bitrate: 500k\r\nBitrate must be a integer value!";
+            << "Video bitrate: 500k\r\nBitrate must be an integer value!";
         QTest::newRow("video bitrate decimal")
             << with([](auto &s) { s.VideoBitrate = "1.5"; }) << comma << "VParams"
-            << "Video bitrate: 1.5\r\nBitrate must be a integer value!";
+            << "Video bitrate: 1.5\r\nBitrate must be an integer value!";
         QTest::newRow("video bitrate message shows the text untrimmed")
             << with([](auto &s) { s.VideoBitrate = " 5 00 "; }) << point << "VParams"
-            << "Video bitrate:  5 00 \r\nBitrate must be a integer value!";
+            << "Video bitrate:  5 00 \r\nBitrate must be an integer value!";
         QTest::newRow("video bitrate empty")
             << with([](auto &s) { s.VideoBitrate = ""; }) << point << "VParams"
-            << "Video bitrate: \r\nBitrate must be a integer value!";
+            << "Video bitrate: \r\nBitrate must be an integer value!";
         QTest::newRow("frame rate")
             << with([](auto &s) { s.VideoFPS = "25fps"; }) << point << "VParams"
             << "Video FPS: 25fps\r\nFPS must be a float value!";
@@ -300,10 +300,10 @@ private Q_SLOTS:
             << "Audio bitrate: \r\nBitrate must be a real number!";
         QTest::newRow("sampling without entry")
             << with([](auto &s) { s.AudioSampling = 99; }) << point << "AParams"
-            << "Audio sampling frequency: \r\nFrequency must be a integer value!";
+            << "Audio sampling frequency: \r\nFrequency must be an integer value!";
         QTest::newRow("sampling checked for audio-only formats")
             << with([](auto &s) { s.OutputFormat = 6; s.AudioSampling = 99; }) << point << "AParams"
-            << "Audio sampling frequency: \r\nFrequency must be a integer value!";
+            << "Audio sampling frequency: \r\nFrequency must be an integer value!";
 
         const char *const bitrateRange = "\r\nBitrate must be from 1 to 100000 kbit/s!";
         QTest::newRow("video bitrate 0")

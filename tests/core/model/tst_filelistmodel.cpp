@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(!model.setData(model.index(0, 1), int(Qt::Checked), Qt::CheckStateRole));
     }
 
-    void replaceExchangesTextsOnly()
+    void replaceExchangesTextsAndCheckMarks()
     {
         FileListModel model;
         for (const char *n : {"/a/1.avi", "/a/2.avi", "/a/3.avi", "/b/4.avi"})
@@ -239,8 +239,11 @@ private Q_SLOTS:
         QCOMPARE(model.row(3).FileName, QStringLiteral("1.avi"));
         QCOMPARE(model.row(3).Status, QStringLiteral("Done"));
         QCOMPARE(model.row(1).FileName, QStringLiteral("2.avi"));
-        QVERIFY(model.isChecked(0));
-        QVERIFY(!model.isChecked(3));
+        // The unchecked 4.avi stays unchecked at its new place, the checked 1.avi stays checked.
+        QVERIFY(!model.isChecked(0));
+        QVERIFY(model.isChecked(3));
+        QVERIFY(model.isChecked(1));
+        QCOMPARE(model.GetCheckedCount(), 3);
         QCOMPARE(model.number(3), QStringLiteral("4"));
     }
 
