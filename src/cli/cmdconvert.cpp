@@ -14,10 +14,13 @@
 #include "model/fileadmission.h"
 #include "model/filelistmodel.h"
 #include "persistence/filelists.h"
+#include "persistence/programsettings.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
 
 #include <csignal>
 #include <vector>
@@ -83,12 +86,7 @@ public:
     {
         if (!m_terminal || !m_driver || !m_driver->state().Converting || m_driver->state().BatMode)
             return;
-        QString line = QStringLiteral("%1% %2").arg(m_percent, 3).arg(text);
-        const int width = 79;
-        if (line.size() > width)
-            line.truncate(width);
-        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
-        m_shown = static_cast<int>(line.size());
+        showLine(QStringLiteral("%1% %2").arg(m_percent, 3).arg(text));
     }
     void setStatusColor(std::optional<TColor>) override {}
     void setProgress(int percent) override { m_percent = percent; }
@@ -103,6 +101,13 @@ public:
         clearProgressLine();
         m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
     }
+    // Several files at once: on a terminal one line with each running file's progress.
+    void fileProgress(int fileNo, const QString &input, int percent, const QString &) override
+    {
+        m_running[fileNo] = QStringLiteral("%1% %2").arg(percent, 3).arg(QFileInfo(input).fileName());
+        showRunning();
+    }
+    void fileEnded(int fileNo) override { m_running.remove(fileNo); }
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
     {
@@ -112,6 +117,25 @@ public:
 
     // The summary of the finished conversion batch; empty when there was none.
     const QString &summary() const { return m_summary; }
+
+    void showRunning()
+    {
+        if (!m_terminal)
+            return;
+        QStringList parts;
+        for (const QString &part : std::as_const(m_running))
+            parts << part;
+        showLine(parts.join(QStringLiteral(" | ")));
+    }
+
+    void showLine(QString line)
+    {
+        const int width = 79;
+        if (line.size() > width)
+            line.truncate(width);
+        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
+        m_shown = static_cast<int>(line.size());
+    }
 
     void clearProgressLine()
     {
@@ -127,6 +151,7 @@ private:
     BatchDriver *m_driver = nullptr;
     int m_percent = 0;
     int m_shown = 0;
+    QMap<int, QString> m_running;
     QString m_summary;
 };
 
@@ -136,6 +161,8 @@ struct BatchCommandLine
     TOutputOptions output;
     QString ffmpeg;
     QString scriptFile;
+    // Files converted at the same time (convert only); 0: one per core.
+    int jobs = 1;
     // The --list files in their order, and the files named on the command line.
     QStringList lists;
     QStringList files;
@@ -155,6 +182,8 @@ public:
         parser.addOption(m_list);
         if (m_script)
             parser.addOption(m_to);
+        else
+            parser.addOption(m_jobs);
     }
 
     // Takes the output options into `line`. False with `error` for a refused value.
@@ -185,6 +214,17 @@ public:
                 return false;
             }
         }
+        if (!m_script && parser.isSet(m_jobs)) {
+            bool ok = false;
+            const QString value = parser.value(m_jobs);
+            line.jobs = value.toInt(&ok);
+            if (!ok || line.jobs < 0 || line.jobs > MaxSimultaneousConversions) {
+                error = QStringLiteral("--jobs takes a whole number from 0 (one per core) to %1, not '%2'")
+                            .arg(MaxSimultaneousConversions)
+                            .arg(value);
+                return false;
+            }
+        }
         line.ffmpeg = parser.value(m_ffmpeg);
         line.lists = parser.values(m_list);
         if (m_script) {
@@ -210,6 +250,9 @@ private:
     QCommandLineOption m_list{QStringLiteral("list"),
                               QStringLiteral("Add the files of a saved file list (repeatable)."),
                               QStringLiteral("F.lst")};
+    QCommandLineOption m_jobs{QStringLiteral("jobs"),
+                              QStringLiteral("Convert N files at the same time; 0 for one per processor core (default 1)."),
+                              QStringLiteral("N")};
     QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
                             QStringLiteral("FILE.bat|FILE.sh")};
 };
@@ -286,6 +329,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     job.options = line.output;
     job.resolutionList = cliResolutionList();
     job.decimalSeparator = systemDecimalSeparator();
+    job.jobs = line.jobs;
 
     InterruptGuard interruptGuard;
     BatchEnd end;

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,8 +95,17 @@ TFormProgress::TFormProgress(QWidget *parent)
     grid->addWidget(btnAbort, 3, 2);
     grid->setColumnStretch(1, 1);
 
+    lvRunning = new QTreeWidget(this);
+    lvRunning->setObjectName(QStringLiteral("lvRunning"));
+    lvRunning->setRootIsDecorated(false);
+    lvRunning->setColumnCount(3);
+    lvRunning->setColumnWidth(0, 260);
+    lvRunning->setColumnWidth(1, 120);
+    lvRunning->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblEncoderOutput);
+    layout->addWidget(lvRunning, 1);
     layout->addWidget(me, 1);
     layout->addWidget(Panel1);
 
@@ -123,6 +133,7 @@ void TFormProgress::SetLang()
     lblInputFileDesc->setText(tr("Input file :"));
     lblOutputFileDesc->setText(tr("Output file :"));
     lblProgress->setText(tr("Progress :"));
+    lvRunning->setHeaderLabels({tr("File"), tr("Progress"), tr("Status")});
     actAbort->setText(m_closeCaption ? tr("Close") : tr("Abort"));
 }
 
@@ -183,6 +194,13 @@ void TFormProgress::setAbortCaption(const QString &caption)
 
 void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
 {
+    // One file at a time again after a batch of several.
+    if (!lvRunning->isHidden()) {
+        lvRunning->clear();
+        lvRunning->hide();
+        lblEncoderOutput->show();
+        me->show();
+    }
     const int keep = qBound(0, unchangedLines, qMin<int>(m_memoLines, lines.size()));
     QScrollBar *bar = me->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
@@ -238,4 +256,41 @@ void TFormProgress::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFormProgress::setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < lvRunning->topLevelItemCount() && !item; ++i) {
+        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
+            item = lvRunning->topLevelItem(i);
+    }
+    if (!item) {
+        item = new QTreeWidgetItem(lvRunning);
+        item->setData(0, Qt::UserRole, fileNo);
+        item->setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(input));
+        item->setToolTip(0, input);
+        auto *bar = new QProgressBar(lvRunning);
+        bar->setRange(0, 100);
+        bar->setFormat(QStringLiteral("%p %"));
+        bar->setPalette(pbFile->palette());
+        lvRunning->setItemWidget(item, 1, bar);
+    }
+    if (auto *bar = qobject_cast<QProgressBar *>(lvRunning->itemWidget(item, 1)))
+        bar->setValue(qBound(0, percent, 100));
+    item->setText(2, statusText);
+    // The running files take the place of the one encoder's output.
+    lvRunning->show();
+    me->hide();
+    lblEncoderOutput->hide();
+}
+
+void TFormProgress::removeFile(int fileNo)
+{
+    for (int i = 0; i < lvRunning->topLevelItemCount(); ++i) {
+        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo) {
+            delete lvRunning->takeTopLevelItem(i);
+            break;
+        }
+    }
 }

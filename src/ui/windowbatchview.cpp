@@ -106,6 +106,17 @@ void WindowBatchView::rowFinished(int, int, const QString &, const QString &, co
     syncErrors();
 }
 
+void WindowBatchView::fileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
+{
+    m_progress.setFileProgress(fileNo, input, percent, statusText);
+}
+
+void WindowBatchView::fileEnded(int fileNo)
+{
+    m_progress.removeFile(fileNo);
+    syncErrors();
+}
+
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.

@@ -36,6 +36,8 @@ public:
     void showErrors() override;
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
                      const QString &outcome) override;
+    void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
+    void fileEnded(int fileNo) override;
     void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;
 
