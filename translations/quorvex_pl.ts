@@ -277,6 +277,10 @@
 <context>
     <name>BatchDriver</name>
     <message>
+        <source>Converting %1 %</source>
+        <translation>Konwertowanie %1 %</translation>
+    </message>
+    <message>
         <source>Converting</source>
         <translation>Konwertowanie</translation>
     </message>
@@ -363,6 +367,18 @@
 </context>
 <context>
     <name>TFormOptions</name>
+    <message>
+        <source>Conversion</source>
+        <translation>Konwersja</translation>
+    </message>
+    <message>
+        <source>&amp;Simultaneous conversions:</source>
+        <translation>&amp;Jednoczesne konwersje:</translation>
+    </message>
+    <message>
+        <source>All cores</source>
+        <translation>Wszystkie rdzenie</translation>
+    </message>
     <message>
         <source>Options</source>
         <translation>Opcje</translation>
@@ -827,6 +843,18 @@
 </context>
 <context>
     <name>TFormProgress</name>
+    <message>
+        <source>File</source>
+        <translation>Plik</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Postęp</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stan</translation>
+    </message>
     <message>
         <source>Conversion</source>
         <translation>Konwersja</translation>
