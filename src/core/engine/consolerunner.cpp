@@ -236,6 +236,9 @@ void ConsoleProcess::start(const QString &program, const QStringList &arguments)
 
 void ConsoleProcess::readOutput()
 {
+    // An activation queued before the pipe was closed.
+    if (m_readFd < 0)
+        return;
     char buffer[ConsoleLineMax + 1];
     const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
     if (n > 0) {
