@@ -404,8 +404,10 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
 
     process.start(program, arguments);
     idleTimer.start();
+    // User input waits, as it did while the run blocked; callbacks that want it handled (a
+    // window's Abort) process it themselves.
     if (!ended && !thrown)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (thrown)
         std::rethrow_exception(thrown);
     return exitCode;
