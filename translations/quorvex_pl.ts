@@ -277,6 +277,18 @@
 <context>
     <name>BatchDriver</name>
     <message>
+        <source>%1 elapsed, %2 left</source>
+        <translation>minęło %1, pozostało %2</translation>
+    </message>
+    <message>
+        <source>%1 elapsed, %2 left of the batch</source>
+        <translation>minęło %1, do końca zadania %2</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
         <source>Converting %1 %</source>
         <translation>Konwertowanie %1 %</translation>
     </message>
@@ -843,6 +855,10 @@
 </context>
 <context>
     <name>TFormProgress</name>
+    <message>
+        <source>Batch :</source>
+        <translation>Zadanie :</translation>
+    </message>
     <message>
         <source>File</source>
         <translation>Plik</translation>

@@ -86,7 +86,7 @@ public:
     {
         if (!m_terminal || !m_driver || !m_driver->state().Converting || m_driver->state().BatMode)
             return;
-        showLine(QStringLiteral("%1% %2").arg(m_percent, 3).arg(text));
+        showLine(QStringLiteral("%1% %2 %3").arg(m_percent, 3).arg(m_times, text));
     }
     void setStatusColor(std::optional<TColor>) override {}
     void setProgress(int percent) override { m_percent = percent; }
@@ -108,6 +108,13 @@ public:
         showRunning();
     }
     void fileEnded(int fileNo) override { m_running.remove(fileNo); }
+    // On a terminal the batch's share and times lead the live line.
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes) override
+    {
+        m_times = QStringLiteral("(batch %1%, %2)").arg(batchPercent).arg(batchTimes);
+        if (!fileTimes.isEmpty())
+            m_times = QStringLiteral("(%1) ").arg(fileTimes) + m_times;
+    }
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
     {
@@ -125,7 +132,7 @@ public:
         QStringList parts;
         for (const QString &part : std::as_const(m_running))
             parts << part;
-        showLine(parts.join(QStringLiteral(" | ")));
+        showLine(m_times + QLatin1Char(' ') + parts.join(QStringLiteral(" | ")));
     }
 
     void showLine(QString line)
@@ -152,6 +159,7 @@ private:
     int m_percent = 0;
     int m_shown = 0;
     QMap<int, QString> m_running;
+    QString m_times;
     QString m_summary;
 };
 

@@ -64,7 +64,7 @@ TFormProgress::TFormProgress(QWidget *parent)
     me->setPalette(memoPalette);
 
     Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(92);
+    Panel1->setFixedHeight(118);
     lblStatusDesc = new QLabel(Panel1);
     lblStatus = valueLabel(Panel1);
     lblInputFileDesc = new QLabel(Panel1);
@@ -76,6 +76,12 @@ TFormProgress::TFormProgress(QWidget *parent)
     pbFile->setRange(0, 100);
     pbFile->setValue(0);
     pbFile->setTextVisible(false);
+    lblBatch = new QLabel(Panel1);
+    pbBatch = new QProgressBar(Panel1);
+    pbBatch->setObjectName(QStringLiteral("pbBatch"));
+    pbBatch->setRange(0, 100);
+    pbBatch->setValue(0);
+    pbBatch->setFormat(QString());
     actAbort = new QAction(this);
     btnAbort = new QPushButton(Panel1);
     btnAbort->setAutoDefault(false);
@@ -86,7 +92,8 @@ TFormProgress::TFormProgress(QWidget *parent)
     const QList<QPair<QLabel *, QWidget *>> rows = {{lblStatusDesc, lblStatus},
                                                     {lblInputFileDesc, lblInputFile},
                                                     {lblOutputFileDesc, lblOutputFile},
-                                                    {lblProgress, pbFile}};
+                                                    {lblProgress, pbFile},
+                                                    {lblBatch, pbBatch}};
     for (int i = 0; i < rows.size(); ++i) {
         rows[i].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(rows[i].first, i, 0);
@@ -133,6 +140,7 @@ void TFormProgress::SetLang()
     lblInputFileDesc->setText(tr("Input file :"));
     lblOutputFileDesc->setText(tr("Output file :"));
     lblProgress->setText(tr("Progress :"));
+    lblBatch->setText(tr("Batch :"));
     lvRunning->setHeaderLabels({tr("File"), tr("Progress"), tr("Status")});
     actAbort->setText(m_closeCaption ? tr("Close") : tr("Abort"));
 }
@@ -293,4 +301,14 @@ void TFormProgress::removeFile(int fileNo)
             break;
         }
     }
+}
+
+void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+{
+    pbBatch->setValue(qBound(0, batchPercent, 100));
+    QString text = QStringLiteral("%1 %  ::::  ").arg(pbBatch->value()) + batchTimes;
+    if (!fileTimes.isEmpty())
+        text = fileTimes + QStringLiteral("  ::::  ") + text;
+    // '%' alone is the bar's placeholder character.
+    pbBatch->setFormat(QString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
 }

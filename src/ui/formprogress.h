@@ -53,6 +53,8 @@ public:
     // With several files converted at once: one line per running file, by its number.
     void setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText);
     void removeFile(int fileNo);
+    // The second bar: the batch's share done, with the file's and the batch's times.
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes);
     QString memoText() const;
 
     void SetLang();
@@ -70,6 +72,8 @@ public:
     // The running files when several are converted at once; hidden otherwise.
     QTreeWidget *lvRunning = nullptr;
     QProgressBar *pbFile = nullptr;
+    QLabel *lblBatch = nullptr;
+    QProgressBar *pbBatch = nullptr;
     QPushButton *btnAbort = nullptr;
     QAction *actAbort = nullptr;
 

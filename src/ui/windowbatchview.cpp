@@ -117,6 +117,11 @@ void WindowBatchView::fileEnded(int fileNo)
     syncErrors();
 }
 
+void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+{
+    m_progress.setTimes(fileTimes, batchPercent, batchTimes);
+}
+
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.

@@ -35,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTimer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
@@ -250,6 +251,8 @@ private Q_SLOTS:
                                          QStringLiteral("two.thm")}));
         QVERIFY2(runningLines.contains(2), qPrintable(QString::number(runningLines.size())));
         QCOMPARE(m_tools.progress->lvRunning->topLevelItemCount(), 0);
+        // Every row's media time is done.
+        QCOMPARE(m_tools.progress->pbBatch->value(), 100);
         QVERIFY(!rowTexts.filter(QRegularExpression(QStringLiteral("^Converting \\d+ %$"))).isEmpty());
         QVERIFY2(m_tools.progress->lblStatus->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
                  qPrintable(m_tools.progress->lblStatus->text()));

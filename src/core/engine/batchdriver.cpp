@@ -2,6 +2,7 @@
 
 #include "app/ffmpegpath.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchclock.h"
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
@@ -42,6 +43,9 @@ struct BatchTexts
 {
     QString converting = tr("Converting");
     QString convertingPercent = tr("Converting %1 %");
+    QString fileTimes = tr("%1 elapsed, %2 left");
+    QString batchTimes = tr("%1 elapsed, %2 left of the batch");
+    QString unknown = tr("?");
     QString done = tr("Done");
     QString renamed = tr("OK - Renamed");
     QString overwritten = tr("OK - Overwritten");
@@ -183,6 +187,7 @@ private:
     {
         int index = 0;
         int fileNo = 0;
+        QElapsedTimer running;
         QString input;
         QString output;
         TMediaInfo ownInfo;
@@ -216,6 +221,10 @@ private:
     // when it cannot.
     QString commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome);
     void showRunProgress(RowTask &task);
+    // Probes the checked rows not started yet, so that the batch's estimate weighs them all.
+    void probeAhead();
+    void showTimes(const QString &fileTimes);
+    void rowTimesEnded(int fileNo);
     void makeThumbnail(RowTask &task);
     void pause() const;
     void pollAbort() const;
@@ -247,6 +256,7 @@ private:
     // The encoder runs going on, and the output names of this batch's rows.
     QSet<ConsoleProcess *> runs;
     QSet<QString> reservedNames;
+    BatchClock times;
 };
 
 // Waits with the view kept live, so that an Abort click in the pause ends it at once.
@@ -339,6 +349,8 @@ BatchEnd BatchDriver::Batch::run()
     jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
     rowCount = d.m_rows.count();
     startRows();
+    if (running > 0 && !s.BatMode)
+        probeAhead();
     if (running > 0) {
         // Keeps the view live and passes an abort on to every run, also while the encoders
         // write nothing.
@@ -587,6 +599,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     d.m_view.pumpEvents();
 
     *task.info = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return stopping(); });
+    times.setDuration(task.fileNo, task.info->DurationExact);
     pause();
     if (stopping())
         co_return finishRow(task, texts.aborted);
@@ -617,6 +630,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     });
     process->start(ffmpeg, MakeRowArguments(pieces, rules, *task.info, input, work.path()).arguments);
     runs.insert(process.get());
+    task.running.start();
     const quint32 code = co_await RunEnded{*process};
     runs.remove(process.get());
 
@@ -645,6 +659,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     d.m_rows.setStatus(index, outcome);
     countOutcome(outcome);
+    rowTimesEnded(task.fileNo);
     if (parallel())
         d.m_view.fileEnded(task.fileNo);
     d.m_view.rowFinished(task.fileNo, s.FileCount, input, output, outcome);
@@ -661,14 +676,55 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
     OutputMonitor &monitor = *task.monitor;
     if (!monitor.update())
         return;
+    const double position = qMax<qint64>(0, monitor.time());
+    times.setPosition(task.fileNo, position);
+    const QStringList &said = monitor.EncoderOutput();
+    const double speed = said.isEmpty() ? -1 : BatchClock::encoderSpeed(said.constLast());
+    const double left = BatchClock::fileRemaining(task.info->DurationExact, position, speed);
+    const QString fileTimes
+        = texts.fileTimes.arg(clockText(task.running.elapsed() / 1000.0), left < 0 ? texts.unknown : clockText(left));
     if (parallel()) {
         d.m_rows.setStatus(task.index, texts.convertingPercent.arg(monitor.percent()));
-        d.m_view.fileProgress(task.fileNo, task.input, monitor.percent(), monitor.statusText());
+        d.m_view.fileProgress(task.fileNo, task.input, monitor.percent(),
+                              monitor.statusText() + QStringLiteral("  ::::  ") + fileTimes);
+        showTimes(QString());
         return;
     }
     d.m_view.setProgress(monitor.percent());
     d.m_view.setStatusText(monitor.statusText());
     d.m_view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
+    showTimes(fileTimes);
+}
+
+void BatchDriver::Batch::showTimes(const QString &fileTimes)
+{
+    const double elapsed = clock.elapsed() / 1000.0;
+    const double left = BatchClock::batchRemaining(times.total(), times.done(), elapsed);
+    d.m_view.setTimes(fileTimes, times.percent(),
+                      texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)));
+}
+
+void BatchDriver::Batch::rowTimesEnded(int fileNo)
+{
+    times.setEnded(fileNo);
+    showTimes(QString());
+}
+
+void BatchDriver::Batch::probeAhead()
+{
+    int fileNo = 0;
+    for (int index = 0; index < rowCount && index < d.m_rows.count() && !stopping(); ++index) {
+        if (!d.m_rows.isChecked(index))
+            continue;
+        ++fileNo;
+        // Rows that started meanwhile probed themselves.
+        if (fileNo <= s.FileNo || times.hasDuration(fileNo))
+            continue;
+        const TMediaInfo info = GetMediaInfo(d.m_rows.fullPath(index), ffmpeg, [this] { pollAbort(); },
+                                             [this] { return stopping(); });
+        if (!stopping() && !times.hasDuration(fileNo))
+            times.setDuration(fileNo, info.DurationExact);
+    }
 }
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QString &outcome, const QString &why)
@@ -686,6 +742,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QS
     }
     d.m_rows.setStatus(task.index, outcome);
     countOutcome(outcome);
+    rowTimesEnded(task.fileNo);
     d.m_view.rowFinished(task.fileNo, s.FileCount, task.input, task.output, outcome);
     return RowEnd::Next;
 }

@@ -54,6 +54,13 @@ public:
     }
     virtual void fileEnded(int fileNo) { Q_UNUSED(fileNo) }
 
+    // How long the current file (one at a time; empty otherwise) and the batch still need:
+    // `batchPercent` of the checked rows' media time is done.
+    virtual void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+    {
+        Q_UNUSED(fileTimes) Q_UNUSED(batchPercent) Q_UNUSED(batchTimes)
+    }
+
     // A conversion batch (not a script) went through its rows; `summary` counts their outcomes.
     virtual void batchFinished(const BatchSummary &summary) { Q_UNUSED(summary) }
 
