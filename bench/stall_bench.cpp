@@ -1,6 +1,7 @@
 // The window's longest pause in handling events while it converts a small batch: a 10 ms timer
 // stands in for the user, and the longest gap between two of its ticks is what the user would
-// feel. Runs offscreen with the real progress and errors windows.
+// feel. Runs offscreen with the real progress and errors windows. Also prints how far the
+// batch's estimate, taken once a fifth of its media time is done, was from the truth.
 //   quorvex-bench-stall OUT_DIR JOBS FILE...
 #include "app/valuelists.h"
 #include "engine/batchdriver.h"
@@ -32,6 +33,21 @@ public:
     void closeProgram() override {}
 };
 
+// The window's view, also noting the batch's first estimate once a fifth of it is done.
+class EstimateView : public WindowBatchView
+{
+public:
+    using WindowBatchView::WindowBatchView;
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override
+    {
+        WindowBatchView::setTimes(fileTimes, batchPercent, batchTimes, batchLeft);
+        if (predictedMs < 0 && batchPercent >= 20 && batchLeft >= 0)
+            predictedMs = clock->elapsed() + qint64(batchLeft * 1000);
+    }
+    const QElapsedTimer *clock = nullptr;
+    qint64 predictedMs = -1;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,7 +64,7 @@ int main(int argc, char *argv[])
     TAppParams params = TAppParams::create();
     TFormProgress progress;
     TFormErrors errors;
-    WindowBatchView view(progress, errors, [](bool) {});
+    EstimateView view(progress, errors, [](bool) {});
     FileListModel rows;
     for (const QString &file : args.mid(3))
         rows.AddToList(file);
@@ -66,6 +82,7 @@ int main(int argc, char *argv[])
     job.jobs = args.at(2).toInt();
 
     QElapsedTimer clock;
+    view.clock = &clock;
     qint64 last = 0;
     qint64 longest = 0;
     QTimer heartbeat;
@@ -81,5 +98,10 @@ int main(int argc, char *argv[])
     longest = qMax(longest, total - last);
     std::printf("longest stall: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
                 job.jobs, static_cast<long long>(rows.count()), double(total) / 1000.0);
+    if (view.predictedMs >= 0) {
+        std::printf("batch estimate at 20%%: %.2f s, took %.2f s, error %+.0f %% (goal within 15 %%)\n",
+                    double(view.predictedMs) / 1000.0, double(total) / 1000.0,
+                    100.0 * double(view.predictedMs - total) / double(total));
+    }
     return driver.state().ErrorCount() == 0 ? 0 : 1;
 }

@@ -109,7 +109,7 @@ public:
     }
     void fileEnded(int fileNo) override { m_running.remove(fileNo); }
     // On a terminal the batch's share and times lead the live line.
-    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes) override
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double) override
     {
         m_times = QStringLiteral("(batch %1%, %2)").arg(batchPercent).arg(batchTimes);
         if (!fileTimes.isEmpty())

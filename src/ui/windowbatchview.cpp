@@ -117,7 +117,7 @@ void WindowBatchView::fileEnded(int fileNo)
     syncErrors();
 }
 
-void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double)
 {
     m_progress.setTimes(fileTimes, batchPercent, batchTimes);
 }

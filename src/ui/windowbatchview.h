@@ -38,7 +38,7 @@ public:
                      const QString &outcome) override;
     void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
     void fileEnded(int fileNo) override;
-    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes) override;
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override;
     void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;
 

@@ -701,7 +701,7 @@ void BatchDriver::Batch::showTimes(const QString &fileTimes)
     const double elapsed = clock.elapsed() / 1000.0;
     const double left = BatchClock::batchRemaining(times.total(), times.done(), elapsed);
     d.m_view.setTimes(fileTimes, times.percent(),
-                      texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)));
+                      texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
 }
 
 void BatchDriver::Batch::rowTimesEnded(int fileNo)

@@ -55,10 +55,11 @@ public:
     virtual void fileEnded(int fileNo) { Q_UNUSED(fileNo) }
 
     // How long the current file (one at a time; empty otherwise) and the batch still need:
-    // `batchPercent` of the checked rows' media time is done.
-    virtual void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+    // `batchPercent` of the checked rows' media time is done, `batchLeft` seconds are left of the
+    // batch (-1 while not known).
+    virtual void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft)
     {
-        Q_UNUSED(fileTimes) Q_UNUSED(batchPercent) Q_UNUSED(batchTimes)
+        Q_UNUSED(fileTimes) Q_UNUSED(batchPercent) Q_UNUSED(batchTimes) Q_UNUSED(batchLeft)
     }
 
     // A conversion batch (not a script) went through its rows; `summary` counts their outcomes.
