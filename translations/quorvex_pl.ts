@@ -297,6 +297,22 @@
 <context>
     <name>BatchDriver</name>
     <message>
+        <source>%1 elapsed, %2 left</source>
+        <translation>minęło %1, pozostało %2</translation>
+    </message>
+    <message>
+        <source>%1 elapsed, %2 left of the batch</source>
+        <translation>minęło %1, do końca zadania %2</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>Converting %1 %</source>
+        <translation>Konwertowanie %1 %</translation>
+    </message>
+    <message>
         <source>Converting</source>
         <translation>Konwertowanie</translation>
     </message>
@@ -383,6 +399,18 @@
 </context>
 <context>
     <name>TFormOptions</name>
+    <message>
+        <source>Conversion</source>
+        <translation>Konwersja</translation>
+    </message>
+    <message>
+        <source>&amp;Simultaneous conversions:</source>
+        <translation>&amp;Jednoczesne konwersje:</translation>
+    </message>
+    <message>
+        <source>All cores</source>
+        <translation>Wszystkie rdzenie</translation>
+    </message>
     <message>
         <source>Options</source>
         <translation>Opcje</translation>
@@ -864,6 +892,22 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 </context>
 <context>
     <name>TFormProgress</name>
+    <message>
+        <source>Batch :</source>
+        <translation>Zadanie :</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Plik</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Postęp</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stan</translation>
+    </message>
     <message>
         <source>Conversion</source>
         <translation>Konwersja</translation>

@@ -15,11 +15,14 @@
 #include "model/filelistmodel.h"
 #include "persistence/batchjournal.h"
 #include "persistence/filelists.h"
+#include "persistence/programsettings.h"
 #include "platform/logindinhibitor.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
 
 #include <csignal>
 #include <vector>
@@ -85,12 +88,7 @@ public:
     {
         if (!m_terminal || !m_driver || !m_driver->state().Converting || m_driver->state().BatMode)
             return;
-        QString line = QStringLiteral("%1% %2").arg(m_percent, 3).arg(text);
-        const int width = 79;
-        if (line.size() > width)
-            line.truncate(width);
-        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
-        m_shown = static_cast<int>(line.size());
+        showLine(QStringLiteral("%1% %2 %3").arg(m_percent, 3).arg(m_times, text));
     }
     void setStatusColor(std::optional<TColor>) override {}
     void setProgress(int percent) override { m_percent = percent; }
@@ -105,6 +103,20 @@ public:
         clearProgressLine();
         m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
     }
+    // Several files at once: on a terminal one line with each running file's progress.
+    void fileProgress(int fileNo, const QString &input, int percent, const QString &) override
+    {
+        m_running[fileNo] = QStringLiteral("%1% %2").arg(percent, 3).arg(QFileInfo(input).fileName());
+        showRunning();
+    }
+    void fileEnded(int fileNo) override { m_running.remove(fileNo); }
+    // On a terminal the batch's share and times lead the live line.
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double) override
+    {
+        m_times = QStringLiteral("(batch %1%, %2)").arg(batchPercent).arg(batchTimes);
+        if (!fileTimes.isEmpty())
+            m_times = QStringLiteral("(%1) ").arg(fileTimes) + m_times;
+    }
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
     {
@@ -114,6 +126,25 @@ public:
 
     // The summary of the finished conversion batch; empty when there was none.
     const QString &summary() const { return m_summary; }
+
+    void showRunning()
+    {
+        if (!m_terminal)
+            return;
+        QStringList parts;
+        for (const QString &part : std::as_const(m_running))
+            parts << part;
+        showLine(m_times + QLatin1Char(' ') + parts.join(QStringLiteral(" | ")));
+    }
+
+    void showLine(QString line)
+    {
+        const int width = 79;
+        if (line.size() > width)
+            line.truncate(width);
+        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
+        m_shown = static_cast<int>(line.size());
+    }
 
     void clearProgressLine()
     {
@@ -129,6 +160,8 @@ private:
     BatchDriver *m_driver = nullptr;
     int m_percent = 0;
     int m_shown = 0;
+    QMap<int, QString> m_running;
+    QString m_times;
     QString m_summary;
 };
 
@@ -138,6 +171,8 @@ struct BatchCommandLine
     TOutputOptions output;
     QString ffmpeg;
     QString scriptFile;
+    // Files converted at the same time (convert only); 0: one per core.
+    int jobs = 1;
     // The --list files in their order, and the files named on the command line.
     QStringList lists;
     QStringList files;
@@ -157,6 +192,8 @@ public:
         parser.addOption(m_list);
         if (m_script)
             parser.addOption(m_to);
+        else
+            parser.addOption(m_jobs);
     }
 
     // Takes the output options into `line`. False with `error` for a refused value.
@@ -188,6 +225,17 @@ public:
                 return false;
             }
         }
+        if (!m_script && parser.isSet(m_jobs)) {
+            bool ok = false;
+            const QString value = parser.value(m_jobs);
+            line.jobs = value.toInt(&ok);
+            if (!ok || line.jobs < 0 || line.jobs > MaxSimultaneousConversions) {
+                error = QStringLiteral("--jobs takes a whole number from 0 (one per core) to %1, not '%2'")
+                            .arg(MaxSimultaneousConversions)
+                            .arg(value);
+                return false;
+            }
+        }
         line.ffmpeg = parser.value(m_ffmpeg);
         line.lists = parser.values(m_list);
         if (m_script) {
@@ -213,6 +261,9 @@ private:
     QCommandLineOption m_list{QStringLiteral("list"),
                               QStringLiteral("Add the files of a saved file list (repeatable)."),
                               QStringLiteral("F.lst")};
+    QCommandLineOption m_jobs{QStringLiteral("jobs"),
+                              QStringLiteral("Convert N files at the same time; 0 for one per processor core (default 1)."),
+                              QStringLiteral("N")};
     QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
                             QStringLiteral("FILE.bat|FILE.sh")};
 };
@@ -394,6 +445,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     job.options = line.output;
     job.resolutionList = cliResolutionList();
     job.decimalSeparator = systemDecimalSeparator();
+    job.jobs = line.jobs;
     return runJob(name, script ? line.scriptFile : QString(), params, rows, job, nullptr, out, err);
 }
 

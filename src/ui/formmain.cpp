@@ -154,6 +154,7 @@ void TFormMain::FormCreate(const QStringList &startFiles)
         TProgramSettings ps;
         ps.language = m_params.language;
         ps.FFmpegExe = m_params.FFmpegExe;
+        ps.SimultaneousConversions = m_params.SimultaneousConversions;
         ps.Maximized = false;
         ps.WindowBounds = QRect(pos(), size());
         ps.OutputFormat = encoderSettings().OutputFormat;
@@ -167,6 +168,7 @@ void TFormMain::FormCreate(const QStringList &startFiles)
 
         m_params.language = ps.language;
         m_params.FFmpegExe = ps.FFmpegExe;
+        m_params.SimultaneousConversions = ps.SimultaneousConversions;
         TEncoderSettings s = encoderSettings();
         s.OutputFormat = ps.OutputFormat;
         setEncoderSettings(s);
@@ -206,6 +208,7 @@ void TFormMain::FormClose()
     TProgramSettings ps;
     ps.language = m_params.language;
     ps.FFmpegExe = m_params.FFmpegExe;
+    ps.SimultaneousConversions = m_params.SimultaneousConversions;
     ps.Maximized = isMaximized();
     const QRect normal = normalGeometry();
     ps.WindowBounds = isMaximized() && normal.isValid() ? normal : QRect(pos(), size());
@@ -1239,6 +1242,7 @@ BatchJob TFormMain::currentJob() const
     job.options = outputOptions();
     job.resolutionList = m_resolutions;
     job.decimalSeparator = systemDecimalSeparator();
+    job.jobs = m_params.SimultaneousConversions;
     return job;
 }
 

@@ -1,6 +1,7 @@
 #include "formoptions.h"
 
 #include "app/translators.h"
+#include "persistence/programsettings.h"
 #include "toolwindow.h"
 
 #include <QAction>
@@ -9,8 +10,10 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,6 +47,17 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     languageLayout->addWidget(rbLangEnglish);
     languageLayout->addWidget(rbLangPolish);
 
+    gbConversion = new QGroupBox(this);
+    lblSimultaneous = new QLabel(gbConversion);
+    udSimultaneous = new QSpinBox(gbConversion);
+    udSimultaneous->setObjectName(QStringLiteral("udSimultaneous"));
+    udSimultaneous->setRange(0, MaxSimultaneousConversions);
+    lblSimultaneous->setBuddy(udSimultaneous);
+    auto *conversionLayout = new QHBoxLayout(gbConversion);
+    conversionLayout->addWidget(lblSimultaneous);
+    conversionLayout->addWidget(udSimultaneous);
+    conversionLayout->addStretch();
+
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
 
@@ -55,6 +69,7 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     buttons->addWidget(btnOK);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
+    layout->addWidget(gbConversion);
     layout->addLayout(buttons);
 
     actEsc = new QAction(this);
@@ -69,6 +84,8 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
             [this] { chShortcutClick(chShortcutStartMenu, MenuPlace); });
     connect(rbLangEnglish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
     connect(rbLangPolish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
+    connect(udSimultaneous, &QSpinBox::valueChanged, this,
+            [this](int value) { m_params.SimultaneousConversions = value; });
     connect(btnOK, &QPushButton::clicked, this, &TFormOptions::close);
     connect(actEsc, &QAction::triggered, this, &TFormOptions::close);
     connect(actClose, &QAction::triggered, this, &TFormOptions::close);
@@ -92,6 +109,7 @@ void TFormOptions::InitControls()
     const ShortcutPlaces where = places();
     chShortcutDesktop->setChecked(ShortcutExists(DesktopPlace, ShortcutFileName, where));
     chShortcutStartMenu->setChecked(ShortcutExists(MenuPlace, ShortcutFileName, where));
+    udSimultaneous->setValue(m_params.SimultaneousConversions);
 }
 
 void TFormOptions::SetLang()
@@ -101,6 +119,9 @@ void TFormOptions::SetLang()
     chShortcutDesktop->setText(tr("On the Desktop"));
     chShortcutStartMenu->setText(tr("In the applications menu"));
     gbLanguage->setTitle(tr("Language"));
+    gbConversion->setTitle(tr("Conversion"));
+    lblSimultaneous->setText(tr("&Simultaneous conversions:"));
+    udSimultaneous->setSpecialValueText(tr("All cores"));
 }
 
 bool TFormOptions::event(QEvent *event)

@@ -11,6 +11,8 @@ class QCheckBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QLabel;
+class QSpinBox;
 class Translators;
 
 // Shortcut check boxes (a view of two desktop entries) and the interface language.
@@ -38,6 +40,10 @@ public:
     QGroupBox *gbLanguage = nullptr;
     QRadioButton *rbLangEnglish = nullptr;
     QRadioButton *rbLangPolish = nullptr;
+    QGroupBox *gbConversion = nullptr;
+    QLabel *lblSimultaneous = nullptr;
+    // Files converted at the same time; 0 shows "All cores".
+    QSpinBox *udSimultaneous = nullptr;
     QPushButton *btnOK = nullptr;
     QAction *actEsc = nullptr;
     QAction *actClose = nullptr;

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,7 +64,7 @@ TFormProgress::TFormProgress(QWidget *parent)
     me->setPalette(memoPalette);
 
     Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(92);
+    Panel1->setFixedHeight(118);
     lblStatusDesc = new QLabel(Panel1);
     lblStatus = valueLabel(Panel1);
     lblInputFileDesc = new QLabel(Panel1);
@@ -75,6 +76,12 @@ TFormProgress::TFormProgress(QWidget *parent)
     pbFile->setRange(0, 100);
     pbFile->setValue(0);
     pbFile->setTextVisible(false);
+    lblBatch = new QLabel(Panel1);
+    pbBatch = new QProgressBar(Panel1);
+    pbBatch->setObjectName(QStringLiteral("pbBatch"));
+    pbBatch->setRange(0, 100);
+    pbBatch->setValue(0);
+    pbBatch->setFormat(QString());
     actAbort = new QAction(this);
     btnAbort = new QPushButton(Panel1);
     btnAbort->setAutoDefault(false);
@@ -85,7 +92,8 @@ TFormProgress::TFormProgress(QWidget *parent)
     const QList<QPair<QLabel *, QWidget *>> rows = {{lblStatusDesc, lblStatus},
                                                     {lblInputFileDesc, lblInputFile},
                                                     {lblOutputFileDesc, lblOutputFile},
-                                                    {lblProgress, pbFile}};
+                                                    {lblProgress, pbFile},
+                                                    {lblBatch, pbBatch}};
     for (int i = 0; i < rows.size(); ++i) {
         rows[i].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(rows[i].first, i, 0);
@@ -94,8 +102,17 @@ TFormProgress::TFormProgress(QWidget *parent)
     grid->addWidget(btnAbort, 3, 2);
     grid->setColumnStretch(1, 1);
 
+    lvRunning = new QTreeWidget(this);
+    lvRunning->setObjectName(QStringLiteral("lvRunning"));
+    lvRunning->setRootIsDecorated(false);
+    lvRunning->setColumnCount(3);
+    lvRunning->setColumnWidth(0, 260);
+    lvRunning->setColumnWidth(1, 120);
+    lvRunning->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblEncoderOutput);
+    layout->addWidget(lvRunning, 1);
     layout->addWidget(me, 1);
     layout->addWidget(Panel1);
 
@@ -123,6 +140,8 @@ void TFormProgress::SetLang()
     lblInputFileDesc->setText(tr("Input file :"));
     lblOutputFileDesc->setText(tr("Output file :"));
     lblProgress->setText(tr("Progress :"));
+    lblBatch->setText(tr("Batch :"));
+    lvRunning->setHeaderLabels({tr("File"), tr("Progress"), tr("Status")});
     actAbort->setText(m_closeCaption ? tr("Close") : tr("Abort"));
 }
 
@@ -183,6 +202,13 @@ void TFormProgress::setAbortCaption(const QString &caption)
 
 void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
 {
+    // One file at a time again after a batch of several.
+    if (!lvRunning->isHidden()) {
+        lvRunning->clear();
+        lvRunning->hide();
+        lblEncoderOutput->show();
+        me->show();
+    }
     const int keep = qBound(0, unchangedLines, qMin<int>(m_memoLines, lines.size()));
     QScrollBar *bar = me->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
@@ -238,4 +264,51 @@ void TFormProgress::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFormProgress::setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
+{
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < lvRunning->topLevelItemCount() && !item; ++i) {
+        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
+            item = lvRunning->topLevelItem(i);
+    }
+    if (!item) {
+        item = new QTreeWidgetItem(lvRunning);
+        item->setData(0, Qt::UserRole, fileNo);
+        item->setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(input));
+        item->setToolTip(0, input);
+        auto *bar = new QProgressBar(lvRunning);
+        bar->setRange(0, 100);
+        bar->setFormat(QStringLiteral("%p %"));
+        bar->setPalette(pbFile->palette());
+        lvRunning->setItemWidget(item, 1, bar);
+    }
+    if (auto *bar = qobject_cast<QProgressBar *>(lvRunning->itemWidget(item, 1)))
+        bar->setValue(qBound(0, percent, 100));
+    item->setText(2, statusText);
+    // The running files take the place of the one encoder's output.
+    lvRunning->show();
+    me->hide();
+    lblEncoderOutput->hide();
+}
+
+void TFormProgress::removeFile(int fileNo)
+{
+    for (int i = 0; i < lvRunning->topLevelItemCount(); ++i) {
+        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo) {
+            delete lvRunning->takeTopLevelItem(i);
+            break;
+        }
+    }
+}
+
+void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
+{
+    pbBatch->setValue(qBound(0, batchPercent, 100));
+    QString text = QStringLiteral("%1 %  ::::  ").arg(pbBatch->value()) + batchTimes;
+    if (!fileTimes.isEmpty())
+        text = fileTimes + QStringLiteral("  ::::  ") + text;
+    // '%' alone is the bar's placeholder character.
+    pbBatch->setFormat(QString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
 }

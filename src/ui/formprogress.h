@@ -12,6 +12,8 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QPushButton;
 
 // The conversion window: the encoder's filtered output, the status line, the file names and the
@@ -48,6 +50,11 @@ public:
     // The output memo shows `lines`; its first `unchangedLines` lines are already shown and are
     // kept, only the rest is replaced.
     void setMemo(const QStringList &lines, int unchangedLines);
+    // With several files converted at once: one line per running file, by its number.
+    void setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText);
+    void removeFile(int fileNo);
+    // The second bar: the batch's share done, with the file's and the batch's times.
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes);
     QString memoText() const;
 
     void SetLang();
@@ -62,7 +69,11 @@ public:
     QLabel *lblOutputFileDesc = nullptr;
     QLabel *lblOutputFile = nullptr;
     QLabel *lblProgress = nullptr;
+    // The running files when several are converted at once; hidden otherwise.
+    QTreeWidget *lvRunning = nullptr;
     QProgressBar *pbFile = nullptr;
+    QLabel *lblBatch = nullptr;
+    QProgressBar *pbBatch = nullptr;
     QPushButton *btnAbort = nullptr;
     QAction *actAbort = nullptr;
 

@@ -108,6 +108,22 @@ void WindowBatchView::rowFinished(int, int, const QString &, const QString &, co
     syncErrors();
 }
 
+void WindowBatchView::fileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
+{
+    m_progress.setFileProgress(fileNo, input, percent, statusText);
+}
+
+void WindowBatchView::fileEnded(int fileNo)
+{
+    m_progress.removeFile(fileNo);
+    syncErrors();
+}
+
+void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double)
+{
+    m_progress.setTimes(fileTimes, batchPercent, batchTimes);
+}
+
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.

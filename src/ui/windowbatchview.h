@@ -38,6 +38,9 @@ public:
     void showErrors() override;
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
                      const QString &outcome) override;
+    void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
+    void fileEnded(int fileNo) override;
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override;
     void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;
 

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void encoderDiesWithTheProgram();
     void launchedWithSigchldIgnored();
     void summaryIsTheLastLine();
+    void jobsConvertsAtOnce_data();
+    void jobsConvertsAtOnce();
 
 private:
     TestHome m_home;
@@ -237,6 +239,10 @@ void TestCliConvert::badUsage_data()
         << "File size limit: 0 MB\nThe limit must be from 1 KB to 1048576 MB!";
     QTest::newRow("resolution entry without a size")
         << QStringList{"convert", "--set", "ADVANCED/Resolution=3", "SOURCE"} << "Resolution: Widescreen\n";
+    QTest::newRow("jobs not a number") << QStringList{"convert", "--jobs", "two", "SOURCE"}
+                                       << "--jobs takes a whole number from 0 (one per core) to 64, not 'two'";
+    QTest::newRow("jobs negative") << QStringList{"convert", "--jobs=-1", "SOURCE"} << "--jobs";
+    QTest::newRow("jobs above the most") << QStringList{"convert", "--jobs", "65", "SOURCE"} << "--jobs";
     QTest::newRow("format beyond the list") << QStringList{"convert", "--set", "VIDEO/OutputFormat=7", "SOURCE"}
                                             << "VIDEO/OutputFormat: 7 is not a valid choice (0..6)";
 }
@@ -565,6 +571,38 @@ void TestCliConvert::summaryIsTheLastLine()
     static const QRegularExpression summary(
         QStringLiteral("^Summary: 1 done, 1 failed, 0 skipped, 0 aborted in [0-9]+:[0-9]{2}$"));
     QVERIFY2(summary.match(lines.last()).hasMatch(), qPrintable(run.out));
+}
+
+void TestCliConvert::jobsConvertsAtOnce_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("two") << QStringLiteral("2");
+    QTest::newRow("one per core") << QStringLiteral("0");
+}
+
+// Several files at once, on a pipe: the plain lines of one at a time, in the order they end.
+void TestCliConvert::jobsConvertsAtOnce()
+{
+    QFETCH(QString, jobs);
+    const QString dir = m_dir.filePath(QStringLiteral("jobs") + jobs);
+    QDir().mkpath(dir);
+    QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), jobs};
+    for (const QString &name : {QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")}) {
+        QVERIFY(QFile::copy(m_clip, dir + QLatin1Char('/') + name));
+        args << dir + QLatin1Char('/') + name;
+    }
+    const Run run = runCli(args);
+    QCOMPARE(run.exitCode, 0);
+    QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.takeLast().startsWith(QStringLiteral("Summary: 3 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out));
+    lines.sort();
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString(QLatin1Char('a' + i));
+        QCOMPARE(lines.at(i), QStringLiteral("%1/3 %2/%3.avi -> %2/%3.mp4: Done").arg(i + 1).arg(dir, name));
+    }
+    QVERIFY(!run.out.contains(QLatin1Char('\r')));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

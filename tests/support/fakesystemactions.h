@@ -2,6 +2,8 @@
 
 #include "engine/systemactions.h"
 
+#include <functional>
+
 // Records what the batch driver asked for; never touches the computer.
 class FakeSystemActions : public SystemActions
 {
@@ -11,9 +13,16 @@ public:
         ++powerOffCalls;
         return powerOffResult;
     }
-    void closeProgram() override { ++closeProgramCalls; }
+    void closeProgram() override
+    {
+        ++closeProgramCalls;
+        if (onCloseProgram)
+            onCloseProgram();
+    }
 
     bool powerOffResult = true;
     int powerOffCalls = 0;
     int closeProgramCalls = 0;
+    // Lets a test look at the batch at the moment the program would close.
+    std::function<void()> onCloseProgram;
 };

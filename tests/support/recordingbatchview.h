@@ -39,6 +39,11 @@ public:
         rows << QStringLiteral("%1/%2 %3 -> %4: %5").arg(fileNo).arg(fileCount).arg(input, output, outcome);
         record(QStringLiteral("row ") + rows.last());
     }
+    void fileProgress(int fileNo, const QString &input, int percent, const QString &) override
+    {
+        record(QStringLiteral("file %1 %2 %3").arg(fileNo).arg(percent).arg(input));
+    }
+    void fileEnded(int fileNo) override { record(QStringLiteral("fileEnded %1").arg(fileNo)); }
     void batchFinished(const BatchSummary &finished) override
     {
         summary = finished;

@@ -39,6 +39,10 @@
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTimer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -298,6 +302,39 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QVERIFY(!outputs().contains(QStringLiteral("two.mp4")));
         QVERIFY(form.actConvert->isEnabled());
+    }
+
+    // Two rows at once: each shows its percentage in its row and its line in the progress window,
+    // whose lines go as their rows end; the setting is the program's.
+    void simultaneousConversions()
+    {
+        m_params.SimultaneousConversions = 2;
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip2);
+        form.AddToList(m_clip1);
+        QSet<int> runningLines;
+        QStringList rowTexts;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            runningLines << m_tools.progress->lvRunning->topLevelItemCount();
+            for (int row = 0; row < 2; ++row)
+                rowTexts << form.fileList().row(row).Status;
+        });
+        watch.start(5);
+        form.actConvert->trigger();
+
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
+        QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"), QStringLiteral("two.mp4"),
+                                         QStringLiteral("two.thm")}));
+        QVERIFY2(runningLines.contains(2), qPrintable(QString::number(runningLines.size())));
+        QCOMPARE(m_tools.progress->lvRunning->topLevelItemCount(), 0);
+        // Every row's media time is done.
+        QCOMPARE(m_tools.progress->pbBatch->value(), 100);
+        QVERIFY(!rowTexts.filter(QRegularExpression(QStringLiteral("^Converting \\d+ %$"))).isEmpty());
+        QVERIFY2(m_tools.progress->lblStatus->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
+                 qPrintable(m_tools.progress->lblStatus->text()));
+        QVERIFY(!form.isLocked());
     }
 
     void windowLockedDuringBatch()

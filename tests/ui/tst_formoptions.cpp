@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -138,6 +139,27 @@ private Q_SLOTS:
         TFormOptions options(params, translators);
         QVERIFY(options.rbLangPolish->isChecked());
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
+    }
+
+    // The box shows the program's value when the window opens and sets it as it changes; 0 reads
+    // "All cores".
+    void simultaneousConversions()
+    {
+        TestHome home;
+        TAppParams params = TAppParams::forDataDir(home.path());
+        params.SimultaneousConversions = 3;
+        Translators translators;
+        TFormOptions options(params, translators);
+        options.setShortcutPlaces(places());
+        options.show();
+        QCOMPARE(options.udSimultaneous->value(), 3);
+        options.udSimultaneous->setValue(0);
+        QCOMPARE(params.SimultaneousConversions, 0);
+        QCOMPARE(options.udSimultaneous->text(), QStringLiteral("All cores"));
+        options.hide();
+        params.SimultaneousConversions = 2;
+        options.show();
+        QCOMPARE(options.udSimultaneous->value(), 2);
     }
 
     void keysOpenAndClose()

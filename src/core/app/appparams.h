@@ -22,6 +22,8 @@ struct TAppParams
     TColor ProgressColor = 0x2B5757;
     TColor SuccessColor = 0x0000FF;
     TColor FailureColor = 0xFF0000;
+    // Files converted at the same time; 0: as many as the machine has cores.
+    int SimultaneousConversions = 1;
 
     // Paths inside the given data folder (created when missing).
     static TAppParams forDataDir(const QString &dataDir);

@@ -3,6 +3,7 @@
 #include "app/ffmpegpath.h"
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchclock.h"
 #include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
@@ -15,12 +16,22 @@
 #include "engine/workfile.h"
 #include "model/filelistmodel.h"
 #include "util/filesystem.h"
+#include "util/strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QThread>
+#include <QTimer>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -33,6 +44,10 @@ QString tr(const char *text)
 struct BatchTexts
 {
     QString converting = tr("Converting");
+    QString convertingPercent = tr("Converting %1 %");
+    QString fileTimes = tr("%1 elapsed, %2 left");
+    QString batchTimes = tr("%1 elapsed, %2 left of the batch");
+    QString unknown = tr("?");
     QString done = tr("Done");
     QString renamed = tr("OK - Renamed");
     QString overwritten = tr("OK - Overwritten");
@@ -58,6 +73,83 @@ constexpr int ThumbnailLinesKept = 200;
 
 // How often a pause between rows lets the view handle user input, in milliseconds.
 constexpr qint64 PauseSliceMs = 10;
+
+// The steps of one row as a coroutine: it runs until it waits for its encoder and goes on when
+// the encoder ended, so that several rows can wait at once on the one thread. The row's end and
+// an exception that left it go to `whenDone`, after its frame is gone.
+template<typename End>
+class RowRun
+{
+public:
+    using Done = std::function<void(End, std::exception_ptr)>;
+
+    struct promise_type
+    {
+        End end{};
+        std::exception_ptr error;
+        Done whenDone;
+
+        RowRun get_return_object() { return RowRun(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        auto final_suspend() noexcept
+        {
+            struct Finish
+            {
+                bool await_ready() noexcept { return false; }
+                void await_suspend(std::coroutine_handle<promise_type> handle) noexcept
+                {
+                    promise_type &promise = handle.promise();
+                    const Done done = std::move(promise.whenDone);
+                    const End end = promise.end;
+                    const std::exception_ptr error = promise.error;
+                    handle.destroy();
+                    done(end, error);
+                }
+                void await_resume() noexcept {}
+            };
+            return Finish{};
+        }
+        void return_value(End value) { end = value; }
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+
+    // Runs the row up to its first wait (or to its end).
+    void start(Done whenDone)
+    {
+        m_handle.promise().whenDone = std::move(whenDone);
+        std::exchange(m_handle, {}).resume();
+    }
+
+private:
+    explicit RowRun(std::coroutine_handle<promise_type> handle) : m_handle(handle) {}
+    std::coroutine_handle<promise_type> m_handle;
+};
+
+// Waits in a row's coroutine for its encoder run to end; gives the exit code.
+struct RunEnded
+{
+    ConsoleProcess &process;
+    quint32 code = 0;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(
+            &process, &ConsoleProcess::finished, &process,
+            [this, handle](quint32 exitCode) {
+                code = exitCode;
+                handle.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    quint32 await_resume() const noexcept { return code; }
+};
+
+// A run's object may be released from inside its own signal.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 
 } // namespace
 
@@ -100,20 +192,51 @@ private:
         QString outcome;
     };
 
-    RowEnd convertRow(int index);
+    // What one row being converted works with. With one row at a time the monitor and the probe
+    // result are those the state publishes.
+    struct RowTask
+    {
+        int index = 0;
+        int fileNo = 0;
+        QElapsedTimer running;
+        QString input;
+        QString output;
+        TMediaInfo ownInfo;
+        OutputMonitor ownMonitor;
+        TMediaInfo *info = &ownInfo;
+        OutputMonitor *monitor = &ownMonitor;
+    };
+
+    bool parallel() const { return jobs > 1; }
+    // Starts rows in row order until `jobs` of them run or none is left.
+    void startRows();
+    void rowEnded(RowEnd end, std::exception_ptr error);
+    // Stops what runs: asked for by Abort, or because a row raised an error.
+    bool stopping() const { return s.AbortRequested || failing; }
+    void stopRuns();
+
+    RowRun<RowEnd> convertRow(int index);
     RowEnd scriptRow(const QString &input, QString output);
     // Ends a row that ran no encoder; a non-empty `why` makes it a logged failure.
-    RowEnd finishRow(int index, const QString &input, const QString &output, const QString &outcome,
-                     const QString &why = QString());
+    RowEnd finishRow(RowTask &task, const QString &outcome, const QString &why = QString());
     bool outputPathFor(const QString &input, QString &output);
     ExistsRule existsRule() const;
-    quint32 runConversion(const QStringList &arguments);
+    // An output name counts as taken when a file is there or another row of this batch will
+    // write it.
+    bool nameTaken(const QString &output) const;
+    QString uniqueName(const QString &output) const;
+    static QString nameKey(const QString &output);
     // Why a run that ended without error has no usable result; empty when it has one.
-    QString checkResult(const QString &workPath);
+    QString checkResult(RowTask &task, const QString &workPath);
     // Moves the result to its name (another one when that was claimed meanwhile); the reason
     // when it cannot.
     QString commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome);
-    void makeThumbnail(const QString &input, const QString &output);
+    void showRunProgress(RowTask &task);
+    // Probes the checked rows not started yet, so that the batch's estimate weighs them all.
+    void probeAhead();
+    void showTimes(const QString &fileTimes);
+    void rowTimesEnded(int fileNo);
+    void makeThumbnail(RowTask &task);
     void pause() const;
     void pollAbort() const;
     void countOutcome(int index, const QString &output, const QString &outcome);
@@ -129,6 +252,22 @@ private:
     QList<ScriptRow> scriptRows;
     QElapsedTimer clock;
     BatchSummary summary;
+
+    int jobs = 1;
+    int rowCount = 0;
+    int nextIndex = 0;
+    int running = 0;
+    int ended = 0;
+    bool noMoreRows = false;
+    bool startingRows = false;
+    bool folderFailed = false;
+    bool failing = false;
+    std::exception_ptr error;
+    QEventLoop *waiting = nullptr;
+    // The encoder runs going on, and the output names of this batch's rows.
+    QSet<ConsoleProcess *> runs;
+    QSet<QString> reservedNames;
+    BatchClock times;
 };
 
 // Waits with the view kept live, so that an Abort click in the pause ends it at once.
@@ -136,7 +275,7 @@ void BatchDriver::Batch::pause() const
 {
     QElapsedTimer waited;
     waited.start();
-    for (qint64 left = d.m_pauseMs; left > 0 && !s.AbortRequested; left = d.m_pauseMs - waited.elapsed()) {
+    for (qint64 left = d.m_pauseMs; left > 0 && !stopping(); left = d.m_pauseMs - waited.elapsed()) {
         pollAbort();
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSliceMs)));
     }
@@ -236,16 +375,30 @@ BatchEnd BatchDriver::Batch::run()
         observer->batchStarted(job, d.m_rows);
     s.AudioOnly = builder.audioOnly();
 
-    const int rowCount = d.m_rows.count();
-    for (int index = 0; index < rowCount && index < d.m_rows.count(); ++index) {
-        if (!d.m_rows.isChecked(index))
-            continue;
-        const RowEnd end = convertRow(index);
-        if (end == RowEnd::FolderFailed)
-            return BatchEnd::FolderFailed;
-        if (end == RowEnd::Stop)
-            break;
+    jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
+    rowCount = d.m_rows.count();
+    startRows();
+    if (running > 0 && !s.BatMode)
+        probeAhead();
+    if (running > 0) {
+        // Keeps the view live and passes an abort on to every run, also while the encoders
+        // write nothing.
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            pollAbort();
+            if (stopping())
+                stopRuns();
+        });
+        ticker.start(ConsoleIdleIntervalMs);
+        QEventLoop loop;
+        waiting = &loop;
+        loop.exec();
+        waiting = nullptr;
     }
+    if (error)
+        std::rethrow_exception(error);
+    if (folderFailed)
+        return BatchEnd::FolderFailed;
 
     if (s.BatMode) {
         QString error;
@@ -285,6 +438,80 @@ BatchEnd BatchDriver::Batch::run()
     return BatchEnd::Finished;
 }
 
+void BatchDriver::Batch::startRows()
+{
+    // A row's first steps (its output name among them) run to their end before the next row
+    // starts, whatever ends meanwhile, so that names are given out in row order.
+    if (startingRows)
+        return;
+    startingRows = true;
+    while (!noMoreRows && running < jobs) {
+        while (nextIndex < rowCount && nextIndex < d.m_rows.count() && !d.m_rows.isChecked(nextIndex))
+            ++nextIndex;
+        if (nextIndex >= rowCount || nextIndex >= d.m_rows.count()) {
+            noMoreRows = true;
+            break;
+        }
+        ++running;
+        convertRow(nextIndex++).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
+    }
+    startingRows = false;
+    if (running == 0 && waiting)
+        waiting->quit();
+}
+
+void BatchDriver::Batch::rowEnded(RowEnd end, std::exception_ptr thrown)
+{
+    --running;
+    ++ended;
+    if (thrown && !error) {
+        // The rows still running end as aborted; the error then leaves the batch.
+        error = thrown;
+        failing = true;
+        stopRuns();
+    }
+    if (thrown || end != RowEnd::Next)
+        noMoreRows = true;
+    if (end == RowEnd::FolderFailed)
+        folderFailed = true;
+    if (parallel() && s.FileCount > 0)
+        d.m_view.setProgress(ended * 100 / s.FileCount);
+    startRows();
+}
+
+void BatchDriver::Batch::stopRuns()
+{
+    for (ConsoleProcess *process : std::as_const(runs))
+        process->stop();
+}
+
+QString BatchDriver::Batch::nameKey(const QString &output)
+{
+    // The folder by what it is, however it was spelled; the name as it will be written.
+    const QFileInfo info(output);
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+bool BatchDriver::Batch::nameTaken(const QString &output) const
+{
+    return PathTaken(output) || reservedNames.contains(nameKey(output));
+}
+
+QString BatchDriver::Batch::uniqueName(const QString &output) const
+{
+    // GetUniqueFileName's names, past those this batch gave out as well.
+    if (!nameTaken(output))
+        return output;
+    for (int n = 1; n <= 100000; ++n) {
+        const QString candidate
+            = InsertBeforeExt(output, QStringLiteral("_") + PadLeft(QString::number(n), 3, QLatin1Char('0')));
+        if (!nameTaken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
 {
     if (job.options.OutIn) {
@@ -320,23 +547,32 @@ BatchDriver::Batch::ExistsRule BatchDriver::Batch::existsRule() const
     return ExistsRule::Rename;
 }
 
-BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
+RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 {
     pause();
     // An abort in the pause leaves this row and the rest as they were.
-    if (s.AbortRequested)
-        return RowEnd::Stop;
-    ++s.FileNo;
+    if (stopping())
+        co_return RowEnd::Stop;
+    RowTask task;
+    task.index = index;
+    task.fileNo = ++s.FileNo;
+    if (!parallel()) {
+        task.info = &s.CurrentMediaInfo;
+        task.monitor = &s.Monitor;
+    }
 
     const QString input = d.m_rows.fullPath(index);
-    d.m_view.setInputFile(input);
-    d.m_view.setStatusColor(std::nullopt);
+    task.input = input;
+    if (!parallel()) {
+        d.m_view.setInputFile(input);
+        d.m_view.setStatusColor(std::nullopt);
+    }
 
-    QString output;
+    QString &output = task.output;
     if (!outputPathFor(input, output))
-        return RowEnd::FolderFailed;
+        co_return RowEnd::FolderFailed;
     if (s.BatMode)
-        return scriptRow(input, output);
+        co_return scriptRow(input, output);
 
     d.m_rows.setStatus(index, texts.converting);
     QString outcome = texts.done;
@@ -346,103 +582,198 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::convertRow(int index)
         const QString why = PathTaken(input)
             ? tr("%1 is not a regular file (a folder, a pipe or a device); it was not read.").arg(input)
             : tr("%1 does not exist.").arg(input);
-        return finishRow(index, input, output, texts.error, why);
+        co_return finishRow(task, texts.error, why);
     }
 
-    if (PathTaken(output)) {
+    if (nameTaken(output)) {
         switch (rule) {
         case ExistsRule::Rename:
-            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
+            output = uniqueName(output);
             outcome = texts.renamed;
             // Every numbered name is taken: leave the files alone rather than overwrite one.
             if (output.isEmpty())
-                return finishRow(index, input, output, texts.skipped);
+                co_return finishRow(task, texts.skipped);
             break;
         case ExistsRule::Skip:
-            return finishRow(index, input, output, texts.skipped);
+            co_return finishRow(task, texts.skipped);
         case ExistsRule::Overwrite:
             if (DirExists(output))
-                return finishRow(index, input, output, texts.error,
-                                 tr("%1 is a folder; it cannot be overwritten.").arg(output));
+                co_return finishRow(task, texts.error, tr("%1 is a folder; it cannot be overwritten.").arg(output));
+            // Another row of this batch writes that name: its result is not overwritten.
+            if (reservedNames.contains(nameKey(output))) {
+                output = uniqueName(output);
+                outcome = texts.renamed;
+                if (output.isEmpty())
+                    co_return finishRow(task, texts.skipped);
+                break;
+            }
             outcome = texts.overwritten;
             break;
         }
     }
+    // One row at a time, a later row finds the result on the disk, as it always did.
+    if (parallel())
+        reservedNames.insert(nameKey(output));
 
-    d.m_view.setProgress(0);
-    d.m_view.setOutputFile(output);
-    d.m_view.setProgressColor(d.m_params.ProgressColor);
-
-    s.Monitor.clear();
-    d.m_view.setMemo(QStringList(), 0);
-    d.m_view.setStatusText(texts.pleaseWait);
+    OutputMonitor &monitor = *task.monitor;
+    monitor.clear();
+    if (!parallel()) {
+        d.m_view.setProgress(0);
+        d.m_view.setOutputFile(output);
+        d.m_view.setProgressColor(d.m_params.ProgressColor);
+        d.m_view.setMemo(QStringList(), 0);
+        d.m_view.setStatusText(texts.pleaseWait);
+    } else {
+        d.m_view.fileProgress(task.fileNo, input, 0, texts.pleaseWait);
+    }
     d.m_view.pumpEvents();
 
-    s.CurrentMediaInfo = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
+    *task.info = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return stopping(); });
+    times.setDuration(task.fileNo, task.info->DurationExact);
     pause();
-    if (s.AbortRequested)
-        return finishRow(index, input, output, texts.aborted);
+    if (stopping())
+        co_return finishRow(task, texts.aborted);
 
     // What this input needs, or why it cannot be converted.
     const RowRules rules = builder.rowRules();
-    const RowArguments plan = MakeRowArguments(pieces, rules, s.CurrentMediaInfo, input, output);
+    const RowArguments plan = MakeRowArguments(pieces, rules, *task.info, input, output);
     if (plan.refused())
-        return finishRow(index, input, output, texts.error + QStringLiteral(": ") + plan.refusal,
-                         input + QStringLiteral("\r\n") + plan.refusal);
+        co_return finishRow(task, texts.error + QStringLiteral(": ") + plan.refusal,
+                            input + QStringLiteral("\r\n") + plan.refusal);
 
     WorkFile work;
     QString error;
     if (!work.create(output, &error))
-        return finishRow(index, input, output, texts.error,
-                         tr("Cannot write a file in the folder of %1: %2").arg(output, error));
+        co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
-    const quint32 code
-        = runConversion(MakeRowArguments(pieces, rules, s.CurrentMediaInfo, input, work.path()).arguments);
+    monitor.setInputs({static_cast<quint32>(qMax(0, task.info->Duration)), task.info->EstFrames, s.LimitDuration,
+                       s.DurationLimit, s.LimitStart, s.AudioOnly, task.fileNo, s.FileCount});
+    const std::unique_ptr<ConsoleProcess, DeleteLater> process(new ConsoleProcess);
+    process->setOutput(&monitor.EncoderOutput());
+    QObject::connect(process.get(), &ConsoleProcess::lineRead, process.get(), [this, &task](qint64, const QString &) {
+        pollAbort();
+        showRunProgress(task);
+    });
+    QObject::connect(process.get(), &ConsoleProcess::readDone, process.get(), [this, &process] {
+        if (stopping())
+            process->stop();
+    });
+    process->start(ffmpeg, MakeRowArguments(pieces, rules, *task.info, input, work.path()).arguments);
+    runs.insert(process.get());
+    task.running.start();
+    const quint32 code = co_await RunEnded{*process};
+    runs.remove(process.get());
+
     QString problem;
     if (code != 0) {
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-        s.Errors.addFailure(ErrorLog::failureText(code, s.Monitor.memoText()));
-    } else if (!s.AbortRequested) {
-        problem = checkResult(work.path());
+        s.Errors.addFailure(ErrorLog::failureText(code, monitor.memoText()));
+    } else if (!stopping()) {
+        problem = checkResult(task, work.path());
         if (problem.isEmpty())
             problem = commitResult(work, rule, output, outcome);
     }
     if (!problem.isEmpty()) {
         outcome = texts.error;
-        s.Errors.addFailure(problem + QStringLiteral("\r\n") + s.Monitor.memoText());
+        s.Errors.addFailure(problem + QStringLiteral("\r\n") + monitor.memoText());
     }
     const bool failed = code != 0 || !problem.isEmpty();
-    if (s.AbortRequested)
+    if (stopping())
         outcome = texts.aborted;
-    else
+    else if (!parallel())
         d.m_view.setProgress(100);
 
-    d.m_view.setStatusText(outcome);
-    d.m_view.setStatusColor(!failed && !s.AbortRequested ? d.m_params.SuccessColor : d.m_params.FailureColor);
+    if (!parallel()) {
+        d.m_view.setStatusText(outcome);
+        d.m_view.setStatusColor(!failed && !stopping() ? d.m_params.SuccessColor : d.m_params.FailureColor);
+    }
     d.m_rows.setStatus(index, outcome);
     countOutcome(index, output, outcome);
-    d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
+    rowTimesEnded(task.fileNo);
+    if (parallel())
+        d.m_view.fileEnded(task.fileNo);
+    d.m_view.rowFinished(task.fileNo, s.FileCount, input, output, outcome);
 
-    if (s.AbortRequested)
-        return RowEnd::Stop;
+    if (stopping())
+        co_return RowEnd::Stop;
     if (!failed && outcome != texts.skipped)
-        makeThumbnail(input, output);
-    return RowEnd::Next;
+        makeThumbnail(task);
+    co_return RowEnd::Next;
 }
 
-BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(int index, const QString &input, const QString &output,
-                                                         const QString &outcome, const QString &why)
+void BatchDriver::Batch::showRunProgress(RowTask &task)
+{
+    OutputMonitor &monitor = *task.monitor;
+    if (!monitor.update())
+        return;
+    const double position = qMax<qint64>(0, monitor.time());
+    times.setPosition(task.fileNo, position);
+    const QStringList &said = monitor.EncoderOutput();
+    const double speed = said.isEmpty() ? -1 : BatchClock::encoderSpeed(said.constLast());
+    const double left = BatchClock::fileRemaining(task.info->DurationExact, position, speed);
+    const QString fileTimes
+        = texts.fileTimes.arg(clockText(task.running.elapsed() / 1000.0), left < 0 ? texts.unknown : clockText(left));
+    if (parallel()) {
+        d.m_rows.setStatus(task.index, texts.convertingPercent.arg(monitor.percent()));
+        d.m_view.fileProgress(task.fileNo, task.input, monitor.percent(),
+                              monitor.statusText() + QStringLiteral("  ::::  ") + fileTimes);
+        showTimes(QString());
+        return;
+    }
+    d.m_view.setProgress(monitor.percent());
+    d.m_view.setStatusText(monitor.statusText());
+    d.m_view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
+    showTimes(fileTimes);
+}
+
+void BatchDriver::Batch::showTimes(const QString &fileTimes)
+{
+    const double elapsed = clock.elapsed() / 1000.0;
+    const double left = BatchClock::batchRemaining(times.total(), times.done(), elapsed);
+    d.m_view.setTimes(fileTimes, times.percent(),
+                      texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
+}
+
+void BatchDriver::Batch::rowTimesEnded(int fileNo)
+{
+    times.setEnded(fileNo);
+    showTimes(QString());
+}
+
+void BatchDriver::Batch::probeAhead()
+{
+    int fileNo = 0;
+    for (int index = 0; index < rowCount && index < d.m_rows.count() && !stopping(); ++index) {
+        if (!d.m_rows.isChecked(index))
+            continue;
+        ++fileNo;
+        // Rows that started meanwhile probed themselves.
+        if (fileNo <= s.FileNo || times.hasDuration(fileNo))
+            continue;
+        const TMediaInfo info = GetMediaInfo(d.m_rows.fullPath(index), ffmpeg, [this] { pollAbort(); },
+                                             [this] { return stopping(); });
+        if (!stopping() && !times.hasDuration(fileNo))
+            times.setDuration(fileNo, info.DurationExact);
+    }
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QString &outcome, const QString &why)
 {
     const bool failed = !why.isEmpty();
     if (failed)
         s.Errors.addFailure(why + QStringLiteral("\r\n"));
-    d.m_view.setOutputFile(output);
-    d.m_view.setStatusText(outcome);
-    if (failed)
-        d.m_view.setStatusColor(d.m_params.FailureColor);
-    d.m_rows.setStatus(index, outcome);
-    countOutcome(index, output, outcome);
-    d.m_view.rowFinished(s.FileNo, s.FileCount, input, output, outcome);
+    if (!parallel()) {
+        d.m_view.setOutputFile(task.output);
+        d.m_view.setStatusText(outcome);
+        if (failed)
+            d.m_view.setStatusColor(d.m_params.FailureColor);
+    } else {
+        d.m_view.fileEnded(task.fileNo);
+    }
+    d.m_rows.setStatus(task.index, outcome);
+    countOutcome(task.index, task.output, outcome);
+    rowTimesEnded(task.fileNo);
+    d.m_view.rowFinished(task.fileNo, s.FileCount, task.input, task.output, outcome);
     return RowEnd::Next;
 }
 
@@ -475,14 +806,14 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
     return RowEnd::Next;
 }
 
-QString BatchDriver::Batch::checkResult(const QString &workPath)
+QString BatchDriver::Batch::checkResult(RowTask &task, const QString &workPath)
 {
     if (FileSizeOf(workPath) == 0)
         return tr("The encoder ended without error but wrote nothing.");
 
     // Sound alone may rightly end before the picture, so only a video result must have the
     // length of its input.
-    const double inputLength = s.CurrentMediaInfo.DurationExact;
+    const double inputLength = task.info->DurationExact;
     if (s.AudioOnly || inputLength <= 0)
         return {};
     double expected = inputLength;
@@ -493,11 +824,11 @@ QString BatchDriver::Batch::checkResult(const QString &workPath)
     if (expected <= 0)
         return tr("The start offset lies past the end of the input (%1).").arg(clockText(inputLength));
 
-    if (s.Monitor.time() >= 0 && qAbs(double(s.Monitor.time()) - expected) <= LengthTolerance)
+    if (task.monitor->time() >= 0 && qAbs(double(task.monitor->time()) - expected) <= LengthTolerance)
         return {};
     // The encoder's own count is missing or off: the file itself decides.
     const double written
-        = GetMediaInfo(workPath, ffmpeg, [this] { pollAbort(); }, [this] { return s.AbortRequested; }).DurationExact;
+        = GetMediaInfo(workPath, ffmpeg, [this] { pollAbort(); }, [this] { return stopping(); }).DurationExact;
     if (qAbs(written - expected) <= LengthTolerance)
         return {};
     return tr("The output is %1 long, expected %2.").arg(clockText(written), clockText(expected));
@@ -518,45 +849,29 @@ QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QStrin
                 outcome = texts.skipped;
                 return {};
             }
-            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
+            output = uniqueName(output);
             outcome = texts.renamed;
             if (output.isEmpty()) {
                 outcome = texts.skipped;
                 return {};
             }
+            if (parallel())
+                reservedNames.insert(nameKey(output));
             break;
         }
     }
 }
 
-quint32 BatchDriver::Batch::runConversion(const QStringList &arguments)
+void BatchDriver::Batch::makeThumbnail(RowTask &task)
 {
-    OutputMonitor &monitor = s.Monitor;
-    monitor.clear();
-    monitor.setInputs({static_cast<quint32>(qMax(0, s.CurrentMediaInfo.Duration)), s.CurrentMediaInfo.EstFrames,
-                       s.LimitDuration, s.DurationLimit, s.LimitStart, s.AudioOnly, s.FileNo, s.FileCount});
-    BatchView &view = d.m_view;
-    const auto onLine = [&](qint64, const QString &) {
-        pollAbort();
-        if (!monitor.update())
-            return;
-        view.setProgress(monitor.percent());
-        view.setStatusText(monitor.statusText());
-        view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
-    };
-    const auto onIdle = [this] { pollAbort(); };
-    const auto stop = [this] { return s.AbortRequested; };
-    return RunConsoleApp(ffmpeg, arguments, &monitor.EncoderOutput(), onLine, onIdle, stop);
-}
-
-void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &output)
-{
+    const QString &input = task.input;
+    const QString &output = task.output;
     // Nothing to take a picture of: a sound file, or a sound result.
-    if (!job.settings.CreateThumb || s.AudioOnly || s.CurrentMediaInfo.VideoStreams == 0)
+    if (!job.settings.CreateThumb || s.AudioOnly || task.info->VideoStreams == 0)
         return;
     // A position past the end would give an empty picture; the middle of a short clip will do.
     TEncoderSettings settings = job.settings;
-    const double length = s.CurrentMediaInfo.DurationExact;
+    const double length = task.info->DurationExact;
     if (length > 0 && settings.ThumbFramePos >= length)
         settings.ThumbFramePos = int(length / 2);
     const ArgumentBuilder thumbBuilder(settings, job.resolutionList, d.m_messages, job.decimalSeparator);
@@ -578,7 +893,7 @@ void BatchDriver::Batch::makeThumbnail(const QString &input, const QString &outp
             lines.erase(lines.begin(), lines.end() - ThumbnailLinesKept);
     };
     const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbBuilder.GetThumbParamsStr(), work.path()),
-                                       &lines, keepTail, [this] { pollAbort(); }, [this] { return s.AbortRequested; });
+                                       &lines, keepTail, [this] { pollAbort(); }, [this] { return stopping(); });
     const QString said = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (code != 0) {
         s.Errors.addFailure(ErrorLog::failureText(code, said));

@@ -28,6 +28,9 @@ struct BatchJob
     QStringList resolutionList;
     // The user's decimal separator; tests inject it.
     QChar decimalSeparator;
+    // Rows converted at the same time; 0 or less: as many as the machine has cores. A script
+    // is always written one row after the other.
+    int jobs = 1;
 };
 
 // How a batch ended.
@@ -70,7 +73,8 @@ public:
     // The Abort button (and Ctrl+C): asks the running batch to stop. Does nothing between batches.
     void requestAbort();
 
-    // Converts the checked rows. Exceptions (the encoder cannot be started, ...) end the batch
+    // Converts the checked rows, up to `job.jobs` of them at once, started in row order; returns
+    // when the last one ended (the thread's events are processed meanwhile). Exceptions (the encoder cannot be started, ...) end the batch
     // after its clean-up and reach the caller.
     BatchEnd actConvertExecute(const BatchJob &job);
 

@@ -15,19 +15,19 @@ struct BatchState
     bool Converting = false;     // from the start of a batch until its clean-up
     bool AbortRequested = false; // keeps its value after a batch until the next one starts
     bool AudioOnly = false;
-    qint32 FileNo = 0;           // ordinal of the current checked row, from 1; skipped rows count
+    qint32 FileNo = 0;           // ordinal of the latest started checked row, from 1; skipped rows count
     qint32 FileCount = 0;        // checked rows when the batch began
     bool LimitDuration = false;
     qint64 DurationLimit = 0;    // whole seconds; -1 when off
     bool LimitStart = false;
     qint64 StartOffset = 0;      // whole seconds; -1 when off
-    TMediaInfo CurrentMediaInfo; // probe result of the row being converted
+    TMediaInfo CurrentMediaInfo; // probe result of the row being converted (one row at a time only)
 
     bool BatMode = false;        // write a script to BatFileName instead of converting
     QString BatFileName;
 
     // The encoder output of the current conversion run (EncoderOutput) and what the progress
-    // window shows of it.
+    // window shows of it. Rows converted at the same time each keep their own instead.
     OutputMonitor Monitor;
     // The failed runs of the current batch; ErrorCount() numbers them.
     ErrorLog Errors;

@@ -45,6 +45,23 @@ public:
         Q_UNUSED(fileNo) Q_UNUSED(fileCount) Q_UNUSED(input) Q_UNUSED(output) Q_UNUSED(outcome)
     }
 
+    // Only when several rows are converted at once, in place of the calls above that show one
+    // file: the file `fileNo` (of the row ordinals) is at `percent`, its encoder's status line
+    // `statusText`; fileEnded() when its row got its outcome.
+    virtual void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
+    {
+        Q_UNUSED(fileNo) Q_UNUSED(input) Q_UNUSED(percent) Q_UNUSED(statusText)
+    }
+    virtual void fileEnded(int fileNo) { Q_UNUSED(fileNo) }
+
+    // How long the current file (one at a time; empty otherwise) and the batch still need:
+    // `batchPercent` of the checked rows' media time is done, `batchLeft` seconds are left of the
+    // batch (-1 while not known).
+    virtual void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft)
+    {
+        Q_UNUSED(fileTimes) Q_UNUSED(batchPercent) Q_UNUSED(batchTimes) Q_UNUSED(batchLeft)
+    }
+
     // A conversion batch (not a script) went through its rows; `summary` counts their outcomes.
     virtual void batchFinished(const BatchSummary &summary) { Q_UNUSED(summary) }
 

@@ -3,18 +3,24 @@
 #include "engine/consolelines.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
-#include <memory>
+#include <exception>
+#include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -24,9 +30,6 @@ constexpr int ExitWaitMs = 5000;
 // process group is not waited for longer.
 constexpr int KillGraceMs = 1000;
 
-// Highest errno value looked for in a start failure's message.
-constexpr int LastErrno = 255;
-
 std::string startErrorText(const QString &program, const QString &systemMessage)
 {
     return QCoreApplication::translate("ConsoleRunner", "Cannot start %1: %2")
@@ -34,18 +37,7 @@ std::string startErrorText(const QString &program, const QString &systemMessage)
         .toStdString();
 }
 
-// QProcess reports a failed exec as "<call>: <system message>" and keeps the errno to itself;
-// the message is Qt's text for that errno, so the errno can be found again from it.
-int errnoFromMessage(const QString &message)
-{
-    for (int code = 1; code <= LastErrno; ++code) {
-        if (message.endsWith(QLatin1String(": ") + qt_error_string(code)))
-            return code;
-    }
-    return 0;
-}
-
-// Closes a descriptor when the run ends, however it ends.
+// Closes a descriptor when it goes out of scope, however that happens.
 class Fd
 {
 public:
@@ -55,6 +47,12 @@ public:
     ~Fd() { reset(); }
 
     int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     void reset(int fd = -1)
     {
         if (m_fd >= 0)
@@ -66,24 +64,17 @@ private:
     int m_fd = -1;
 };
 
-// The child's merged output: our own pipe, so that its end is seen when the last writer (the
-// child or anything it passed the pipe on to) closes it, even while the child keeps running.
-struct OutputPipe
-{
-    Fd read;
-    Fd write;
-};
-
-void openPipe(const QString &program, OutputPipe &pipe)
+// A pipe whose ends are closed on exec and lie above the standard descriptors: those are
+// overwritten in the child before our copies are made (possible when this program was started
+// with its standard streams closed).
+void openPipe(const QString &program, Fd &read, Fd &write)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw ProcessStartError(program, errno);
-    pipe.read.reset(fds[0]);
-    pipe.write.reset(fds[1]);
-    // Descriptors 0-2 are overwritten in the child before our copy is made (possible when this
-    // program was started with its standard streams closed), so keep both ends above them.
-    for (Fd *end : {&pipe.read, &pipe.write}) {
+    read.reset(fds[0]);
+    write.reset(fds[1]);
+    for (Fd *end : {&read, &write}) {
         if (end->get() > STDERR_FILENO)
             continue;
         const int moved = ::fcntl(end->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -97,104 +88,28 @@ void openPipe(const QString &program, OutputPipe &pipe)
 // Deleting a running QProcess kills the child and blocks until it is gone. A child we stop
 // waiting for (or leave because a callback threw) is instead left to end on its own; its
 // QProcess collects it then, when this thread processes events, and deletes itself.
-struct ReleaseProcess
+void releaseProcess(QProcess *process)
 {
-    void operator()(QProcess *process) const
-    {
-        if (process->state() == QProcess::NotRunning) {
-            delete process;
-            return;
-        }
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == QThread::currentThread())
-            process->setParent(app);
+    if (!process)
+        return;
+    // Later, as this may run while the process object emits a signal.
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
     }
-};
-
-using ProcessPtr = std::unique_ptr<QProcess, ReleaseProcess>;
-
-// QProcess only starts and collects the child; its output goes to `outputFd`, which QProcess
-// knows nothing about, so QProcess neither creates nor reads output pipes of its own.
-ProcessPtr startChild(const QString &program, const QStringList &arguments, int outputFd)
-{
-    if (program.isEmpty())
-        throw ProcessStartError(program, ENOENT);
-
-    ProcessPtr process(new QProcess);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    // Runs in the child after QProcess's own redirections, just before exec: only
-    // async-signal-safe calls here. The child starts with no blocked signals and the usual
-    // reactions to the ones that end it, whatever this program has set for itself.
-    const pid_t parent = ::getpid();
-    process->setChildProcessModifier([outputFd, parent] {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-            signal(sig, SIG_DFL);
-        // A group of its own, so that a stop reaches everything the encoder starts (the real
-        // encoder behind a wrapper script, its helpers) and Ctrl+C at a terminal reaches only us.
-        ::setpgid(0, 0);
-        // Killed when the thread that started it ends, this program included; if that
-        // already happened, the child now belongs to another process.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(127);
-        // dup2 leaves the copies open across exec; the original closes there.
-        if (::dup2(outputFd, STDOUT_FILENO) < 0 || ::dup2(outputFd, STDERR_FILENO) < 0)
-            ::_exit(127);
-    });
-    process->start(program, arguments);
-    if (!process->waitForStarted(-1)) {
-        const QString message = process->errorString();
-        const int code = errnoFromMessage(message);
-        if (code != 0)
-            throw ProcessStartError(program, code);
-        throw ProcessStartError(program, EINVAL, message);
-    }
-    return process;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        process->setParent(app);
 }
 
-// Stops a child's process group: SIGTERM, so an encoder can finish its output file, then
-// SIGKILL for whatever is left ConsoleKillAfterMs later.
-class GroupStop
+// The file that exec is given: a name without "/" is looked for on PATH, as execvp would.
+QString executablePath(const QString &program)
 {
-public:
-    explicit GroupStop(qint64 group) : m_group(pid_t(group)) {}
-
-    bool started() const { return m_terminated.isValid() || m_killed.isValid(); }
-    // SIGKILL was sent KillGraceMs ago: what still holds the pipe is not of the group.
-    bool givenUp() const { return m_killed.isValid() && m_killed.elapsed() >= KillGraceMs; }
-
-    void terminate()
-    {
-        if (started())
-            return;
-        ::kill(-m_group, SIGTERM);
-        m_terminated.start();
-    }
-    void kill()
-    {
-        if (m_killed.isValid())
-            return;
-        ::kill(-m_group, SIGKILL);
-        m_killed.start();
-    }
-    void killWhenDue()
-    {
-        if (m_terminated.isValid() && m_terminated.elapsed() >= ConsoleKillAfterMs)
-            kill();
-    }
-
-private:
-    // The group keeps the child's id while any member lives, even after the child was
-    // collected, so the signals cannot reach a stranger that got the id later.
-    pid_t m_group;
-    QElapsedTimer m_terminated;
-    QElapsedTimer m_killed;
-};
+    if (program.contains(QLatin1Char('/')))
+        return program;
+    return QStandardPaths::findExecutable(program);
+}
 
 } // namespace
 
@@ -211,89 +126,289 @@ ProcessStartError::ProcessStartError(const QString &program, int errorCode, cons
 {
 }
 
+
+ConsoleProcess::ConsoleProcess(QObject *parent)
+    : QObject(parent), m_process(nullptr, releaseProcess)
+{
+    m_deadlines.setInterval(ConsoleIdleIntervalMs);
+    connect(&m_deadlines, &QTimer::timeout, this, &ConsoleProcess::evaluate);
+}
+
+ConsoleProcess::~ConsoleProcess()
+{
+    closePipe();
+}
+
+void ConsoleProcess::start(const QString &program, const QStringList &arguments)
+{
+    if (m_running)
+        throw std::logic_error("ConsoleProcess::start: a child is running");
+    const QString path = executablePath(program);
+    if (path.isEmpty())
+        throw ProcessStartError(program, ENOENT);
+
+    Fd outRead;
+    Fd outWrite;
+    openPipe(program, outRead, outWrite);
+    // Where the child reports why exec failed: its errno, or nothing when exec closed the pipe.
+    Fd errRead;
+    Fd errWrite;
+    openPipe(program, errRead, errWrite);
+
+    // Made here, as the child may only make async-signal-safe calls.
+    const QByteArray file = QFile::encodeName(path);
+    std::vector<QByteArray> argBytes{file};
+    for (const QString &argument : arguments)
+        argBytes.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &bytes : argBytes)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+
+    std::unique_ptr<QProcess, void (*)(QProcess *)> process(new QProcess, releaseProcess);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // Runs in the child after QProcess's own redirections: only async-signal-safe calls here.
+    // The child starts with no blocked signals and the usual reactions to the ones that end it,
+    // whatever this program has set for itself; it execs the program itself, so that the errno
+    // of a failed exec reaches us as a number.
+    const pid_t parent = ::getpid();
+    const int outFd = outWrite.get();
+    const int errFd = errWrite.get();
+    char *const *args = argv.data();
+    process->setChildProcessModifier([outFd, errFd, parent, args] {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+            signal(sig, SIG_DFL);
+        // A group of its own, so that a stop reaches everything the encoder starts (the real
+        // encoder behind a wrapper script, its helpers) and Ctrl+C at a terminal reaches only us.
+        ::setpgid(0, 0);
+        // Killed when the thread that started it ends, this program included; if that
+        // already happened, the child now belongs to another process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+        // dup2 leaves the copies open across exec; the originals close there.
+        if (::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::execve(args[0], args, environ);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
+        ::_exit(127);
+    });
+    process->start(path, arguments);
+    const bool started = process->waitForStarted(-1);
+    // From here on only the child (and whatever it hands the pipe to) can write to them.
+    outWrite.reset();
+    errWrite.reset();
+    if (!started)
+        // QProcess itself failed (fork, its own pipes): a shortage of resources.
+        throw ProcessStartError(program, EAGAIN, process->errorString());
+    int error = 0;
+    ssize_t n;
+    do
+        n = ::read(errRead.get(), &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    if (n == sizeof error) {
+        process->waitForFinished(-1);
+        throw ProcessStartError(program, error);
+    }
+
+    m_process = std::move(process);
+    m_pid = m_process->processId();
+    m_readFd = outRead.release();
+    m_running = true;
+    m_delivering = false;
+    m_pipeClosed.invalidate();
+    m_childEnded.invalidate();
+    m_terminated.invalidate();
+    m_killed.invalidate();
+    m_lines = std::make_unique<ConsoleLines>(m_output, [this](const QString &line) { Q_EMIT lineRead(m_pid, line); });
+    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ConsoleProcess::readOutput);
+    connect(m_process.get(), &QProcess::finished, this, [this] {
+        m_childEnded.start();
+        evaluate();
+    });
+}
+
+void ConsoleProcess::readOutput()
+{
+    // An activation queued before the pipe was closed.
+    if (m_readFd < 0)
+        return;
+    char buffer[ConsoleLineMax + 1];
+    const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
+    if (n > 0) {
+        // Lines are delivered in order: a callback that processes events must not see the
+        // next read (or the end) before the rest of this one.
+        m_notifier->setEnabled(false);
+        m_delivering = true;
+        const QPointer<ConsoleProcess> alive(this);
+        m_lines->feed(buffer, n);
+        if (!alive)
+            return;
+        m_delivering = false;
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // A read error ends the output as well.
+        closePipe();
+        m_pipeClosed.start();
+    }
+    Q_EMIT readDone();
+    evaluate();
+}
+
+void ConsoleProcess::closePipe()
+{
+    // Not deleted at once: this may run in the notifier's own signal.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+    }
+    m_notifier = nullptr;
+    if (m_readFd >= 0)
+        ::close(m_readFd);
+    m_readFd = -1;
+}
+
+void ConsoleProcess::stop()
+{
+    if (!m_running || m_terminated.isValid() || m_killed.isValid())
+        return;
+    // The group keeps the child's id while any member lives, even after the child was
+    // collected, so the signal cannot reach a stranger that got the id later.
+    ::kill(-pid_t(m_pid), SIGTERM);
+    m_terminated.start();
+    evaluate();
+}
+
+void ConsoleProcess::killGroup()
+{
+    if (m_killed.isValid())
+        return;
+    ::kill(-pid_t(m_pid), SIGKILL);
+    m_killed.start();
+}
+
+void ConsoleProcess::evaluate()
+{
+    if (!m_running || m_delivering)
+        return;
+    // The child's end is only seen when QProcess gets to look for it.
+    if (!m_childEnded.isValid() && m_process->state() == QProcess::NotRunning)
+        m_childEnded.start();
+    if (m_terminated.isValid() && m_terminated.elapsed() >= ConsoleKillAfterMs)
+        killGroup();
+
+    const bool stopping = m_terminated.isValid() || m_killed.isValid();
+    bool over = (m_pipeClosed.isValid() && m_childEnded.isValid())
+        // SIGKILL was sent a while ago: what still holds the pipe is not of the group.
+        || (m_killed.isValid() && m_killed.elapsed() >= KillGraceMs);
+    if (!over && !stopping) {
+        // What the child left holding the pipe gets the same time the child gets after
+        // closing it; a child that closed its output is reported still active.
+        if (m_childEnded.isValid() && m_childEnded.elapsed() >= ExitWaitMs)
+            killGroup();
+        else if (m_pipeClosed.isValid() && m_pipeClosed.elapsed() >= ExitWaitMs)
+            over = true;
+    }
+    if (!over) {
+        const bool waiting = stopping || m_pipeClosed.isValid() || m_childEnded.isValid();
+        if (waiting && !m_deadlines.isActive())
+            m_deadlines.start();
+        return;
+    }
+
+    m_deadlines.stop();
+    closePipe();
+    m_running = false;
+    quint32 exitCode = ExitStillActive;
+    if (m_process->state() == QProcess::NotRunning) {
+        // On a crash Qt's exit code is the number of the signal that ended the child.
+        exitCode = m_process->exitStatus() == QProcess::CrashExit ? 128u + quint32(m_process->exitCode())
+                                                                   : quint32(m_process->exitCode());
+    }
+    disconnect(m_process.get(), nullptr, this, nullptr);
+    m_process.reset();
+    const std::unique_ptr<ConsoleLines> lines = std::move(m_lines);
+    const QPointer<ConsoleProcess> alive(this);
+    lines->finish();
+    if (alive)
+        Q_EMIT finished(exitCode);
+}
+
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
                       const TConLineEvent &onLine, const std::function<void()> &idle,
                       const std::function<bool()> &stopRequested)
 {
-    OutputPipe pipe;
-    openPipe(program, pipe);
-    const ProcessPtr process = startChild(program, arguments, pipe.write.get());
-    // From here on only the child (and whatever it hands the pipe to) can write to it.
-    pipe.write.reset();
+    ConsoleProcess process;
+    process.setOutput(output);
+    QEventLoop loop;
+    quint32 exitCode = ExitStillActive;
+    bool ended = false;
+    bool inLine = false;
+    std::exception_ptr thrown;
 
-    const qint64 pid = process->processId();
-    ConsoleLines lines(output, [&](const QString &line) {
-        if (onLine)
-            onLine(pid, line);
-    });
-    GroupStop stop(pid);
-
-    QElapsedTimer sinceIdle;
-    sinceIdle.start();
-    auto untilIdle = [&] { return int(qMax<qint64>(1, ConsoleIdleIntervalMs - sinceIdle.elapsed())); };
-
-    // Set once the pipe is closed (every writer gone, or a read error) and once the child ended.
-    QElapsedTimer pipeClosed;
-    QElapsedTimer childEnded;
-    auto childRunning = [&] { return process->state() != QProcess::NotRunning; };
-
-    char readBuf[ConsoleLineMax + 1];
-    for (;;) {
-        if (!pipeClosed.isValid()) {
-            // A read error ends the output as well.
-            pollfd watch{pipe.read.get(), POLLIN, 0};
-            const int ready = ::poll(&watch, 1, untilIdle());
-            if (ready < 0) {
-                if (errno != EINTR)
-                    pipeClosed.start();
-            } else if (ready > 0) {
-                const ssize_t n = ::read(pipe.read.get(), readBuf, sizeof readBuf);
-                if (n > 0)
-                    lines.feed(readBuf, n);
-                else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                    pipeClosed.start();
-            }
-        } else if (childRunning()) {
-            process->waitForFinished(untilIdle());
+    // A callback that throws ends the wait; the exception leaves through here, not through the
+    // event loop.
+    const auto guarded = [&](const auto &call) {
+        if (thrown)
+            return;
+        try {
+            call();
+        } catch (...) {
+            thrown = std::current_exception();
+            loop.quit();
         }
-
-        if (sinceIdle.elapsed() >= ConsoleIdleIntervalMs) {
-            // The child's end is only seen when QProcess gets to look for it.
-            if (childRunning())
-                process->waitForFinished(0);
+    };
+    const auto askStop = [&] {
+        guarded([&] {
+            if (stopRequested && stopRequested())
+                process.stop();
+        });
+    };
+    QObject::connect(&process, &ConsoleProcess::lineRead, &loop, [&](qint64 pid, const QString &line) {
+        guarded([&] {
+            if (!onLine)
+                return;
+            inLine = true;
+            struct Leave
+            {
+                bool &flag;
+                ~Leave() { flag = false; }
+            } leave{inLine};
+            onLine(pid, line);
+        });
+    });
+    QObject::connect(&process, &ConsoleProcess::readDone, &loop, askStop);
+    QObject::connect(&process, &ConsoleProcess::finished, &loop, [&](quint32 code) {
+        exitCode = code;
+        ended = true;
+        loop.quit();
+    });
+    QTimer idleTimer;
+    idleTimer.setInterval(ConsoleIdleIntervalMs);
+    QObject::connect(&idleTimer, &QTimer::timeout, &loop, [&] {
+        if (inLine)
+            return;
+        guarded([&] {
             if (idle)
                 idle();
-            sinceIdle.restart();
-        }
-        if (!childEnded.isValid() && !childRunning())
-            childEnded.start();
+        });
+        askStop();
+    });
 
-        if (!stop.started() && stopRequested && stopRequested())
-            stop.terminate();
-        stop.killWhenDue();
-
-        if (pipeClosed.isValid() && childEnded.isValid())
-            break;
-        if (stop.givenUp())
-            break;
-        if (!stop.started()) {
-            // What the child left holding the pipe gets the same time the child gets after
-            // closing it; a child that closed its output is reported still active.
-            if (childEnded.isValid() && childEnded.elapsed() >= ExitWaitMs)
-                stop.kill();
-            else if (pipeClosed.isValid() && pipeClosed.elapsed() >= ExitWaitMs)
-                break;
-        }
-    }
-    pipe.read.reset();
-
-    quint32 exitCode = ExitStillActive;
-    if (!childRunning()) {
-        // On a crash Qt's exit code is the number of the signal that ended the child.
-        exitCode = process->exitStatus() == QProcess::CrashExit ? 128u + quint32(process->exitCode())
-                                                                 : quint32(process->exitCode());
-    }
-
-    lines.finish();
+    process.start(program, arguments);
+    idleTimer.start();
+    // User input waits, as it did while the run blocked; callbacks that want it handled (a
+    // window's Abort) process it themselves.
+    if (!ended && !thrown)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (thrown)
+        std::rethrow_exception(thrown);
     return exitCode;
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+class ConsoleLines;
+class QProcess;
+class QSocketNotifier;
 
 // Called once per completed line of the child's output, after the capture list was updated.
 using TConLineEvent = std::function<void(qint64 pid, const QString &line)>;
@@ -43,6 +51,59 @@ inline constexpr int ConsoleIdleIntervalMs = 50;
 // How long a stopped child's process group has between SIGTERM and SIGKILL.
 inline constexpr int ConsoleKillAfterMs = 3000;
 
+// Runs one child program without blocking: the same rules as RunConsoleApp below, driven by the
+// thread's event loop instead of a loop of its own. lineRead() is emitted for each completed
+// line (after the capture list was updated), readDone() after every read of the output,
+// finished() once with the exit code when the run is over. Destroying a running one leaves the
+// child to end on its own (it is collected when it does, as long as the thread's events are
+// processed); stop() first to end it.
+class ConsoleProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ConsoleProcess(QObject *parent = nullptr);
+    ~ConsoleProcess() override;
+
+    // Receives every line as RunConsoleApp's `output` does; never cleared here.
+    void setOutput(QStringList *output) { m_output = output; }
+
+    // Starts the child. Throws ProcessStartError (no signal emitted) when it cannot start.
+    void start(const QString &program, const QStringList &arguments);
+    // SIGTERM to the child's process group, SIGKILL ConsoleKillAfterMs later.
+    void stop();
+
+    bool isRunning() const { return m_running; }
+    qint64 pid() const { return m_pid; }
+
+Q_SIGNALS:
+    void lineRead(qint64 pid, const QString &line);
+    void readDone();
+    void finished(quint32 exitCode);
+
+private:
+    void readOutput();
+    void closePipe();
+    void killGroup();
+    // Decides, after every event, whether the run is over; ends it when it is.
+    void evaluate();
+
+    QStringList *m_output = nullptr;
+    std::unique_ptr<QProcess, void (*)(QProcess *)> m_process;
+    std::unique_ptr<ConsoleLines> m_lines;
+    QSocketNotifier *m_notifier = nullptr;
+    int m_readFd = -1;
+    qint64 m_pid = 0;
+    bool m_running = false;
+    bool m_delivering = false;
+    QElapsedTimer m_pipeClosed;
+    QElapsedTimer m_childEnded;
+    QElapsedTimer m_terminated;
+    QElapsedTimer m_killed;
+    // Runs while a deadline is pending: the end of the output or of the child, or a stop.
+    QTimer m_deadlines;
+};
+
 // Runs `program` with `arguments` (an argument vector, no shell involved; a name without "/"
 // is searched on PATH), standard output and standard error merged into one pipe in the order
 // written, standard input the null device, this process's environment and working folder.
@@ -68,6 +129,8 @@ inline constexpr int ConsoleKillAfterMs = 3000;
 //
 // Returns the child's exit code, 128 + signal number for a child ended by a signal, or
 // ExitStillActive. Throws ProcessStartError (no callback made) when the child cannot start.
+// A ConsoleProcess run in a local event loop: events of the thread other than user input are
+// processed meanwhile, except that `idle` is not called while `onLine` runs.
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
                       const TConLineEvent &onLine = {}, const std::function<void()> &idle = {},
                       const std::function<bool()> &stopRequested = {});

@@ -45,6 +45,9 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     s.WindowBounds = QRect(left, top, width, height);
     s.Maximized = ini.readBool(Main, QStringLiteral("Maximized"), s.Maximized);
 
+    const int jobs = ini.readInteger(Main, QStringLiteral("SimultaneousConversions"), s.SimultaneousConversions);
+    s.SimultaneousConversions = jobs >= 0 && jobs <= MaxSimultaneousConversions ? jobs : 1;
+
     const TOutputOptions defaults;
     s.Output.OutputExists = outputExistsRule(
         choiceOrDefault(ini.readInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists)),
@@ -90,6 +93,7 @@ void SaveSettingsToIni(const TProgramSettings &s, IniFile &ini)
     }
     ini.writeInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat);
     ini.writeBool(Main, QStringLiteral("BottomPanelVisible"), s.BottomPanelVisible);
+    ini.writeInteger(Main, QStringLiteral("SimultaneousConversions"), s.SimultaneousConversions);
     ini.writeInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists));
     ini.writeInteger(Main, QStringLiteral("cbAfterConversion"), storedChoice(s.Output.AfterConversion));
     ini.writeBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);

@@ -10,12 +10,17 @@
 
 class IniFile;
 
+// The most files converted at the same time that the settings accept.
+inline constexpr int MaxSimultaneousConversions = 64;
+
 // Everything the program settings file keeps between runs. The main window fills it from its
 // widgets before saving and applies it to them after loading.
 struct TProgramSettings
 {
     Language language = Language::English;
     QString FFmpegExe = QStringLiteral("ffmpeg");
+    // Files converted at the same time; 0: as many as the machine has cores.
+    int SimultaneousConversions = 1;
     bool Maximized = false;
     QRect WindowBounds;  // outer frame in the normal (not maximised) state
     int OutputFormat = 0;
@@ -35,6 +40,7 @@ struct TProgramSettings
 // when it names an existing folder). screen is the primary screen's rectangle: a left edge
 // beyond its width either way, or a top edge above 0 or below its height, becomes 0. An output
 // format, output-exists or after-conversion index that names no entry becomes the first entry.
+// A number of simultaneous conversions outside 0 to MaxSimultaneousConversions becomes 1.
 void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &settings, const QRect &screen);
 // The same from the file; returns false and changes nothing when the file does not exist.
 bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <sys/types.h>
@@ -202,16 +203,22 @@ void TestConsoleRunner::argumentsAreNotInterpreted()
 void TestConsoleRunner::startFailure_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("not executable") << "plain";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("unknown name") << "name";
+    // The errno of the call that failed, as execve reports it.
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing") << "missing" << ENOENT;
+    QTest::newRow("not executable") << "plain" << EACCES;
+    QTest::newRow("folder") << "folder" << EACCES;
+    QTest::newRow("empty") << "empty" << ENOENT;
+    QTest::newRow("unknown name") << "name" << ENOENT;
+    QTest::newRow("executable but no known format") << "noformat" << ENOEXEC;
+    QTest::newRow("symbolic link loop") << "loop" << ELOOP;
+    QTest::newRow("name too long") << "long" << ENAMETOOLONG;
 }
 
 void TestConsoleRunner::startFailure()
 {
     QFETCH(QString, kind);
+    QFETCH(int, code);
     QTemporaryDir dir;
     QString program;
     if (kind == "missing") {
@@ -225,6 +232,18 @@ void TestConsoleRunner::startFailure()
         program = dir.path();
     } else if (kind == "name") {
         program = QStringLiteral("quorvex-no-such-program-on-path");
+    } else if (kind == "noformat") {
+        program = dir.filePath("noformat");
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x7f" "ELX not a program\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    } else if (kind == "loop") {
+        program = dir.filePath("loop");
+        QVERIFY(QFile::link(dir.filePath("loop"), program));
+    } else if (kind == "long") {
+        program = dir.filePath(QString(300, QLatin1Char('x')));
     }
 
     QStringList output;
@@ -234,7 +253,7 @@ void TestConsoleRunner::startFailure()
         QFAIL("no error raised");
     } catch (const ProcessStartError &error) {
         QCOMPARE(error.program(), program);
-        QVERIFY(error.errorCode() != 0);
+        QCOMPARE(error.errorCode(), code);
         QVERIFY(!error.systemMessage().isEmpty());
         QVERIFY(QString::fromStdString(error.what()).contains(error.systemMessage()));
     }

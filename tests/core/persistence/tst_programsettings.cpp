@@ -27,6 +27,7 @@ TProgramSettings changedSettings(const QString &existingDir)
     s.ListColumns = {10, 20, 30, 40, 50};
     s.GridLines = false;
     s.LastDir = existingDir;
+    s.SimultaneousConversions = 4;
     return s;
 }
 
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(ini.toText(), QStringLiteral(
             "[MAIN]\r\nLanguage=EN\r\nffmpeg=ffmpeg\r\nMaximized=0\r\n"
             "Left=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\n"
-            "OutputFormat=0\r\nBottomPanelVisible=1\r\ncbOutputExists=0\r\ncbAfterConversion=0\r\n"
+            "OutputFormat=0\r\nBottomPanelVisible=1\r\nSimultaneousConversions=1\r\ncbOutputExists=0\r\ncbAfterConversion=0\r\n"
             "OutIn=1\r\nOutDir=/v\r\nlvColumn1=42\r\nlvColumn2=260\r\nlvColumn3=285\r\nlvColumn4=65\r\n"
             "lvColumn5=90\r\nGridLines=1\r\nLastDir=/w\r\n"));
     }
@@ -110,6 +111,12 @@ private Q_SLOTS:
         QTest::newRow("bottom panel off") << "BottomPanelVisible" << "0" << "BottomPanel" << 0;
         QTest::newRow("bottom panel damaged") << "BottomPanelVisible" << "no" << "BottomPanel" << 1;
         QTest::newRow("grid lines off") << "GridLines" << "0" << "GridLines" << 0;
+        QTest::newRow("simultaneous two") << "SimultaneousConversions" << "2" << "Jobs" << 2;
+        QTest::newRow("simultaneous all cores") << "SimultaneousConversions" << "0" << "Jobs" << 0;
+        QTest::newRow("simultaneous most") << "SimultaneousConversions" << "64" << "Jobs" << 64;
+        QTest::newRow("simultaneous above") << "SimultaneousConversions" << "65" << "Jobs" << 1;
+        QTest::newRow("simultaneous negative") << "SimultaneousConversions" << "-2" << "Jobs" << 1;
+        QTest::newRow("simultaneous damaged") << "SimultaneousConversions" << "two" << "Jobs" << 3;
     }
     void readRules()
     {
@@ -125,6 +132,7 @@ private Q_SLOTS:
         s.OutputFormat = 4;
         s.Output.OutputExists = OutputExistsRule::Overwrite; // a choice naming no entry gives the default, not the current one
         s.Output.AfterConversion = AfterConversionAction::CloseProgram;
+        s.SimultaneousConversions = 3;
         LoadSettingsFromIni(ini, s, Screen);
         const QMap<QString, int> fields{
             {"Left", s.WindowBounds.left()},
@@ -137,6 +145,7 @@ private Q_SLOTS:
             {"Polish", s.language == Language::Polish},
             {"BottomPanel", s.BottomPanelVisible},
             {"GridLines", s.GridLines},
+            {"Jobs", s.SimultaneousConversions},
         };
         QVERIFY(fields.contains(field));
         QCOMPARE(fields.value(field), expected);

@@ -1,0 +1,107 @@
+// The window's longest pause in handling events while it converts a small batch: a 10 ms timer
+// stands in for the user, and the longest gap between two of its ticks is what the user would
+// feel. Runs offscreen with the real progress and errors windows. Also prints how far the
+// batch's estimate, taken once a fifth of its media time is done, was from the truth.
+//   quorvex-bench-stall OUT_DIR JOBS FILE...
+#include "app/valuelists.h"
+#include "engine/batchdriver.h"
+#include "engine/messagesink.h"
+#include "engine/systemactions.h"
+#include "formerrors.h"
+#include "formprogress.h"
+#include "model/filelistmodel.h"
+#include "windowbatchview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class PrintedMessages : public MessageSink
+{
+public:
+    void warning(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+class NoSystemActions : public SystemActions
+{
+public:
+    bool powerOff() override { return false; }
+    void closeProgram() override {}
+};
+
+// The window's view, also noting the batch's first estimate once a fifth of it is done.
+class EstimateView : public WindowBatchView
+{
+public:
+    using WindowBatchView::WindowBatchView;
+    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override
+    {
+        WindowBatchView::setTimes(fileTimes, batchPercent, batchTimes, batchLeft);
+        if (predictedMs < 0 && batchPercent >= 20 && batchLeft >= 0)
+            predictedMs = clock->elapsed() + qint64(batchLeft * 1000);
+    }
+    const QElapsedTimer *clock = nullptr;
+    qint64 predictedMs = -1;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: quorvex-bench-stall OUT_DIR JOBS FILE...\n");
+        return 2;
+    }
+
+    TAppParams params = TAppParams::create();
+    TFormProgress progress;
+    TFormErrors errors;
+    EstimateView view(progress, errors, [](bool) {});
+    FileListModel rows;
+    for (const QString &file : args.mid(3))
+        rows.AddToList(file);
+    PrintedMessages messages;
+    NoSystemActions system;
+    BatchDriver driver(params, rows, view, messages, system, 150);
+    view.attach(driver.state());
+
+    BatchJob job;
+    job.resolutionList = ValueLists::LoadResolutionList(QString());
+    job.decimalSeparator = QLatin1Char('.');
+    job.options.OutIn = false;
+    job.options.OutDir = args.at(1);
+    job.options.OutputExists = 1;
+    job.jobs = args.at(2).toInt();
+
+    QElapsedTimer clock;
+    view.clock = &clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    heartbeat.start(10);
+    clock.start();
+    driver.actConvertExecute(job);
+    const qint64 total = clock.elapsed();
+    longest = qMax(longest, total - last);
+    std::printf("longest stall: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
+                job.jobs, static_cast<long long>(rows.count()), double(total) / 1000.0);
+    if (view.predictedMs >= 0) {
+        std::printf("batch estimate at 20%%: %.2f s, took %.2f s, error %+.0f %% (goal within 15 %%)\n",
+                    double(view.predictedMs) / 1000.0, double(total) / 1000.0,
+                    100.0 * double(view.predictedMs - total) / double(total));
+    }
+    return driver.state().ErrorCount() == 0 ? 0 : 1;
+}
