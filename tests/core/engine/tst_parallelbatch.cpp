@@ -64,7 +64,7 @@ private:
     // A fresh folder named after the running test (and its data row).
     QString folder() const;
     QString copy(const QString &source, const QString &name) const;
-    static BatchJob job(int action = 0);
+    static BatchJob job(AfterConversionAction action = AfterConversionAction::Nothing);
 };
 
 void TestParallelBatch::initTestCase()
@@ -93,7 +93,7 @@ QString TestParallelBatch::copy(const QString &source, const QString &name) cons
     return QFile::copy(source, target) ? target : QString();
 }
 
-BatchJob TestParallelBatch::job(int action)
+BatchJob TestParallelBatch::job(AfterConversionAction action)
 {
     BatchJob job = BatchFixture::defaultJob();
     job.settings.CreateThumb = false;
@@ -201,21 +201,21 @@ void TestParallelBatch::abortStopsEveryRunAndItsGroup()
 
 void TestParallelBatch::sameOutputName_data()
 {
-    QTest::addColumn<int>("rule");
+    QTest::addColumn<OutputExistsRule>("rule");
     QTest::addColumn<QString>("secondStatus");
     QTest::addColumn<QStringList>("outputs");
-    QTest::newRow("rename") << 0 << QStringLiteral("OK - Renamed")
+    QTest::newRow("rename") << OutputExistsRule::Rename << QStringLiteral("OK - Renamed")
                             << QStringList{QStringLiteral("a.mp4"), QStringLiteral("a_001.mp4")};
     // A result of the same batch is never overwritten.
-    QTest::newRow("overwrite") << 1 << QStringLiteral("OK - Renamed")
+    QTest::newRow("overwrite") << OutputExistsRule::Overwrite << QStringLiteral("OK - Renamed")
                                << QStringList{QStringLiteral("a.mp4"), QStringLiteral("a_001.mp4")};
-    QTest::newRow("skip") << 2 << QStringLiteral("Skipped") << QStringList{QStringLiteral("a.mp4")};
+    QTest::newRow("skip") << OutputExistsRule::Skip << QStringLiteral("Skipped") << QStringList{QStringLiteral("a.mp4")};
 }
 
 // a.avi and a.mkv both make a.mp4: the row above gets the name, whichever encoder ends first.
 void TestParallelBatch::sameOutputName()
 {
-    QFETCH(int, rule);
+    QFETCH(OutputExistsRule, rule);
     QFETCH(QString, secondStatus);
     QFETCH(QStringList, outputs);
     BatchFixture f;
@@ -285,18 +285,18 @@ void TestParallelBatch::oneLogEntryPerFailingFile()
 
 void TestParallelBatch::afterConversionWaitsForTheLast_data()
 {
-    QTest::addColumn<int>("action");
+    QTest::addColumn<AfterConversionAction>("action");
     QTest::addColumn<bool>("abort");
     QTest::addColumn<int>("closes");
     QTest::addColumn<int>("powerOffs");
-    QTest::newRow("close application") << 1 << false << 1 << 0;
-    QTest::newRow("power off") << 2 << false << 1 << 1;
-    QTest::newRow("power off after an abort") << 2 << true << 0 << 0;
+    QTest::newRow("close application") << AfterConversionAction::CloseProgram << false << 1 << 0;
+    QTest::newRow("power off") << AfterConversionAction::PowerOff << false << 1 << 1;
+    QTest::newRow("power off after an abort") << AfterConversionAction::PowerOff << true << 0 << 0;
 }
 
 void TestParallelBatch::afterConversionWaitsForTheLast()
 {
-    QFETCH(int, action);
+    QFETCH(AfterConversionAction, action);
     QFETCH(bool, abort);
     QFETCH(int, closes);
     QFETCH(int, powerOffs);
