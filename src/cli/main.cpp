@@ -21,7 +21,7 @@ const std::array<CliCommand, 5> commands = {{
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
-    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
+    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams of a media file",
      runProbeCommand},
     {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
                 "                                convert the files",
