@@ -136,6 +136,7 @@ struct BatchCommandLine
     TOutputOptions output;
     QString ffmpeg;
     QString scriptFile;
+    std::optional<ScriptWriter::Kind> scriptKind; // --for; by the script's name when unset
     // The --list files in their order, and the files named on the command line.
     QStringList lists;
     QStringList files;
@@ -153,8 +154,10 @@ public:
         parser.addOption(m_ifExists);
         parser.addOption(m_ffmpeg);
         parser.addOption(m_list);
-        if (m_script)
+        if (m_script) {
             parser.addOption(m_to);
+            parser.addOption(m_for);
+        }
     }
 
     // Takes the output options into `line`. False with `error` for a refused value.
@@ -193,6 +196,23 @@ public:
                 error = QStringLiteral("--to FILE.bat|FILE.sh is required");
                 return false;
             }
+            const QStringList forms = {QStringLiteral("bat"), QStringLiteral("sh"), QStringLiteral("parallel")};
+            for (const QString &form : parser.values(m_for)) {
+                switch (forms.indexOf(form)) {
+                case 0:
+                    line.scriptKind = ScriptWriter::Kind::Batch;
+                    break;
+                case 1:
+                    line.scriptKind = ScriptWriter::Kind::Shell;
+                    break;
+                case 2:
+                    line.scriptKind = ScriptWriter::Kind::Parallel;
+                    break;
+                default:
+                    error = QStringLiteral("--for takes bat, sh or parallel, not '%1'").arg(form);
+                    return false;
+                }
+            }
         }
         return true;
     }
@@ -212,6 +232,12 @@ private:
                               QStringLiteral("F.lst")};
     QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
                             QStringLiteral("FILE.bat|FILE.sh")};
+    QCommandLineOption m_for{QStringLiteral("for"),
+                             QStringLiteral("The script's form: a Windows batch file, a shell script, or a shell script "
+                                            "that runs the conversions through GNU parallel, on the machines listed "
+                                            "in the sshlogin file named by $QUORVEX_HOSTS when set. By default the "
+                                            "name of the --to file decides between bat and sh."),
+                             QStringLiteral("bat|sh|parallel")};
 };
 
 // The files of the lists, then those named on the command line. False with `error` when a list
@@ -290,7 +316,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     InterruptGuard interruptGuard;
     BatchEnd end;
     try {
-        end = script ? driver.actSaveBATExecute(job, line.scriptFile) : driver.actConvertExecute(job);
+        end = script ? driver.actSaveBATExecute(job, line.scriptFile, line.scriptKind) : driver.actConvertExecute(job);
     } catch (const std::exception &e) {
         view.clearProgressLine();
         err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;

@@ -26,8 +26,10 @@ const std::array<CliCommand, 5> commands = {{
     {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
                 "                                convert the files",
      runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...\n"
-               "                                write the conversion as a script instead of running it",
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh [--for bat|sh|parallel] FILE...\n"
+               "                                write the conversion as a script instead of running it;\n"
+               "                                --for parallel runs it through GNU parallel, on the\n"
+               "                                machines of the sshlogin file $QUORVEX_HOSTS when set",
      runScriptCommand},
 }};
 
