@@ -98,6 +98,8 @@ public:
     explicit LocalSshServer(const QString &folder) : m_folder(folder) {}
     ~LocalSshServer()
     {
+        // The shared connection first, then the server.
+        QProcess::execute(QStringLiteral("ssh"), {"-F", path("ssh_config"), "-O", "exit", "testhost"});
         if (m_sshd.state() != QProcess::NotRunning) {
             m_sshd.terminate();
             m_sshd.waitForFinished(5000);
@@ -140,9 +142,11 @@ public:
         writeFileBytes(path("ssh_config"),
                        QStringLiteral("Host *\n  HostName 127.0.0.1\n  Port %1\n  User %2\n  IdentityFile %3\n"
                                       "  IdentitiesOnly yes\n  UserKnownHostsFile %4\n"
-                                      "  StrictHostKeyChecking accept-new\n  BatchMode yes\n")
+                                      "  StrictHostKeyChecking accept-new\n  BatchMode yes\n"
+                                      // One connection carries every step of every job.
+                                      "  ControlMaster auto\n  ControlPath %5\n  ControlPersist 60\n")
                            .arg(port)
-                           .arg(user, path("client_key"), path("known_hosts"))
+                           .arg(user, path("client_key"), path("known_hosts"), path("master-%C"))
                            .toUtf8());
         m_sshd.setProcessChannelMode(QProcess::MergedChannels);
         m_sshd.start(sshd, {"-D", "-e", "-f", path("sshd_config")});
