@@ -544,7 +544,7 @@ void TestCliConvert::encoderDiesWithTheProgram()
     const QString pidFile = m_dir.filePath(QStringLiteral("killed/encoder.pid"));
     const QString encoder = writeFakeEncoder(
         m_dir.filePath(QStringLiteral("killed/ffmpeg")),
-        QStringLiteral("[ $# -eq 2 ] && exit 0\nexec @CHILD@ --write-pid '%1' --sleep 30000\n").arg(pidFile));
+        QStringLiteral("exec @CHILD@ --write-pid '%1' --sleep 30000\n").arg(pidFile));
 
     QProcess cli;
     cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});
