@@ -16,6 +16,8 @@ extern "C" {
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
