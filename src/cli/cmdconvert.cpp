@@ -173,6 +173,7 @@ struct BatchCommandLine
     QString scriptFile;
     // Files converted at the same time (convert only); 0: one per core.
     int jobs = 1;
+    std::optional<ScriptWriter::Kind> scriptKind; // --for; by the script's name when unset
     // The --list files in their order, and the files named on the command line.
     QStringList lists;
     QStringList files;
@@ -190,10 +191,12 @@ public:
         parser.addOption(m_ifExists);
         parser.addOption(m_ffmpeg);
         parser.addOption(m_list);
-        if (m_script)
+        if (m_script) {
             parser.addOption(m_to);
-        else
+            parser.addOption(m_for);
+        } else {
             parser.addOption(m_jobs);
+        }
     }
 
     // Takes the output options into `line`. False with `error` for a refused value.
@@ -244,6 +247,23 @@ public:
                 error = QStringLiteral("--to FILE.bat|FILE.sh is required");
                 return false;
             }
+            const QStringList forms = {QStringLiteral("bat"), QStringLiteral("sh"), QStringLiteral("parallel")};
+            for (const QString &form : parser.values(m_for)) {
+                switch (forms.indexOf(form)) {
+                case 0:
+                    line.scriptKind = ScriptWriter::Kind::Batch;
+                    break;
+                case 1:
+                    line.scriptKind = ScriptWriter::Kind::Shell;
+                    break;
+                case 2:
+                    line.scriptKind = ScriptWriter::Kind::Parallel;
+                    break;
+                default:
+                    error = QStringLiteral("--for takes bat, sh or parallel, not '%1'").arg(form);
+                    return false;
+                }
+            }
         }
         return true;
     }
@@ -266,6 +286,12 @@ private:
                               QStringLiteral("N")};
     QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
                             QStringLiteral("FILE.bat|FILE.sh")};
+    QCommandLineOption m_for{QStringLiteral("for"),
+                             QStringLiteral("The script's form: a Windows batch file, a shell script, or a shell script "
+                                            "that runs the conversions through GNU parallel, on the machines listed "
+                                            "in the sshlogin file named by $QUORVEX_HOSTS when set. By default the "
+                                            "name of the --to file decides between bat and sh."),
+                             QStringLiteral("bat|sh|parallel")};
 };
 
 // The files of the lists, then those named on the command line. False with `error` when a list
@@ -288,8 +314,9 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
 
 // Runs the batch (a script when `scriptFile` is set) and reports it. `continued` is the record of
 // an interrupted batch that this one continues.
-int runJob(const char *name, const QString &scriptFile, const TAppParams &params, FileListModel &rows,
-           const BatchJob &job, const BatchRecord *continued, QTextStream &out, QTextStream &err)
+int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
+           const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
+           QTextStream &out, QTextStream &err)
 {
     const bool script = !scriptFile.isEmpty();
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
@@ -308,7 +335,7 @@ int runJob(const char *name, const QString &scriptFile, const TAppParams &params
     InterruptGuard interruptGuard;
     BatchEnd end;
     try {
-        end = script ? driver.actSaveBATExecute(job, scriptFile) : driver.actConvertExecute(job);
+        end = script ? driver.actSaveBATExecute(job, scriptFile, scriptKind) : driver.actConvertExecute(job);
     } catch (const std::exception &e) {
         view.clearProgressLine();
         err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
@@ -382,7 +409,7 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
                .arg(found.record.checkedCount())
         << Qt::endl;
     params.FFmpegExe = found.record.ffmpeg;
-    return runJob("convert", QString(), params, rows, found.record.job, &found.record, out, err);
+    return runJob("convert", QString(), std::nullopt, params, rows, found.record.job, &found.record, out, err);
 }
 
 int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
@@ -446,7 +473,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     job.resolutionList = cliResolutionList();
     job.decimalSeparator = systemDecimalSeparator();
     job.jobs = line.jobs;
-    return runJob(name, script ? line.scriptFile : QString(), params, rows, job, nullptr, out, err);
+    return runJob(name, script ? line.scriptFile : QString(), line.scriptKind, params, rows, job, nullptr, out, err);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "app/appparams.h"
 #include "app/ffmpegpath.h"
-#include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/mediaprobe.h"
 
@@ -35,7 +34,7 @@ void print(const TMediaInfo &info, QTextStream &out)
 
 int runProbeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    CommandParser command("probe", QStringLiteral("Print the duration, frame rate and streams the encoder reports."),
+    CommandParser command("probe", QStringLiteral("Print the duration, frame rate and streams of a media file."),
                           QStringLiteral("FILE"));
     const QCommandLineOption ffmpegOption(QStringLiteral("ffmpeg"), QStringLiteral("The FFmpeg program to run."),
                                           QStringLiteral("PATH"));
@@ -60,11 +59,6 @@ int runProbeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "quorvex-cli probe: no such file: " << file << Qt::endl;
         return ExitFailed;
     }
-    try {
-        print(GetMediaInfo(file, ffmpeg), out);
-    } catch (const ProcessStartError &error) {
-        err << "quorvex-cli probe: " << QString::fromStdString(error.what()) << Qt::endl;
-        return ExitFailed;
-    }
+    print(GetMediaInfo(file, ffmpeg), out);
     return ExitOk;
 }

@@ -21,14 +21,16 @@ const std::array<CliCommand, 5> commands = {{
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
-    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams the encoder reports",
+    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams of a media file",
      runProbeCommand},
     {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
                 "                                convert the files\n"
                 "  convert --resume              continue the batch that a killed run left unfinished",
      runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh FILE...\n"
-               "                                write the conversion as a script instead of running it",
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh [--for bat|sh|parallel] FILE...\n"
+               "                                write the conversion as a script instead of running it;\n"
+               "                                --for parallel runs it through GNU parallel, on the\n"
+               "                                machines of the sshlogin file $QUORVEX_HOSTS when set",
      runScriptCommand},
 }};
 

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void typedValuesConvert_data();
     void typedValuesConvert();
     void scriptWritesShellScript();
+    void scriptForm_data();
+    void scriptForm();
     void listAndOutDir();
     void listLines_data();
     void listLines();
@@ -223,6 +225,8 @@ void TestCliConvert::badUsage_data()
     QTest::newRow("missing file") << QStringList{"convert", "/nonexistent/x.avi"} << "no such file";
     QTest::newRow("unknown option") << QStringList{"convert", "--frobnicate", "x.avi"} << "frobnicate";
     QTest::newRow("script without --to") << QStringList{"script", "x.avi"} << "--to";
+    QTest::newRow("unknown script form") << QStringList{"script", "--to", "job.sh", "--for", "make", "x.avi"}
+                                         << "--for takes bat, sh or parallel, not 'make'";
     QTest::newRow("refused bitrate") << QStringList{"convert", "--set", "VIDEO/VideoBitrate=fast", "SOURCE"}
                                      << "Video bitrate";
     QTest::newRow("list is a device") << QStringList{"convert", "--list", "/dev/zero"}
@@ -308,6 +312,36 @@ void TestCliConvert::scriptWritesShellScript()
     const QByteArray text = file.readAll();
     QVERIFY(text.startsWith("#!/bin/sh\n"));
     QVERIFY(text.contains(m_dir.filePath(QStringLiteral("scripted/source.mp4")).toUtf8()));
+}
+
+void TestCliConvert::scriptForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("form");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("by name: shell") << "job.sh" << QStringList() << QByteArray("#!/bin/sh\n# The option variables");
+    QTest::newRow("by name: batch") << "job.bat" << QStringList() << QByteArray("@echo off\r\n");
+    QTest::newRow("shell named .bat") << "job.bat" << QStringList{"--for", "sh"} << QByteArray("#!/bin/sh\n# The option");
+    QTest::newRow("batch named .sh") << "job.sh" << QStringList{"--for=bat"} << QByteArray("@echo off\r\n");
+    QTest::newRow("GNU parallel") << "job.sh" << QStringList{"--for", "parallel"}
+                                  << QByteArray("#!/bin/sh\n# Runs the conversions through GNU parallel");
+}
+
+void TestCliConvert::scriptForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, form);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(name);
+    const Run run = runCli(QStringList{QStringLiteral("script"), QStringLiteral("--to"), script} + form
+                           + QStringList{m_clip});
+    QCOMPARE(run.exitCode, 0);
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.startsWith(start), text.constData());
+    QVERIFY(text.contains(QFile::encodeName(m_clip).mid(QFile::encodeName(m_clip).lastIndexOf('/') + 1)));
 }
 
 void TestCliConvert::listAndOutDir()
@@ -516,7 +550,7 @@ void TestCliConvert::encoderDiesWithTheProgram()
     const QString pidFile = m_dir.filePath(QStringLiteral("killed/encoder.pid"));
     const QString encoder = writeFakeEncoder(
         m_dir.filePath(QStringLiteral("killed/ffmpeg")),
-        QStringLiteral("[ $# -eq 2 ] && exit 0\nexec @CHILD@ --write-pid '%1' --sleep 30000\n").arg(pidFile));
+        QStringLiteral("exec @CHILD@ --write-pid '%1' --sleep 30000\n").arg(pidFile));
 
     QProcess cli;
     cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});

@@ -402,7 +402,7 @@ BatchEnd BatchDriver::Batch::run()
 
     if (s.BatMode) {
         QString error;
-        if (!script.write(s.BatFileName, &error))
+        if (!script.write(s.BatFileName, s.BatKind.value_or(ScriptWriter::kindFor(s.BatFileName)), &error))
             throw ScriptWriteError(error);
         for (const ScriptRow &row : std::as_const(scriptRows))
             d.m_view.rowFinished(row.fileNo, s.FileCount, row.input, row.output, row.outcome);
@@ -927,14 +927,20 @@ BatchEnd BatchDriver::actConvertExecute(const BatchJob &job)
     return batch.run();
 }
 
-BatchEnd BatchDriver::actSaveBATExecute(const BatchJob &job, const QString &fileName)
+BatchEnd BatchDriver::actSaveBATExecute(const BatchJob &job, const QString &fileName,
+                                        std::optional<ScriptWriter::Kind> kind)
 {
     struct BatModeScope
     {
         BatchState &s;
-        ~BatModeScope() { s.BatMode = false; }
+        ~BatModeScope()
+        {
+            s.BatMode = false;
+            s.BatKind.reset();
+        }
     } scope{m_state};
     m_state.BatFileName = fileName;
+    m_state.BatKind = kind;
     m_state.BatMode = true;
     return actConvertExecute(job);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 class BatchObserver;
@@ -79,9 +80,11 @@ public:
     BatchEnd actConvertExecute(const BatchJob &job);
 
     // The same batch in script mode: nothing is run; the encoder calls are written to `fileName`
-    // (a Windows batch file for ".bat" in any case, a shell script otherwise) when the batch
-    // reaches its end. Throws ScriptWriteError when that file cannot be written.
-    BatchEnd actSaveBATExecute(const BatchJob &job, const QString &fileName);
+    // when the batch reaches its end, in the form `kind` or else the one its name asks for (a
+    // Windows batch file for ".bat" in any case, a shell script otherwise). Throws
+    // ScriptWriteError when that file cannot be written.
+    BatchEnd actSaveBATExecute(const BatchJob &job, const QString &fileName,
+                               std::optional<ScriptWriter::Kind> kind = std::nullopt);
 
 private:
     class Batch;

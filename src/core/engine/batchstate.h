@@ -3,9 +3,12 @@
 #include "engine/errorlog.h"
 #include "engine/mediaprobe.h"
 #include "engine/outputmonitor.h"
+#include "engine/scriptwriter.h"
 
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // Everything a running batch publishes: the batch driver owns the one instance and writes it;
 // the progress window and the command-line program only read it (and raise AbortRequested
@@ -25,6 +28,7 @@ struct BatchState
 
     bool BatMode = false;        // write a script to BatFileName instead of converting
     QString BatFileName;
+    std::optional<ScriptWriter::Kind> BatKind; // the script's form; by BatFileName's ending when unset
 
     // The encoder output of the current conversion run (EncoderOutput) and what the progress
     // window shows of it. Rows converted at the same time each keep their own instead.

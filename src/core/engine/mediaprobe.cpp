@@ -1,15 +1,34 @@
 #include "engine/mediaprobe.h"
 
-#include "engine/consolerunner.h"
-#include "engine/numbercheck.h"
 #include "util/sizetext.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/dict.h>
+}
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int IdleIntervalMs = 50;
+constexpr int ReadBufferSize = 64 * 1024;
 
 // Nearest whole number, halves to the even neighbour.
 int roundHalfEven(double value)
@@ -22,10 +41,12 @@ int roundHalfEven(double value)
     return int(rounded);
 }
 
-bool toReal(QString text, double &value)
+// The library reports damaged or unknown input on stderr by default; a probe answers with its
+// result instead.
+void quietLibrary()
 {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return IsFloatStr(text, QLatin1Char('.'), value);
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 // Splits at the commas that are not inside parentheses or brackets:
@@ -50,142 +71,265 @@ QStringList splitTopLevel(const QString &text)
     return parts;
 }
 
-// The number in a part such as "25 fps" or "29.97 tbr".
-bool rateBefore(const QStringList &parts, const QString &unit, double &value)
+bool valid(AVRational rate)
 {
-    const QString suffix = QLatin1Char(' ') + unit;
-    for (const QString &part : parts) {
-        const QString trimmed = part.trimmed();
-        if (!trimmed.endsWith(suffix))
-            continue;
-        const QString number = trimmed.left(trimmed.size() - suffix.size()).trimmed().section(QLatin1Char(' '), -1);
-        if (toReal(number, value))
-            return true;
+    return rate.num > 0 && rate.den > 0;
+}
+
+// A rate as the report writes it: "25", "29.97", "90k", "0.0417".
+QString rateText(double rate)
+{
+    const qint64 hundredths = std::llround(rate * 100);
+    if (hundredths == 0)
+        return QString::number(rate, 'f', 4);
+    if (hundredths % 100 != 0)
+        return QString::number(rate, 'f', 2);
+    if (hundredths % (100 * 1000) != 0)
+        return QString::number(rate, 'f', 0);
+    return QString::number(rate / 1000, 'f', 0) + QLatin1Char('k');
+}
+
+// "hh:mm:ss.xx", rounded to hundredths as the report does.
+QString durationText(int64_t duration)
+{
+    if (duration == AV_NOPTS_VALUE || duration < 0)
+        return QStringLiteral("N/A");
+    const int64_t rounded = duration <= INT64_MAX - 5000 ? duration + 5000 : duration;
+    const int64_t hundredths = rounded / (AV_TIME_BASE / 100);
+    const int64_t seconds = hundredths / 100;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(hundredths % 100, 2, 10, QLatin1Char('0'))
+        .left(MediaShortTextMax);
+}
+
+// The codec description of a stream: "Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p, ...".
+QString codecText(const AVStream *stream)
+{
+    char text[256] = "unknown";
+    AVCodecContext *codec = avcodec_alloc_context3(nullptr);
+    if (codec && avcodec_parameters_to_context(codec, stream->codecpar) >= 0) {
+        // The encoder names a count of channels by its usual layout ("mono" for 1), as it will use it.
+        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && codec->ch_layout.nb_channels > 0) {
+            const int channels = codec->ch_layout.nb_channels;
+            av_channel_layout_uninit(&codec->ch_layout);
+            av_channel_layout_default(&codec->ch_layout, channels);
+        }
+        avcodec_string(text, sizeof text, codec, 0);
     }
-    return false;
+    avcodec_free_context(&codec);
+    return QString::fromUtf8(text);
 }
 
-void parseDurationLine(const QString &line, TMediaInfo &info)
+// The stream's line as the encoder's report words it.
+QString streamLine(const AVFormatContext *context, unsigned index)
 {
-    const QString afterLabel = line.mid(line.indexOf(QLatin1String("Duration:")) + 9);
-    const int comma = afterLabel.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return;
-    info.DurationText = afterLabel.left(comma).trimmed().left(MediaShortTextMax);
-    info.DurationExact = DurationToSec(info.DurationText);
-    info.Duration = roundHalfEven(qMax(0.0, info.DurationExact));
+    const AVStream *stream = context->streams[index];
+    QString line = QStringLiteral("Stream #0:%1").arg(index);
+    if (context->iformat->flags & AVFMT_SHOW_IDS)
+        line += QStringLiteral("[0x%1]").arg(stream->id, 0, 16);
+    if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0))
+        line += QLatin1Char('(') + QString::fromUtf8(language->value) + QLatin1Char(')');
+    line += QStringLiteral(": ") + codecText(stream);
 
-    const QString rest = afterLabel.mid(comma + 1);
-    const int startLabel = rest.indexOf(QLatin1String("start:"));
-    if (startLabel < 0)
-        return;
-    const QString startText = rest.mid(startLabel + 6).trimmed();
-    const int startComma = startText.indexOf(QLatin1Char(','));
-    if (startComma < 0)
-        return;
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        QStringList rates;
+        if (valid(stream->avg_frame_rate))
+            rates << rateText(av_q2d(stream->avg_frame_rate)) + QStringLiteral(" fps");
+        if (valid(stream->r_frame_rate))
+            rates << rateText(av_q2d(stream->r_frame_rate)) + QStringLiteral(" tbr");
+        if (valid(stream->time_base))
+            rates << rateText(1 / av_q2d(stream->time_base)) + QStringLiteral(" tbn");
+        if (!rates.isEmpty())
+            line += QStringLiteral(", ") + rates.join(QStringLiteral(", "));
+    }
+    for (int flag = 1; flag > 0 && flag <= stream->disposition; flag <<= 1) {
+        if (!(stream->disposition & flag))
+            continue;
+        if (const char *name = av_disposition_to_string(flag))
+            line += QStringLiteral(" (") + QString::fromUtf8(name).replace(QLatin1Char('_'), QLatin1Char(' '))
+                    + QLatin1Char(')');
+    }
+    return line.left(MediaStreamTextMax);
+}
+
+// What the library reads through: a descriptor opened without waiting, so that a named pipe
+// without writer keeps the caller's idle function running and can be given up.
+class Source
+{
+public:
+    Source(const std::function<void()> &idle, const std::function<bool()> &stopRequested)
+        : m_idle(idle), m_stopRequested(stopRequested)
+    {
+        m_sinceIdle.start();
+    }
+    ~Source()
+    {
+        if (m_io) {
+            av_freep(&m_io->buffer);
+            avio_context_free(&m_io);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+
+    bool open(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
+            return false;
+        m_seekable = S_ISREG(status.st_mode);
+        auto *buffer = static_cast<unsigned char *>(av_malloc(ReadBufferSize));
+        if (!buffer)
+            return false;
+        m_io = avio_alloc_context(buffer, ReadBufferSize, 0, this, &Source::read, nullptr,
+                                  m_seekable ? &Source::seek : nullptr);
+        if (!m_io) {
+            av_free(buffer);
+            return false;
+        }
+        m_io->seekable = m_seekable ? AVIO_SEEKABLE_NORMAL : 0;
+        return true;
+    }
+
+    AVIOContext *io() const { return m_io; }
+
+    // Keeps the caller's window alive; true once the caller wants the probe to end.
+    bool tick()
+    {
+        if (m_idle && m_sinceIdle.elapsed() >= IdleIntervalMs) {
+            m_idle();
+            m_sinceIdle.restart();
+        }
+        return m_stopRequested && m_stopRequested();
+    }
+
+    static int interrupted(void *opaque) { return static_cast<Source *>(opaque)->tick() ? 1 : 0; }
+
+private:
+    static int read(void *opaque, uint8_t *buffer, int size)
+    {
+        auto *self = static_cast<Source *>(opaque);
+        for (;;) {
+            pollfd ready{self->m_fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, IdleIntervalMs);
+            if (polled < 0 && errno != EINTR)
+                return AVERROR(errno);
+            if (polled > 0) {
+                const ssize_t got = ::read(self->m_fd, buffer, size_t(size));
+                if (got > 0)
+                    return int(got);
+                if (got == 0)
+                    return AVERROR_EOF;
+                if (errno != EAGAIN && errno != EINTR)
+                    return AVERROR(errno);
+            }
+            if (self->tick())
+                return AVERROR_EXIT;
+        }
+    }
+
+    static int64_t seek(void *opaque, int64_t offset, int whence)
+    {
+        auto *self = static_cast<Source *>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            struct stat status {};
+            return ::fstat(self->m_fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(self->m_fd, off_t(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : int64_t(at);
+    }
+
+    std::function<void()> m_idle;
+    std::function<bool()> m_stopRequested;
+    QElapsedTimer m_sinceIdle;
+    int m_fd = -1;
+    bool m_seekable = false;
+    AVIOContext *m_io = nullptr;
+};
+
+struct InputCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+
+void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
+{
+    info.DurationText = durationText(context->duration);
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        info.DurationExact = double(context->duration) / AV_TIME_BASE;
     double start = 0;
-    if (!toReal(startText.left(startComma), start))
-        return;
-    info.StartSec = roundHalfEven(start);
+    if (context->start_time != AV_NOPTS_VALUE) {
+        start = double(context->start_time) / AV_TIME_BASE;
+        info.StartSec = roundHalfEven(start);
+    }
     info.Duration = roundHalfEven(qMax(0.0, info.DurationExact - start));
-}
 
-void parseVideoLine(const QString &line, TMediaInfo &info)
-{
-    const QString text = line.mid(line.indexOf(QLatin1String("Video:")) + 6).trimmed();
-    const QStringList parts = splitTopLevel(text);
-    if (parts.size() < 2)
-        return;
-    info.VideoCodec = parts.first().trimmed().left(MediaShortTextMax);
-    double fps = 0;
-    if (rateBefore(parts, QStringLiteral("fps"), fps) || rateBefore(parts, QStringLiteral("tbr"), fps))
-        info.Fps = fps;
+    for (unsigned index = 0; index < context->nb_streams; ++index) {
+        const AVStream *stream = context->streams[index];
+        const QString line = streamLine(context, index);
+        if (index < unsigned(MediaStreamsMax))
+            info.Streams[index] = {true, line};
+        switch (stream->codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            // Cover art is one still picture: its codec and rate say nothing about the film.
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                ++info.AttachedPictures;
+                break;
+            }
+            ++info.VideoStreams;
+            info.VideoCodec = splitTopLevel(line.section(QStringLiteral("Video: "), 1)).constFirst().trimmed().left(
+                MediaShortTextMax);
+            info.Fps = valid(stream->avg_frame_rate) ? av_q2d(stream->avg_frame_rate)
+                       : valid(stream->r_frame_rate) ? av_q2d(stream->r_frame_rate)
+                                                     : 0;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            ++info.AudioStreams;
+            if (info.AudioTracks.size() < MediaStreamsMax)
+                info.AudioTracks << line;
+            break;
+        default:
+            break;
+        }
+    }
+    info.StreamCount = int(qMin<unsigned>(context->nb_streams, INT_MAX));
+    info.EstFrames = roundHalfEven(info.Duration * info.Fps);
 }
 
 } // namespace
 
-double DurationToSec(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t.remove(QLatin1Char(' '));
-    const int first = t.indexOf(QLatin1Char(':'));
-    if (first < 0)
-        return 0;
-    int hours = 0;
-    if (!IsIntStr(t.left(first), hours))
-        hours = 0;
-    const QString rest = t.mid(first + 1);
-    const int second = rest.indexOf(QLatin1Char(':'));
-    if (second < 0)
-        return hours * 3600.0;
-    int minutes = 0;
-    if (!IsIntStr(rest.left(second), minutes))
-        minutes = 0;
-    double seconds = 0;
-    if (!IsFloatStr(rest.mid(second + 1), QLatin1Char('.'), seconds))
-        seconds = 0;
-    return hours * 3600.0 + minutes * 60.0 + seconds;
-}
-
-void ParseMediaReport(const QStringList &lines, TMediaInfo &info)
-{
-    int streamCount = 0;
-    // A run that also writes has "Stream mapping:" and "Output #n" sections after the input's;
-    // their stream lines describe the output, not the probed file.
-    bool inOutputSection = false;
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("Input #")))
-            inOutputSection = false;
-        else if (line.startsWith(QLatin1String("Output #")) || line.startsWith(QLatin1String("Stream mapping:")))
-            inOutputSection = true;
-
-        if (line.contains(QLatin1String("Duration:")))
-            parseDurationLine(line, info);
-        if (inOutputSection || !line.contains(QLatin1String("Stream #")))
-            continue;
-        if (streamCount < MediaStreamsMax) {
-            TStreamInfo &stream = info.Streams[size_t(streamCount)];
-            stream.Used = true;
-            stream.Text = line.trimmed().left(MediaStreamTextMax);
-        }
-        ++streamCount;
-        if (line.contains(QLatin1String("Video:"))) {
-            // Cover art is one still picture: its codec and rate say nothing about the film.
-            if (line.contains(QLatin1String("(attached pic)"))) {
-                ++info.AttachedPictures;
-            } else {
-                ++info.VideoStreams;
-                parseVideoLine(line, info);
-            }
-        } else if (line.contains(QLatin1String("Audio:"))) {
-            ++info.AudioStreams;
-            if (info.AudioTracks.size() < MediaStreamsMax)
-                info.AudioTracks << line.trimmed().left(MediaStreamTextMax);
-        }
-    }
-    info.StreamCount = streamCount;
-    info.EstFrames = roundHalfEven(info.Duration * info.Fps);
-}
-
-TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath, const std::function<void()> &idle,
+TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, const std::function<void()> &idle,
                         const std::function<bool()> &stopRequested)
 {
     TMediaInfo info;
     info.FileName = file;
     info.FileSize = FileSizeOf(file);
-    const QFileInfo input(file);
-    if (file.isEmpty() || !input.exists() || ffmpegPath.isEmpty() || !QFileInfo::exists(ffmpegPath))
+    if (file.isEmpty())
         return info;
+    quietLibrary();
 
-    // An absolute path always starts with "/", so a name like "pipe:0" or "concat:a|b" stays a file.
-    // The encoder writes no progress reports here, so every line is a line of the report.
-    QStringList report;
-    const auto keep = [&report](qint64, const QString &line) {
-        if (report.size() < MediaReportLinesMax)
-            report.append(line);
-    };
-    RunConsoleApp(ffmpegPath, {QStringLiteral("-i"), input.absoluteFilePath()}, nullptr, keep, idle, stopRequested);
-    ParseMediaReport(report, info);
+    Source source(idle, stopRequested);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (!source.open(path))
+        return info;
+    AVFormatContext *opened = avformat_alloc_context();
+    if (!opened)
+        return info;
+    opened->pb = source.io();
+    opened->interrupt_callback = {&Source::interrupted, &source};
+    // The name only hints at the format: the data comes through `source`, so a name such as
+    // "concat:a|b" or "pipe:0" stays a file name. On failure the context is freed.
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return info;
+    const std::unique_ptr<AVFormatContext, InputCloser> context(opened);
+    if (avformat_find_stream_info(context.get(), nullptr) < 0 && source.tick())
+        return info;
+    fillFromStreams(context.get(), info);
     return info;
 }

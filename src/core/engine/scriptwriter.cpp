@@ -49,6 +49,15 @@ QString shellWord(const QString &word)
     return plain.match(word).hasMatch() ? word : shellQuoted(word);
 }
 
+// "DIR/./NAME": GNU parallel sends and brings back such a path as NAME in the remote work folder.
+QString transferPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral("./") + path;
+    return path.left(slash + 1) + QStringLiteral("./") + path.mid(slash + 1);
+}
+
 QString cannotCreate(const QString &fileName, const QString &reason)
 {
     return QCoreApplication::translate("ScriptWriter", "Cannot create file \"%1\". %2").arg(fileName, reason);
@@ -133,18 +142,11 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
     return true;
 }
 
-QByteArray ScriptWriter::shellContent() const
+QList<ScriptWriter::Piece> ScriptWriter::shellPieces() const
 {
     // A piece is a variable expanded unquoted when sh splits it into the same words as the
     // conversion does; otherwise (double quotes grouping words in AddParams, say) its words are
     // written out quoted in every call.
-    struct Piece
-    {
-        QString name;
-        QString text;
-        QStringList words;
-        bool variable;
-    };
     static const QRegularExpression fieldSeparators(QStringLiteral("[ \t\n]+"));
     QList<Piece> pieces = {
         {QStringLiteral("VCodec"), m_pieces.VCodec, splitAtBlanks(m_pieces.VCodec), false},
@@ -154,13 +156,20 @@ QByteArray ScriptWriter::shellContent() const
         {QStringLiteral("AdvParams"), m_pieces.AdvParams, splitAtBlanks(m_pieces.AdvParams), false},
         {QStringLiteral("AddParams"), m_pieces.AddParams, splitAdditionalParams(m_pieces.AddParams), false},
     };
-    QString options;
-    for (Piece &piece : pieces) {
+    for (Piece &piece : pieces)
         piece.variable = piece.words == piece.text.split(fieldSeparators, Qt::SkipEmptyParts);
+    return pieces;
+}
+
+QByteArray ScriptWriter::shellContent() const
+{
+    const QList<Piece> pieces = shellPieces();
+    QString options;
+    for (const Piece &piece : pieces) {
         if (piece.variable) {
             options += QStringLiteral(" $") + piece.name;
         } else {
-            for (const QString &word : std::as_const(piece.words))
+            for (const QString &word : piece.words)
                 options += QLatin1Char(' ') + shellWord(word);
         }
     }
@@ -199,17 +208,129 @@ QByteArray ScriptWriter::shellContent() const
     return bytes;
 }
 
-bool ScriptWriter::content(Kind kind, QByteArray &bytes, QString *error) const
+QByteArray ScriptWriter::parallelContent() const
 {
-    if (kind == Kind::Batch)
-        return batchContent(bytes, error);
-    bytes = shellContent();
-    return true;
+    // One job a conversion, with the thumbnail of the same input that follows it.
+    struct Job
+    {
+        QString input;
+        QString output;
+        QStringList rowOptions;
+        QString thumbnail;
+        QString thumbParams;
+    };
+    QList<Job> jobs;
+    for (const Call &call : m_calls) {
+        if (!call.thumbnail)
+            jobs.append({call.input, call.output, call.rowOptions, QString(), QString()});
+        else if (!jobs.isEmpty() && jobs.last().input == call.input && jobs.last().thumbnail.isEmpty()) {
+            jobs.last().thumbnail = call.output;
+            jobs.last().thumbParams = call.params;
+        }
+    }
+    bool thumbnails = false;
+    for (const Job &job : std::as_const(jobs))
+        thumbnails = thumbnails || !job.thumbnail.isEmpty();
+
+    // The job, run by sh with: encoder, input, output, row options[, thumbnail, its parameters].
+    // The option words are the program's own and hold no blank, so they are split unquoted.
+    QString options;
+    for (const Piece &piece : shellPieces()) {
+        for (const QString &word : piece.words)
+            options += QLatin1Char(' ') + shellWord(word);
+    }
+    QStringList job = {
+        QStringLiteral("set -f"),
+        QStringLiteral("ff=$1"),
+        QStringLiteral("[ -x \"$ff\" ] || ff=ffmpeg"),
+        QStringLiteral("\"$ff\" -y -i \"$2\" $4") + options + QStringLiteral(" \"$3\"; status=$?"),
+    };
+    if (thumbnails)
+        job << QStringLiteral("[ -z \"$5\" ] || \"$ff\" -y -i \"$2\" $6 \"$5\" || status=1");
+    job << QStringLiteral("exit $status");
+
+    const int fields = thumbnails ? 5 : 3;
+    QString localArgs;
+    QString remoteArgs;
+    for (int field = 1; field <= fields; ++field) {
+        // The row options and thumbnail parameters are no paths. A path is DIR/./NAME: here it
+        // becomes DIR/NAME again, on another machine NAME in the job's work folder.
+        const bool path = field != 3 && field != 5;
+        localArgs += path ? QStringLiteral(" {=%1 s:^(.*)/\\./:$1/:s =}").arg(field) : QStringLiteral(" {%1}").arg(field);
+        remoteArgs += path ? QStringLiteral(" {=%1 s:^.*/\\./:./:s =}").arg(field) : QStringLiteral(" {%1}").arg(field);
+    }
+    const QString run = QStringLiteral("sh -c ") + shellQuoted(job.join(QLatin1Char('\n'))) + QStringLiteral(" sh ")
+                        + shellQuoted(m_encoder);
+    QString returns = QStringLiteral("--return {2}");
+    if (thumbnails)
+        returns += QStringLiteral(" --return {4}");
+
+    QStringList lines;
+    lines << QStringLiteral("#!/bin/sh")
+          << QStringLiteral("# Runs the conversions through GNU parallel: on this machine one job per core; with")
+          << QStringLiteral("# QUORVEX_HOSTS=FILE (a GNU parallel sshlogin file) on the machines listed there, which")
+          << QStringLiteral("# need ffmpeg and rsync. Each input is sent to its machine and the results come back.")
+          << QStringLiteral("set -f");
+    if (!m_outputFolder.isEmpty())
+        lines << QStringLiteral("mkdir -p -- ") + shellQuoted(m_outputFolder);
+    lines << QStringLiteral("# Input, output, row options[, thumbnail, its parameters] of each job.")
+          << QStringLiteral("records() {");
+    if (jobs.isEmpty())
+        lines << QStringLiteral("  :");
+    else
+        lines << QStringLiteral("  printf '%s\\0' \\");
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        const Job &row = jobs.at(i);
+        QStringList record = {shellQuoted(transferPath(row.input)), shellQuoted(transferPath(row.output)),
+                              shellQuoted(row.rowOptions.join(QLatin1Char(' ')))};
+        if (thumbnails) {
+            record << shellQuoted(row.thumbnail.isEmpty() ? QString() : transferPath(row.thumbnail))
+                   << shellQuoted(splitAtBlanks(row.thumbParams).join(QLatin1Char(' ')));
+        }
+        lines << QStringLiteral("    ") + record.join(QLatin1Char(' ')) + (i + 1 < jobs.size() ? QStringLiteral(" \\")
+                                                                                              : QString());
+    }
+    lines << QStringLiteral("}");
+    if (!jobs.isEmpty()) {
+        lines << QStringLiteral("if [ -n \"${QUORVEX_HOSTS:-}\" ]; then")
+              << QStringLiteral("  # Newer rsync would take parallel's quoting of remote names literally.")
+              << QStringLiteral("  RSYNC_OLD_ARGS=1")
+              << QStringLiteral("  export RSYNC_OLD_ARGS")
+              << QStringLiteral("  records | parallel --will-cite -0 -N%1 --sshloginfile \"$QUORVEX_HOSTS\" --workdir ... \\")
+                     .arg(fields)
+              << QStringLiteral("    --transferfile {1} %1 --cleanup \\").arg(returns)
+              << QStringLiteral("    ") + shellQuoted(run + remoteArgs)
+              << QStringLiteral("else")
+              << QStringLiteral("  records | parallel --will-cite -0 -N%1 --jobs 100% \\").arg(fields)
+              << QStringLiteral("    ") + shellQuoted(run + localArgs)
+              << QStringLiteral("fi");
+    }
+
+    QByteArray bytes;
+    for (const QString &line : std::as_const(lines)) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    return bytes;
 }
 
-bool ScriptWriter::write(const QString &fileName, QString *error) const
+bool ScriptWriter::content(Kind kind, QByteArray &bytes, QString *error) const
 {
-    const Kind kind = kindFor(fileName);
+    switch (kind) {
+    case Kind::Batch:
+        return batchContent(bytes, error);
+    case Kind::Shell:
+        bytes = shellContent();
+        return true;
+    case Kind::Parallel:
+        bytes = parallelContent();
+        return true;
+    }
+    return false;
+}
+
+bool ScriptWriter::write(const QString &fileName, Kind kind, QString *error) const
+{
     QByteArray bytes;
     if (!content(kind, bytes, error))
         return false;
@@ -219,7 +340,7 @@ bool ScriptWriter::write(const QString &fileName, QString *error) const
     if (file.open(QIODevice::WriteOnly)) {
         file.write(bytes);
         if (file.commit()) {
-            if (kind == Kind::Shell && !makeExecutable(fileName, error))
+            if (kind != Kind::Batch && !makeExecutable(fileName, error))
                 return false;
             return true;
         }

@@ -17,11 +17,18 @@
 // and backticks reach the encoder unchanged; in the batch file "%" is doubled, and a name the
 // command interpreter cannot hold between double quotes (one with a double quote or a line
 // break) is refused.
+//
+// The GNU parallel form is a shell script that hands the same calls to GNU parallel, one job per
+// conversion with its thumbnail: on this machine one job per core, or, when the environment
+// variable QUORVEX_HOSTS names a GNU parallel sshlogin file at run time, on the machines listed
+// there, each input sent over and its results brought back beside where the other forms write
+// them. File names are quoted as in the shell script and reach parallel NUL-separated.
 class ScriptWriter
 {
 public:
-    enum class Kind { Batch, Shell };
+    enum class Kind { Batch, Shell, Parallel };
 
+    // Batch for a name ending in ".bat" (any case), Shell otherwise.
     static Kind kindFor(const QString &fileName);
 
     void setEncoder(const QString &path) { m_encoder = path; }
@@ -41,9 +48,14 @@ public:
     // that cannot name one of the files safely.
     bool content(Kind kind, QByteArray &bytes, QString *error = nullptr) const;
 
-    // Writes the script for `fileName`'s kind, replacing the file; a shell script is made
+    // Writes the script of `kind`, replacing the file; a shell script (either form) is made
     // executable. On failure returns false with the reason in `error`, leaving any old file as it was.
-    bool write(const QString &fileName, QString *error = nullptr) const;
+    bool write(const QString &fileName, Kind kind, QString *error = nullptr) const;
+    // The same for `fileName`'s kind.
+    bool write(const QString &fileName, QString *error = nullptr) const
+    {
+        return write(fileName, kindFor(fileName), error);
+    }
 
 private:
     struct Call
@@ -55,8 +67,20 @@ private:
         bool thumbnail;
     };
 
+    // One piece of the conversion options: a variable when sh splits it into the conversion's
+    // words, else those words.
+    struct Piece
+    {
+        QString name;
+        QString text;
+        QStringList words;
+        bool variable;
+    };
+    QList<Piece> shellPieces() const;
+
     bool batchContent(QByteArray &bytes, QString *error) const;
     QByteArray shellContent() const;
+    QByteArray parallelContent() const;
 
     QString m_encoder;
     QString m_outputFolder;

@@ -417,10 +417,8 @@ void TestBatchDriver::abortStopsEveryEncoderRun_data()
 {
     QTest::addColumn<QString>("stage");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("stoppedRunLogged");
-    QTest::newRow("probe") << "probe" << "Aborted" << false;
-    QTest::newRow("conversion") << "conversion" << "Aborted" << true;
-    QTest::newRow("thumbnail") << "thumbnail" << "Done" << true;
+    QTest::newRow("conversion") << "conversion" << "Aborted";
+    QTest::newRow("thumbnail") << "thumbnail" << "Done";
 }
 
 // An encoder behind a wrapper script hangs at one stage of the row; Abort ends it, and the
@@ -429,14 +427,12 @@ void TestBatchDriver::abortStopsEveryEncoderRun()
 {
     QFETCH(QString, stage);
     QFETCH(QString, status);
-    QFETCH(bool, stoppedRunLogged);
     Fixture f;
     const QString input = copyClip(m_clip, QStringLiteral("clip.avi"), QStringLiteral("abort-") + stage);
     const QString pidFile = QFileInfo(input).path() + QStringLiteral("/encoder.pid");
     f.params.FFmpegExe = writeFakeEncoder(
         QFileInfo(input).path() + QStringLiteral("/ffmpeg-wrapper"),
         QStringLiteral("stage=conversion\n"
-                       "[ $# -eq 2 ] && stage=probe\n"
                        "case \" $* \" in *\" mjpeg \"*) stage=thumbnail ;; esac\n"
                        "if [ $stage = %1 ]; then\n"
                        "  @CHILD@ --write-pid '%2' --write 'working\\n' --sleep 30000\n"
@@ -455,11 +451,9 @@ void TestBatchDriver::abortStopsEveryEncoderRun()
     const qint64 pid = readPidFile(pidFile);
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
-    if (stoppedRunLogged) {
-        QCOMPARE(f.driver.state().ErrorCount(), 1);
-        QVERIFY2(f.driver.state().Errors.lines().contains(QStringLiteral("ExitCode: %1").arg(128 + SIGTERM)),
-                 qPrintable(f.driver.state().Errors.text()));
-    }
+    QCOMPARE(f.driver.state().ErrorCount(), 1);
+    QVERIFY2(f.driver.state().Errors.lines().contains(QStringLiteral("ExitCode: %1").arg(128 + SIGTERM)),
+             qPrintable(f.driver.state().Errors.text()));
 }
 
 // An encoder that writes without line breaks until it is aborted: what is kept of its output,
@@ -469,7 +463,7 @@ void TestBatchDriver::outputWithoutLineBreaksStaysBounded()
     Fixture f;
     const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
     f.params.FFmpegExe = writeFakeEncoder(QFileInfo(input).path() + QStringLiteral("/ffmpeg-chatter"),
-                                          QStringLiteral("[ $# -eq 2 ] && exit 0\nexec @CHILD@ --forever x\n"));
+                                          QStringLiteral("exec @CHILD@ --forever x\n"));
     QVERIFY(f.rows.AddToList(input));
     const BatchState &s = f.driver.state();
     // Well past what is kept.
