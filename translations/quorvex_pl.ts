@@ -1080,4 +1080,13 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Quorvex konwertuje filmy</translation>
     </message>
 </context>
+<context>
+    <name>WindowBatchView</name>
+    <message>
+        <source>Quorvex: converting %1 %
+%2</source>
+        <translation>Quorvex: konwertowanie %1 %
+%2</translation>
+    </message>
+</context>
 </TS>

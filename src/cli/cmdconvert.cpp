@@ -3,6 +3,7 @@
 #include "commandparser.h"
 #include "commands.h"
 #include "settingsoptions.h"
+#include "terminalprogress.h"
 
 #include "app/appparams.h"
 #include "app/translators.h"
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -72,11 +74,26 @@ public:
     void closeProgram() override {}
 };
 
-// Prints one line per visited row and, on a terminal, a refreshing progress line.
+// The columns of the terminal on standard output; 80 when it does not say.
+int terminalWidth()
+{
+    winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// Prints one line per visited row and, on a terminal, a live block with a line per running file
+// and one for the batch.
 class ConsoleBatchView : public BatchView
 {
 public:
-    ConsoleBatchView(QTextStream &out, bool terminal) : m_out(out), m_terminal(terminal) {}
+    ConsoleBatchView(QTextStream &out, bool terminal)
+        : m_out(out)
+        , m_terminal(terminal)
+        , m_live(out, terminal ? terminalWidth() : 80)
+    {
+    }
 
     void setDriver(BatchDriver *driver) { m_driver = driver; }
 
@@ -84,14 +101,9 @@ public:
     void showProgress() override {}
     void setInputFile(const QString &) override {}
     void setOutputFile(const QString &) override {}
-    void setStatusText(const QString &text) override
-    {
-        if (!m_terminal || !m_driver || !m_driver->state().Converting || m_driver->state().BatMode)
-            return;
-        showLine(QStringLiteral("%1% %2 %3").arg(m_percent, 3).arg(m_times, text));
-    }
+    void setStatusText(const QString &) override {}
     void setStatusColor(std::optional<TColor>) override {}
-    void setProgress(int percent) override { m_percent = percent; }
+    void setProgress(int) override {}
     void setProgressColor(TColor) override {}
     void setMemo(const QStringList &, int) override {}
     void setAbortCaption(const QString &) override {}
@@ -101,21 +113,20 @@ public:
                      const QString &outcome) override
     {
         clearProgressLine();
+        m_live.removeFile(fileNo);
         m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
     }
-    // Several files at once: on a terminal one line with each running file's progress.
-    void fileProgress(int fileNo, const QString &input, int percent, const QString &) override
+    void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override
     {
-        m_running[fileNo] = QStringLiteral("%1% %2").arg(percent, 3).arg(QFileInfo(input).fileName());
-        showRunning();
+        if (!live())
+            return;
+        m_live.setFile(fileNo, QFileInfo(input).fileName(), percent, speed, elapsed, left);
+        m_live.draw();
     }
-    void fileEnded(int fileNo) override { m_running.remove(fileNo); }
-    // On a terminal the batch's share and times lead the live line.
-    void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double) override
+    void fileEnded(int fileNo) override { m_live.removeFile(fileNo); }
+    void setTimes(const QString &, int batchPercent, const QString &batchTimes, double) override
     {
-        m_times = QStringLiteral("(batch %1%, %2)").arg(batchPercent).arg(batchTimes);
-        if (!fileTimes.isEmpty())
-            m_times = QStringLiteral("(%1) ").arg(fileTimes) + m_times;
+        m_live.setBatch(batchPercent, batchTimes);
     }
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
@@ -127,41 +138,15 @@ public:
     // The summary of the finished conversion batch; empty when there was none.
     const QString &summary() const { return m_summary; }
 
-    void showRunning()
-    {
-        if (!m_terminal)
-            return;
-        QStringList parts;
-        for (const QString &part : std::as_const(m_running))
-            parts << part;
-        showLine(m_times + QLatin1Char(' ') + parts.join(QStringLiteral(" | ")));
-    }
-
-    void showLine(QString line)
-    {
-        const int width = 79;
-        if (line.size() > width)
-            line.truncate(width);
-        m_out << '\r' << line.leftJustified(m_shown) << Qt::flush;
-        m_shown = static_cast<int>(line.size());
-    }
-
-    void clearProgressLine()
-    {
-        if (m_shown > 0) {
-            m_out << '\r' << QString(m_shown, QLatin1Char(' ')) << '\r' << Qt::flush;
-            m_shown = 0;
-        }
-    }
+    void clearProgressLine() { m_live.clear(); }
 
 private:
+    bool live() const { return m_terminal && m_driver && m_driver->state().Converting && !m_driver->state().BatMode; }
+
     QTextStream &m_out;
     bool m_terminal;
+    TerminalProgress m_live;
     BatchDriver *m_driver = nullptr;
-    int m_percent = 0;
-    int m_shown = 0;
-    QMap<int, QString> m_running;
-    QString m_times;
     QString m_summary;
 };
 

@@ -1214,6 +1214,7 @@ void TFormMain::rebuildDriver()
         });
     m_driver = std::make_unique<BatchDriver>(m_params, *m_model, *m_view, *m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
+    m_view->setTray(ti);
     m_driver->addObserver(*m_journal);
     m_driver->addObserver(*m_awake);
     m_abortConnection = connect(m_tools.progress, &TFormProgress::abortRequested, this, [this] {

@@ -5,6 +5,7 @@
 #include "formprogress.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 #include <utility>
 
@@ -122,12 +123,19 @@ void WindowBatchView::fileEnded(int fileNo)
 void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double)
 {
     m_progress.setTimes(fileTimes, batchPercent, batchTimes);
+    if (m_tray) {
+        m_tray->setToolTip(QCoreApplication::translate("WindowBatchView", "Quorvex: converting %1 %\n%2")
+                               .arg(batchPercent)
+                               .arg(batchTimes));
+    }
 }
 
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.
     m_progress.setStatusText(summary.text());
+    if (m_tray)
+        m_tray->setToolTip(QStringLiteral("Quorvex\n") + summary.text());
     if (m_finished)
         m_finished(summary.text());
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct BatchState;
+class QSystemTrayIcon;
 class TFormErrors;
 class TFormProgress;
 
@@ -23,6 +24,9 @@ public:
                     std::function<void(const QString &)> finished = {});
 
     void attach(const BatchState &state);
+    // The tray icon's tooltip follows the batch: its share done and times while it runs, its
+    // summary once it ended. nullptr: no tray.
+    void setTray(QSystemTrayIcon *tray) { m_tray = tray; }
 
     void setLocked(bool locked) override;
     void showProgress() override;
@@ -52,4 +56,5 @@ private:
     std::function<void(bool)> m_setLocked;
     std::function<void(const QString &)> m_finished;
     const BatchState *m_state = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
 };

@@ -314,11 +314,13 @@ private Q_SLOTS:
         form.AddToList(m_clip1);
         QSet<int> runningLines;
         QStringList rowTexts;
+        QStringList trayTips;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             runningLines << m_tools.progress->lvRunning->topLevelItemCount();
             for (int row = 0; row < 2; ++row)
                 rowTexts << form.fileList().row(row).Status;
+            trayTips << form.ti->toolTip();
         });
         watch.start(5);
         form.actConvert->trigger();
@@ -332,6 +334,10 @@ private Q_SLOTS:
         // Every row's media time is done.
         QCOMPARE(m_tools.progress->pbBatch->value(), 100);
         QVERIFY(!rowTexts.filter(QRegularExpression(QStringLiteral("^Converting \\d+ %$"))).isEmpty());
+        // The tray follows the batch, then sums it up.
+        QVERIFY(!trayTips.filter(QRegularExpression(QStringLiteral("^Quorvex: converting \\d+ %\n.+ left of the batch$")))
+                     .isEmpty());
+        QVERIFY2(form.ti->toolTip().startsWith(QStringLiteral("Quorvex\nSummary: 2 done")), qPrintable(form.ti->toolTip()));
         QVERIFY2(m_tools.progress->lblStatus->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
                  qPrintable(m_tools.progress->lblStatus->text()));
         QVERIFY(!form.isLocked());

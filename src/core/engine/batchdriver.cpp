@@ -711,10 +711,11 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
     const QStringList &said = monitor.EncoderOutput();
     const double speed = said.isEmpty() ? -1 : BatchClock::encoderSpeed(said.constLast());
     const double left = BatchClock::fileRemaining(task.info->DurationExact, position, speed);
-    const QString fileTimes
-        = texts.fileTimes.arg(clockText(task.running.elapsed() / 1000.0), left < 0 ? texts.unknown : clockText(left));
+    const double elapsed = task.running.elapsed() / 1000.0;
+    const QString fileTimes = texts.fileTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left));
+    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(monitor.percent()));
+    d.m_view.fileTimes(task.fileNo, task.input, monitor.percent(), speed, elapsed, left);
     if (parallel()) {
-        d.m_rows.setStatus(task.index, texts.convertingPercent.arg(monitor.percent()));
         d.m_view.fileProgress(task.fileNo, task.input, monitor.percent(),
                               monitor.statusText() + QStringLiteral("  ::::  ") + fileTimes);
         showTimes(QString());

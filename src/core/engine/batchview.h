@@ -54,6 +54,14 @@ public:
     }
     virtual void fileEnded(int fileNo) { Q_UNUSED(fileNo) }
 
+    // Every running file, one at a time or several at once, as its encoder reports: its
+    // `percent`, the encoder's `speed` factor (-1 unknown), `elapsed` and `left` seconds (-1
+    // unknown), until rowFinished() for it.
+    virtual void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left)
+    {
+        Q_UNUSED(fileNo) Q_UNUSED(input) Q_UNUSED(percent) Q_UNUSED(speed) Q_UNUSED(elapsed) Q_UNUSED(left)
+    }
+
     // How long the current file (one at a time; empty otherwise) and the batch still need:
     // `batchPercent` of the checked rows' media time is done, `batchLeft` seconds are left of the
     // batch (-1 while not known).
