@@ -33,7 +33,7 @@ public:
     void closeProgram() override {}
 };
 
-// The window's view, also noting the batch's first estimate once a fifth of it is done.
+// The window's view, also noting the batch's estimates of its end once a fifth of it is done.
 class EstimateView : public WindowBatchView
 {
 public:
@@ -41,11 +41,11 @@ public:
     void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override
     {
         WindowBatchView::setTimes(fileTimes, batchPercent, batchTimes, batchLeft);
-        if (predictedMs < 0 && batchPercent >= 20 && batchLeft >= 0)
-            predictedMs = clock->elapsed() + qint64(batchLeft * 1000);
+        if (batchPercent >= 20 && batchLeft >= 0)
+            predictedEndsMs << clock->elapsed() + qint64(batchLeft * 1000);
     }
     const QElapsedTimer *clock = nullptr;
-    qint64 predictedMs = -1;
+    QList<qint64> predictedEndsMs;
 };
 
 } // namespace
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     job.decimalSeparator = QLatin1Char('.');
     job.options.OutIn = false;
     job.options.OutDir = args.at(1);
-    job.options.OutputExists = 1;
+    job.options.OutputExists = OutputExistsRule::Overwrite;
     job.jobs = args.at(2).toInt();
 
     QElapsedTimer clock;
@@ -98,10 +98,17 @@ int main(int argc, char *argv[])
     longest = qMax(longest, total - last);
     std::printf("longest stall: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
                 job.jobs, static_cast<long long>(rows.count()), double(total) / 1000.0);
-    if (view.predictedMs >= 0) {
-        std::printf("batch estimate at 20%%: %.2f s, took %.2f s, error %+.0f %% (goal within 15 %%)\n",
-                    double(view.predictedMs) / 1000.0, double(total) / 1000.0,
-                    100.0 * double(view.predictedMs - total) / double(total));
+    if (!view.predictedEndsMs.isEmpty()) {
+        const auto error = [total](qint64 predicted) { return 100.0 * double(predicted - total) / double(total); };
+        double worst = 0;
+        for (qint64 predicted : std::as_const(view.predictedEndsMs)) {
+            if (qAbs(error(predicted)) > qAbs(worst))
+                worst = error(predicted);
+        }
+        std::printf("batch estimate at 20%%: %.2f s, took %.2f s, error %+.0f %%; worst from there on %+.0f %% "
+                    "(goal within 15 %%)\n",
+                    double(view.predictedEndsMs.constFirst()) / 1000.0, double(total) / 1000.0,
+                    error(view.predictedEndsMs.constFirst()), worst);
     }
     return driver.state().ErrorCount() == 0 ? 0 : 1;
 }
