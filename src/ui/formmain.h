@@ -122,63 +122,6 @@ public:
     // closeEvent runs it once no batch is running. Runs once.
     void FormClose();
 
-    QAction *actEsc = nullptr;
-    QAction *actConvert = nullptr;
-    QAction *actMinimizeToTray = nullptr;
-    QAction *actExit = nullptr;
-    QAction *actLoadProfile = nullptr;
-    QAction *actSaveProfile = nullptr;
-    QAction *actAddFiles = nullptr;
-    QAction *actRemoveChecked = nullptr;
-    QAction *actLoadFileList = nullptr;
-    QAction *actSaveFileList = nullptr;
-    QAction *actCheckAll = nullptr;
-    QAction *actInvertSelection = nullptr;
-    QAction *actGoToHomePage = nullptr;
-    QAction *actAbout = nullptr;
-    QAction *actShowOptions = nullptr;
-    QAction *actBrowseOutDir = nullptr;
-    QAction *actSaveBAT = nullptr;
-    QAction *actSetDefault = nullptr;
-    QAction *actShowHideMainWindow = nullptr;
-    QAction *actShowHideFormErrors = nullptr;
-    QAction *actShowHideFileInfo = nullptr;
-    QAction *actShowHideBottomPanel = nullptr;
-    QAction *actShowProgressWindow = nullptr;
-    QAction *actLoadSelectedProfile = nullptr;
-    QAction *actPSP_Home = nullptr;
-    QAction *actPSP_Spec = nullptr;
-    QAction *actPSP_UsersGuide = nullptr;
-    QAction *actPSP_CopyingMusic = nullptr;
-    QAction *actPSP_CopyingVideo = nullptr;
-    QAction *actShowCmdLine = nullptr;
-    QAction *actExploreOutDir = nullptr;
-    QAction *actExploreDirectory = nullptr;
-    // Delete in the list: removes the selected rows.
-    QAction *actRemoveSelected = nullptr;
-
-    QToolBar *tbMain = nullptr;
-    FileListView *lv = nullptr;
-    QWidget *pnMid = nullptr;
-    TSettingsPanels *pnBottom = nullptr;
-    QLabel *lblIfOutputExists = nullptr;
-    QComboBox *cbOutputExists = nullptr;
-    QLabel *lblAfterConversion = nullptr;
-    QComboBox *cbAfterConversion = nullptr;
-    QGroupBox *gbOutputDir = nullptr;
-    QRadioButton *rbOutDirIsInDir = nullptr;
-    QRadioButton *rbOutDir = nullptr;
-    QLineEdit *edOutDir = nullptr;
-    QPushButton *btnBrowseOutDir = nullptr;
-    QPushButton *btnExplore = nullptr;
-    QLabel *lblProfile = nullptr;
-    QComboBox *cbProfile = nullptr;
-    QPushButton *btnLoadProfile = nullptr;
-    QPushButton *btnSaveProfile = nullptr;
-    QMenu *popLv = nullptr;
-    QMenu *popTi = nullptr;
-    QSystemTrayIcon *ti = nullptr;
-
 public Q_SLOTS:
     void actConvertExecute();
     void actSaveBATExecute();
@@ -252,6 +195,63 @@ private:
     // Reads a list and admits its files; an unreadable list gets an error box and returns false.
     bool appendFileList(const QString &path, QStringList &refused);
     void reportRefused(const QStringList &refused);
+
+    QAction *actEsc = nullptr;
+    QAction *actConvert = nullptr;
+    QAction *actMinimizeToTray = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actLoadProfile = nullptr;
+    QAction *actSaveProfile = nullptr;
+    QAction *actAddFiles = nullptr;
+    QAction *actRemoveChecked = nullptr;
+    QAction *actLoadFileList = nullptr;
+    QAction *actSaveFileList = nullptr;
+    QAction *actCheckAll = nullptr;
+    QAction *actInvertSelection = nullptr;
+    QAction *actGoToHomePage = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actShowOptions = nullptr;
+    QAction *actBrowseOutDir = nullptr;
+    QAction *actSaveBAT = nullptr;
+    QAction *actSetDefault = nullptr;
+    QAction *actShowHideMainWindow = nullptr;
+    QAction *actShowHideFormErrors = nullptr;
+    QAction *actShowHideFileInfo = nullptr;
+    QAction *actShowHideBottomPanel = nullptr;
+    QAction *actShowProgressWindow = nullptr;
+    QAction *actLoadSelectedProfile = nullptr;
+    QAction *actPSP_Home = nullptr;
+    QAction *actPSP_Spec = nullptr;
+    QAction *actPSP_UsersGuide = nullptr;
+    QAction *actPSP_CopyingMusic = nullptr;
+    QAction *actPSP_CopyingVideo = nullptr;
+    QAction *actShowCmdLine = nullptr;
+    QAction *actExploreOutDir = nullptr;
+    QAction *actExploreDirectory = nullptr;
+    // Delete in the list: removes the selected rows.
+    QAction *actRemoveSelected = nullptr;
+
+    QToolBar *tbMain = nullptr;
+    FileListView *lv = nullptr;
+    QWidget *pnMid = nullptr;
+    TSettingsPanels *pnBottom = nullptr;
+    QLabel *lblIfOutputExists = nullptr;
+    QComboBox *cbOutputExists = nullptr;
+    QLabel *lblAfterConversion = nullptr;
+    QComboBox *cbAfterConversion = nullptr;
+    QGroupBox *gbOutputDir = nullptr;
+    QRadioButton *rbOutDirIsInDir = nullptr;
+    QRadioButton *rbOutDir = nullptr;
+    QLineEdit *edOutDir = nullptr;
+    QPushButton *btnBrowseOutDir = nullptr;
+    QPushButton *btnExplore = nullptr;
+    QLabel *lblProfile = nullptr;
+    QComboBox *cbProfile = nullptr;
+    QPushButton *btnLoadProfile = nullptr;
+    QPushButton *btnSaveProfile = nullptr;
+    QMenu *popLv = nullptr;
+    QMenu *popTi = nullptr;
+    QSystemTrayIcon *ti = nullptr;
 
     TAppParams &m_params;
     Translators &m_translators;
