@@ -6,20 +6,14 @@
 #include "filelistcontroller.h"
 #include "filelistview.h"
 #include "formabout.h"
-#include "formcmdline.h"
-#include "formerrors.h"
-#include "formfileinfo.h"
 #include "formoptions.h"
-#include "formprogress.h"
 #include "icons.h"
 #include "mainactions.h"
 #include "profilecontroller.h"
 #include "settingsbinding.h"
 #include "settingspanels.h"
 #include "shortcutkeeper.h"
-#include "toolwindow.h"
 
-#include "app/ffmpegpath.h"
 #include "app/settingsmodel.h"
 #include "app/translators.h"
 #include "app/weblinks.h"
@@ -27,8 +21,6 @@
 #include "engine/argumentbuilder.h"
 #include "engine/batchdriver.h"
 #include "engine/cmdlinepreview.h"
-#include "engine/ffmpegnotfound.h"
-#include "engine/mediaprobe.h"
 #include "engine/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "persistence/profiles.h"
@@ -203,12 +195,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         return;
     }
     FormClose();
-    // Tool windows would otherwise keep the program alive.
-    for (QWidget *w : std::initializer_list<QWidget *>{m_tools.progress, m_tools.fileInfo, m_tools.errors,
-                                                      m_tools.cmdLine, m_tools.options, m_tools.about}) {
-        if (w)
-            w->close();
-    }
+    m_tools->closeAll();
     event->accept();
 }
 
@@ -242,6 +229,9 @@ void TFormMain::createActions()
     const auto call = [this](void (TFormMain::*execute)()) { return [this, execute] { (this->*execute)(); }; };
     const auto files = [this](void (FileListController::*execute)()) {
         return [this, execute] { (m_files->*execute)(); };
+    };
+    const auto tools = [this](void (ToolWindowCommands::*execute)()) {
+        return [this, execute] { (m_tools->*execute)(); };
     };
     const auto profiles = [this](void (ProfileController::*execute)()) {
         return [this, execute] { (m_profiles->*execute)(); };
@@ -287,10 +277,10 @@ void TFormMain::createActions()
          link(&WebLinks::homePage),
          {QT_TRANSLATE_NOOP("TFormMain", "Home page")}, QT_TRANSLATE_NOOP3("TFormMain", "Home page", "toolbar")},
         {"actAbout", Qt::CTRL | Qt::SHIFT | Qt::Key_F1, 5, Rule::Always,
-         call(&TFormMain::actAboutExecute),
+         tools(&ToolWindowCommands::actAboutExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "About...")}, {QT_TRANSLATE_NOOP("TFormMain", "About")}},
         {"actShowOptions", Qt::Key_F12, -1, Rule::Always,
-         call(&TFormMain::actShowOptionsExecute),
+         tools(&ToolWindowCommands::actShowOptionsExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "Options...")}, {QT_TRANSLATE_NOOP("TFormMain", "Options")}},
         {"actBrowseOutDir", {}, -1, Rule::OutDirBrowsable,
          call(&TFormMain::actBrowseOutDirExecute), {QT_TRANSLATE_NOOP("TFormMain", "Browse...")}},
@@ -301,14 +291,16 @@ void TFormMain::createActions()
          {QT_TRANSLATE_NOOP("TFormMain", "Default encoder settings")}},
         {"actShowHideMainWindow", {}, -1, Rule::Always, call(&TFormMain::actShowHideMainWindowExecute)},
         {"actShowHideFormErrors", Qt::Key_F11, -1, Rule::Always,
-         call(&TFormMain::actShowHideFormErrorsExecute), {QT_TRANSLATE_NOOP("TFormMain", "Show / hide error log")}},
+         tools(&ToolWindowCommands::actShowHideFormErrorsExecute),
+         {QT_TRANSLATE_NOOP("TFormMain", "Show / hide error log")}},
         {"actShowHideFileInfo", Qt::Key_F10, -1, Rule::RowSelected,
          call(&TFormMain::actShowHideFileInfoExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "Show / hide video file properties")}},
         {"actShowHideBottomPanel", Qt::Key_F9, -1, Rule::Always,
          call(&TFormMain::actShowHideBottomPanelExecute), {QT_TRANSLATE_NOOP("TFormMain", "Show / hide bottom panel")}},
         {"actShowProgressWindow", Qt::Key_F8, -1, Rule::Always,
-         call(&TFormMain::actShowProgressWindowExecute), {QT_TRANSLATE_NOOP("TFormMain", "Show progress window")}},
+         tools(&ToolWindowCommands::actShowProgressWindowExecute),
+         {QT_TRANSLATE_NOOP("TFormMain", "Show progress window")}},
         {"actLoadSelectedProfile", {}, -1, Rule::Always,
          profiles(&ProfileController::actLoadSelectedProfileExecute), {QT_TRANSLATE_NOOP("TFormMain", "<- Load")}},
         {"actPSP_Home", {}, -1, Rule::Always,
@@ -397,6 +389,7 @@ void TFormMain::createPanels()
     lv->addAction(removeSelected);
     column->addWidget(lv, 1);
     m_files = new FileListController(*m_model, *lv, *m_dialogs, *this);
+    m_tools = new ToolWindowCommands(m_params, *m_model, *lv, *m_dialogs, *this);
 
     pnMid = new QWidget(central);
     pnMid->setObjectName(QStringLiteral("pnMid"));
@@ -492,12 +485,12 @@ void TFormMain::setToolWindows(const TToolWindows &windows)
 {
     if (converting())
         return;
-    m_tools = windows;
-    if (m_tools.options)
-        m_tools.options->setCloseShortcut(action("actShowOptions")->shortcut());
-    if (m_tools.about)
-        m_tools.about->setCloseShortcut(action("actAbout")->shortcut());
-    m_batch->setWindows(m_tools.progress, m_tools.errors);
+    m_tools->setWindows(windows);
+    if (windows.options)
+        windows.options->setCloseShortcut(action("actShowOptions")->shortcut());
+    if (windows.about)
+        windows.about->setCloseShortcut(action("actAbout")->shortcut());
+    m_batch->setWindows(windows.progress, windows.errors);
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent *event)
@@ -580,10 +573,8 @@ void TFormMain::actEscExecute()
 {
     if (isLocked())
         return;
-    if (m_tools.progress && m_tools.progress->isVisible()) {
-        m_tools.progress->close();
+    if (m_tools->closeProgress())
         return;
-    }
     if (m_dialogs->askYesNo(this, tr("Close application?")))
         close();
 }
@@ -599,19 +590,10 @@ void TFormMain::actMinimizeToTrayExecute()
 
 void TFormMain::actShowHideMainWindowExecute()
 {
-    if (isVisible()) {
-        if (m_tools.options)
-            m_tools.options->hide();
-        hide();
-        if (m_tools.progress)
-            m_tools.progress->hide();
-        if (m_tools.about)
-            m_tools.about->hide();
-    } else {
-        show();
-        if (isLocked() && m_tools.progress)
-            m_tools.progress->show();
-    }
+    if (isVisible())
+        m_tools->hideWithMain();
+    else
+        m_tools->showWithMain(isLocked());
     InitControls();
 }
 
@@ -621,77 +603,26 @@ void TFormMain::actShowHideBottomPanelExecute()
     pnBottom->setVisible(pnBottom->isHidden());
 }
 
-void TFormMain::actShowHideFormErrorsExecute()
-{
-    if (m_tools.errors)
-        m_tools.errors->setVisible(!m_tools.errors->isVisible());
-}
-
 void TFormMain::actShowHideFileInfoExecute()
 {
-    const QString ffmpeg = GetFFmpegPath(m_params);
-    if (ffmpeg.isEmpty()) {
-        m_dialogs->warning(this, FFmpegNotFoundText(m_params.language));
-        return;
-    }
-    if (!m_tools.fileInfo)
-        return;
-    m_tools.fileInfo->setVisible(!m_tools.fileInfo->isVisible());
-    const int row = lv->firstSelectedRow();
-    if (m_tools.fileInfo->isVisible() && row >= 0)
-        showFileInfo(row, ffmpeg);
+    m_tools->actShowHideFileInfoExecute();
 }
 
 void TFormMain::lvSelectItem()
 {
-    const int row = lv->firstSelectedRow();
-    if (!m_tools.fileInfo || !m_tools.fileInfo->isVisible() || row < 0)
+    if (!m_tools->followsSelection())
         return;
     QAction *explore = action("actExploreDirectory");
     explore->setText(openDirectoryCaption());
     explore->setToolTip(explore->text());
-    showFileInfo(row, GetFFmpegPath(m_params));
-}
-
-void TFormMain::showFileInfo(int row, const QString &ffmpegPath)
-{
-    TMediaInfo info;
-    try {
-        info = GetMediaInfo(m_model->fullPath(row), ffmpegPath);
-    } catch (const std::exception &e) {
-        m_dialogs->error(this, QString::fromUtf8(e.what()));
-        return;
-    }
-    m_tools.fileInfo->UpdateList(info);
-}
-
-void TFormMain::actShowProgressWindowExecute()
-{
-    if (m_tools.progress) {
-        m_tools.progress->show();
-        m_tools.progress->raise();
-    }
-}
-
-void TFormMain::actShowOptionsExecute()
-{
-    // The same key opens and closes it.
-    if (m_tools.options)
-        m_tools.options->toggle();
-}
-
-void TFormMain::actAboutExecute()
-{
-    if (m_tools.about)
-        showToolWindow(m_tools.about);
+    m_tools->showSelectedFileInfo();
 }
 
 void TFormMain::actShowCmdLineExecute()
 {
     const ArgumentBuilder builder(encoderSettings(), m_settings->resolutions(), *m_messages, systemDecimalSeparator());
     const QString text = CmdLinePreviewText(builder);
-    if (m_tools.cmdLine)
-        m_tools.cmdLine->showPreview(text);
+    m_tools->showPreview(text);
     showInvalidField();
 }
 

@@ -3,6 +3,7 @@
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "dialogs.h"
+#include "toolwindowcommands.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -24,27 +25,10 @@ class QSystemTrayIcon;
 class QToolBar;
 class SettingsBinding;
 class SystemActions;
-class TFormAbout;
-class TFormCmdLine;
-class TFormErrors;
-class TFormFileInfo;
-class TFormOptions;
-class TFormProgress;
+class ToolWindowCommands;
 class TSettingsPanels;
 class Translators;
 struct TProgramSettings;
-
-// The tool windows the main window shows and hides. Each may be absent (nullptr); batches need
-// the progress and errors windows.
-struct TToolWindows
-{
-    TFormProgress *progress = nullptr;
-    TFormFileInfo *fileInfo = nullptr;
-    TFormErrors *errors = nullptr;
-    TFormCmdLine *cmdLine = nullptr;
-    TFormOptions *options = nullptr;
-    TFormAbout *about = nullptr;
-};
 
 // The main window: builds its parts and hands the list, the settings, the profiles and the
 // batches to their controllers; keeps the window's own commands.
@@ -142,7 +126,6 @@ private:
     void showInvalidField();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
-    void showFileInfo(int row, const QString &ffmpegPath);
     QString openDirectoryCaption() const;
     // Hands an address or a folder to the desktop; says so when nothing could open it.
     void openUrl(const QUrl &url);
@@ -150,10 +133,6 @@ private:
     void actMinimizeToTrayExecute();
     void actShowHideMainWindowExecute();
     void actShowHideBottomPanelExecute();
-    void actShowHideFormErrorsExecute();
-    void actShowProgressWindowExecute();
-    void actShowOptionsExecute();
-    void actAboutExecute();
     void actShowCmdLineExecute();
     void actBrowseOutDirExecute();
     void actExploreOutDirExecute();
@@ -164,7 +143,6 @@ private:
     Translators &m_translators;
     std::unique_ptr<TDialogs> m_dialogs;
     FileListModel *m_model = nullptr;
-    TToolWindows m_tools;
     std::unique_ptr<MessageSink> m_messages;
     std::optional<SettingField> m_invalidField;
     bool m_closed = false;
@@ -174,6 +152,7 @@ private:
     FileListController *m_files = nullptr;
     ProfileController *m_profiles = nullptr;
     BatchController *m_batch = nullptr;
+    ToolWindowCommands *m_tools = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
