@@ -42,7 +42,6 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -339,37 +338,7 @@ const QList<QAction *> &TFormMain::Actions() const
 
 void TFormMain::createToolBar()
 {
-    tbMain = new QToolBar(this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    tbMain->setMovable(false);
-    tbMain->setFloatable(false);
-    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbMain->setContextMenuPolicy(Qt::PreventContextMenu);
-    const QString colour = QStringLiteral("#%1").arg(m_params.ProgressColor & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-    tbMain->setStyleSheet(QStringLiteral(
-        "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 #1B3737);"
-        " border: none; spacing: 0px; }"
-        "QToolButton { color: #ECEBE6; font-weight: bold; min-width: %2px; padding: 6px %3px;"
-        " border: none; background: transparent; }"
-        "QToolButton:hover { background: #9BACAC; }"
-        "QToolButton:disabled { color: #7A8A8A; }"
-        "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }")
-                             .arg(colour)
-                             .arg(DesignUnits(fontMetrics()).width(76))
-                             .arg(fontMetrics().averageCharWidth()));
-    const QList<std::pair<const char *, const char *>> buttons = {
-        {"actAddFiles", "btnAdd"},       {"actRemoveChecked", "btnRemove"}, {"actConvert", "btnConvert"},
-        {"actShowOptions", "btnOptions"}, {"actGoToHomePage", "btnHomePage"}, {"actAbout", "btnAbout"},
-    };
-    for (const auto &[command, name] : buttons) {
-        auto *b = new QToolButton(tbMain);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setDefaultAction(action(command));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setToolTip(QString());
-        tbMain->addWidget(b);
-        tbMain->addSeparator();
-    }
+    tbMain = m_actions->makeToolBar(*this, m_params.ProgressColor);
     addToolBar(Qt::TopToolBarArea, tbMain);
 }
 
@@ -421,29 +390,8 @@ void TFormMain::createPanels()
 
 void TFormMain::createMenus()
 {
-    const QList<std::pair<const char *, QList<const char *>>> menus = {
-        {"mnuFile", {"actConvert", "-", "actSaveBAT", "-", "actShowOptions", "-", "actMinimizeToTray", "actExit"}},
-        {"mnuView",
-         {"actShowProgressWindow", "actShowHideBottomPanel", "actShowHideFileInfo", "-", "actShowHideFormErrors"}},
-        {"mnuFileList",
-         {"actAddFiles", "actRemoveChecked", "actRemoveSelected", "-", "actCheckAll", "actInvertSelection", "-",
-          "actLoadFileList", "actSaveFileList", "-", "actExploreDirectory"}},
-        {"mnuEncoder", {"actLoadProfile", "actSaveProfile", "-", "actSetDefault", "-", "actShowCmdLine"}},
-        {"mnuHelp", {"actGoToHomePage", "-", "actAbout"}},
-        {"mnuPSP",
-         {"actPSP_Home", "-", "actPSP_Spec", "-", "actPSP_UsersGuide", "actPSP_CopyingMusic", "actPSP_CopyingVideo"}},
-    };
-    for (const auto &[name, commands] : menus) {
-        QMenu *m = menuBar()->addMenu(QString());
-        m->setObjectName(QString::fromLatin1(name));
-        m_actions->fill(*m, commands);
-    }
-
-    popLv = new QMenu(this);
-    popLv->setObjectName(QStringLiteral("popLv"));
-    m_actions->fill(*popLv, {"actConvert", "-", "actAddFiles", "actRemoveChecked", "actRemoveSelected", "-",
-                             "actCheckAll", "actInvertSelection", "-", "actLoadFileList", "actSaveFileList", "-",
-                             "actShowHideFileInfo", "-", "actExploreDirectory"});
+    m_actions->fillMenuBar(*menuBar());
+    popLv = m_actions->listMenu(*this);
     connect(popLv, &QMenu::aboutToShow, this, &TFormMain::InitControls);
     connect(lv, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { popLv->popup(lv->viewport()->mapToGlobal(pos)); });
@@ -451,9 +399,7 @@ void TFormMain::createMenus()
 
 void TFormMain::createTray()
 {
-    popTi = new QMenu(this);
-    popTi->setObjectName(QStringLiteral("popTi"));
-    m_actions->fill(*popTi, {"actShowHideMainWindow", "-", "actExit"});
+    popTi = m_actions->trayMenu(*this);
     connect(popTi, &QMenu::aboutToShow, this, &TFormMain::InitControls);
 
     ti = new QSystemTrayIcon(programIcon(), this);

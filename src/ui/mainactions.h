@@ -8,7 +8,9 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QPushButton;
+class QToolBar;
 class QWidget;
 
 // The main window's commands, made from one table. Menus and the toolbar are laid out from the
@@ -58,8 +60,13 @@ public:
     QAction *action(const QString &name) const;
     QAction *operator[](const char *name) const;
 
-    // Adds the named commands to the menu in order; "-" stands for a separator.
-    void fill(QMenu &menu, const QList<const char *> &names) const;
+    // The window's toolbar, in its colour (0xRRGGBB), with text buttons for the main commands.
+    QToolBar *makeToolBar(QWidget &window, unsigned colour) const;
+    // The menus, with empty titles: the window gives them in its language.
+    void fillMenuBar(QMenuBar &bar) const;
+    // The popup menus of the file list and of the tray icon.
+    QMenu *listMenu(QWidget &parent) const;
+    QMenu *trayMenu(QWidget &parent) const;
     // The button triggers the command and follows its caption and state (a push button has no
     // default action).
     void bind(QPushButton &button, const char *name) const;
@@ -70,6 +77,10 @@ public:
     void apply(const Facts &facts);
 
 private:
+    // Adds the named commands to the menu in order; "-" stands for a separator.
+    void fill(QMenu &menu, const QList<const char *> &names) const;
+    QMenu *popupMenu(QWidget &parent, const char *name, const QList<const char *> &names) const;
+
     QList<Command> m_commands;
     QList<QAction *> m_actions;
     bool m_locked = false;
