@@ -68,7 +68,11 @@ TFormMain::TFormMain(TAppParams &params, Translators &translators, const QString
     FormCreate(startFiles);
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The batch driver goes first, while the list and the windows it works with are still there.
+    delete m_batch;
+}
 
 void TFormMain::FormCreate(const QStringList &startFiles)
 {

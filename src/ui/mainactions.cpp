@@ -40,20 +40,14 @@ MainActions::MainActions(QWidget &window, QList<Command> commands)
     }
 }
 
-QAction *MainActions::action(const QString &name) const
-{
-    for (QAction *a : m_actions) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return nullptr;
-}
-
 QAction *MainActions::operator[](const char *name) const
 {
-    QAction *a = action(QLatin1String(name));
-    Q_ASSERT_X(a, "MainActions", name);
-    return a;
+    for (QAction *a : m_actions) {
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    }
+    Q_ASSERT_X(false, "MainActions", name);
+    return nullptr;
 }
 
 QToolBar *MainActions::makeToolBar(QWidget &window, unsigned colour) const

@@ -57,7 +57,6 @@ public:
 
     // Every command, in the table's order.
     const QList<QAction *> &all() const { return m_actions; }
-    QAction *action(const QString &name) const;
     QAction *operator[](const char *name) const;
 
     // The window's toolbar, in its colour (0xRRGGBB), with text buttons for the main commands.
