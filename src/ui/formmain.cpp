@@ -13,6 +13,7 @@
 #include "settingsbinding.h"
 #include "settingspanels.h"
 #include "shortcutkeeper.h"
+#include "windowsettingsstore.h"
 
 #include "app/settingsmodel.h"
 #include "app/translators.h"
@@ -24,7 +25,6 @@
 #include "engine/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "persistence/profiles.h"
-#include "persistence/programsettings.h"
 #include "util/filesystem.h"
 
 #include <QAction>
@@ -122,29 +122,8 @@ void TFormMain::FormCreate(const QStringList &startFiles)
 
     setAcceptDrops(true);
 
-    if (haveIni) {
-        TProgramSettings ps = programSettings();
-        const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-        LoadSettingsFromIni(m_params.IniFile, ps, screenRect);
-
-        m_params.language = ps.language;
-        m_params.FFmpegExe = ps.FFmpegExe;
-        TEncoderSettings s = encoderSettings();
-        s.OutputFormat = ps.OutputFormat;
-        setEncoderSettings(s);
-        move(ps.WindowBounds.topLeft());
-        resize(ps.WindowBounds.size());
-        if (ps.Maximized)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        setOutputOptions(ps.Output);
-        for (int i = 0; i < 5; ++i)
-            lv->setColumnWidth(i, ps.ListColumns[i]);
-        lv->setShowGrid(ps.GridLines);
-        if (dirExists(ps.LastDir))
-            m_files->setLastDir(ps.LastDir);
-        if (!ps.BottomPanelVisible)
-            actShowHideBottomPanelExecute();
-    }
+    if (haveIni)
+        m_store->load(screen ? screen->geometry() : QRect(0, 0, 1024, 768));
 
     SetLang();
     InitControls();
@@ -158,23 +137,6 @@ void TFormMain::FormCreate(const QStringList &startFiles)
         addFiles(startFiles);
 }
 
-TProgramSettings TFormMain::programSettings() const
-{
-    TProgramSettings ps;
-    ps.language = m_params.language;
-    ps.FFmpegExe = m_params.FFmpegExe;
-    ps.Maximized = isMaximized();
-    const QRect normal = normalGeometry();
-    ps.WindowBounds = isMaximized() && normal.isValid() ? normal : QRect(pos(), size());
-    ps.OutputFormat = encoderSettings().OutputFormat;
-    ps.Output = outputOptions();
-    for (int i = 0; i < 5; ++i)
-        ps.ListColumns[i] = lv->columnWidth(i);
-    ps.GridLines = lv->showGrid();
-    ps.LastDir = lastDir();
-    return ps;
-}
-
 void TFormMain::FormClose()
 {
     if (m_closed)
@@ -182,9 +144,7 @@ void TFormMain::FormClose()
     m_closed = true;
     setAcceptDrops(false);
 
-    TProgramSettings ps = programSettings();
-    ps.BottomPanelVisible = !pnBottom->isHidden();
-    SaveSettingsToIni(ps, m_params.IniFile);
+    m_store->save();
     SaveProfile(encoderSettings(), m_params.LastSessionFile);
     if (ti)
         ti->hide();
@@ -374,6 +334,7 @@ void TFormMain::createPanels()
 
     pnBottom = new TSettingsPanels(central);
     m_settings->attach(*pnBottom);
+    m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_files, *pnBottom);
     column->addWidget(pnBottom);
     setCentralWidget(central);
 

@@ -26,9 +26,9 @@ class QToolBar;
 class SettingsBinding;
 class SystemActions;
 class ToolWindowCommands;
+class WindowSettingsStore;
 class TSettingsPanels;
 class Translators;
-struct TProgramSettings;
 
 // The main window: builds its parts and hands the list, the settings, the profiles and the
 // batches to their controllers; keeps the window's own commands.
@@ -117,8 +117,6 @@ private:
     void createTray();
     // Size and status columns wide enough for every size text and for every status in both languages.
     void fitListColumns();
-    // The program settings as the window shows them now.
-    TProgramSettings programSettings() const;
     void SetLang();
     void setLocked(bool locked);
     QAction *action(const char *name) const;
@@ -153,6 +151,7 @@ private:
     ProfileController *m_profiles = nullptr;
     BatchController *m_batch = nullptr;
     ToolWindowCommands *m_tools = nullptr;
+    WindowSettingsStore *m_store = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
