@@ -2,6 +2,7 @@
 
 #include "batchcontroller.h"
 #include "designunits.h"
+#include "desktoplinks.h"
 #include "dialogs.h"
 #include "filelistcontroller.h"
 #include "filelistview.h"
@@ -199,10 +200,10 @@ void TFormMain::createActions()
     const auto profiles = [this](void (ProfileController::*execute)()) {
         return [this, execute] { (m_profiles->*execute)(); };
     };
-    const auto link = [this](QString (*address)(Language)) {
-        return [this, address] { openUrl(QUrl(address(m_params.language))); };
+    const auto page = [this](auto address) { return [this, address] { m_links->openPage(address); }; };
+    const auto links = [this](void (DesktopLinks::*execute)()) {
+        return [this, execute] { (m_links->*execute)(); };
     };
-    const auto page = [this](QString (*address)()) { return [this, address] { openUrl(QUrl(address())); }; };
     // Esc belongs to the window that has the focus: the tool windows close on their own Esc, and
     // a window-wide Esc here would compete with theirs.
     m_actions = new MainActions(*this, {
@@ -237,7 +238,7 @@ void TFormMain::createActions()
         {"actInvertSelection", Qt::CTRL | Qt::Key_I, -1, Rule::AnyRow,
          files(&FileListController::actInvertSelectionExecute), {QT_TRANSLATE_NOOP("TFormMain", "Invert selection")}},
         {"actGoToHomePage", Qt::Key_F1, 9, Rule::Always,
-         link(&WebLinks::homePage),
+         page(&WebLinks::homePage),
          {QT_TRANSLATE_NOOP("TFormMain", "Home page")}, QT_TRANSLATE_NOOP3("TFormMain", "Home page", "toolbar")},
         {"actAbout", Qt::CTRL | Qt::SHIFT | Qt::Key_F1, 5, Rule::Always,
          tools(&ToolWindowCommands::actAboutExecute),
@@ -267,7 +268,7 @@ void TFormMain::createActions()
         {"actLoadSelectedProfile", {}, -1, Rule::Always,
          profiles(&ProfileController::actLoadSelectedProfileExecute), {QT_TRANSLATE_NOOP("TFormMain", "<- Load")}},
         {"actPSP_Home", {}, -1, Rule::Always,
-         link(&WebLinks::pspHome), {QT_TRANSLATE_NOOP("TFormMain", "PSP - Home page")}},
+         page(&WebLinks::pspHome), {QT_TRANSLATE_NOOP("TFormMain", "PSP - Home page")}},
         {"actPSP_Spec", {}, -1, Rule::Always,
          page(&WebLinks::pspSpec), {QT_TRANSLATE_NOOP("TFormMain", "PSP - Technical specification")}},
         {"actPSP_UsersGuide", {}, -1, Rule::Always,
@@ -280,8 +281,8 @@ void TFormMain::createActions()
          call(&TFormMain::actShowCmdLineExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "FFmpeg command-line parameters...")}},
         {"actExploreOutDir", {}, -1, Rule::OutDirExplorable,
-         call(&TFormMain::actExploreOutDirExecute), {QT_TRANSLATE_NOOP("TFormMain", "Explore...")}},
-        {"actExploreDirectory", {}, -1, Rule::RowSelected, call(&TFormMain::actExploreDirectoryExecute)},
+         links(&DesktopLinks::actExploreOutDirExecute), {QT_TRANSLATE_NOOP("TFormMain", "Explore...")}},
+        {"actExploreDirectory", {}, -1, Rule::RowSelected, links(&DesktopLinks::actExploreDirectoryExecute)},
         {"actRemoveSelected", QKeySequence::Delete, 7, Rule::RowSelected,
          files(&FileListController::actRemoveSelectedExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "Remove selected files from list")}},
@@ -334,6 +335,7 @@ void TFormMain::createPanels()
 
     pnBottom = new TSettingsPanels(central);
     m_settings->attach(*pnBottom);
+    m_links = new DesktopLinks(m_params, *m_settings, *m_model, *lv, *m_dialogs, *this);
     m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_files, *pnBottom);
     column->addWidget(pnBottom);
     setCentralWidget(central);
@@ -346,7 +348,7 @@ void TFormMain::createPanels()
     connect(m_settings, &SettingsBinding::changed, this, &TFormMain::InitControls);
     connect(m_files, &FileListController::changed, this, &TFormMain::InitControls);
     connect(m_profiles, &ProfileController::changed, this, &TFormMain::InitControls);
-    connect(pnBottom, &TSettingsPanels::infoRequested, this, &TFormMain::SpeedButton2Click);
+    connect(pnBottom, &TSettingsPanels::infoRequested, m_links, &DesktopLinks::SpeedButton2Click);
     connect(lv, &FileListView::filesDropped, m_files, &FileListController::WMDropFiles);
     connect(lv, &FileListView::touched, this, &TFormMain::InitControls);
     connect(m_model, &FileListModel::checksChanged, this, &TFormMain::InitControls);
@@ -544,12 +546,6 @@ void TFormMain::showInvalidField()
         pnBottom->showInvalidField(*field);
 }
 
-void TFormMain::openUrl(const QUrl &url)
-{
-    if (!m_dialogs->openUrl(url))
-        m_dialogs->warning(this, cannotOpenText(url));
-}
-
 void TFormMain::actBrowseOutDirExecute()
 {
     const QString current = m_settings->outDir();
@@ -558,24 +554,4 @@ void TFormMain::actBrowseOutDirExecute()
     const QString dir = RemovePathDelimiter(picked);
     if (!picked.isEmpty())
         m_settings->setOutDir(dir.isEmpty() ? QStringLiteral("/") : dir);
-}
-
-void TFormMain::actExploreOutDirExecute()
-{
-    const QString current = m_settings->outDir();
-    openUrl(QUrl::fromLocalFile(dirExists(current) ? current : DefaultOutDir()));
-}
-
-void TFormMain::actExploreDirectoryExecute()
-{
-    const int row = lv->firstSelectedRow();
-    if (row >= 0)
-        openUrl(QUrl::fromLocalFile(m_model->row(row).Directory));
-}
-
-void TFormMain::SpeedButton2Click()
-{
-    const QString help = GetAppDir() + QStringLiteral("/ffmpeg_help.txt");
-    if (QFileInfo(help).isFile())
-        openUrl(QUrl::fromLocalFile(help));
 }

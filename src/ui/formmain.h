@@ -13,6 +13,7 @@
 
 class BatchController;
 class BatchDriver;
+class DesktopLinks;
 class DesktopNotifier;
 class FileListController;
 class FileListModel;
@@ -125,17 +126,12 @@ private:
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
     QString openDirectoryCaption() const;
-    // Hands an address or a folder to the desktop; says so when nothing could open it.
-    void openUrl(const QUrl &url);
 
     void actMinimizeToTrayExecute();
     void actShowHideMainWindowExecute();
     void actShowHideBottomPanelExecute();
     void actShowCmdLineExecute();
     void actBrowseOutDirExecute();
-    void actExploreOutDirExecute();
-    void actExploreDirectoryExecute();
-    void SpeedButton2Click();
 
     TAppParams &m_params;
     Translators &m_translators;
@@ -152,6 +148,7 @@ private:
     BatchController *m_batch = nullptr;
     ToolWindowCommands *m_tools = nullptr;
     WindowSettingsStore *m_store = nullptr;
+    DesktopLinks *m_links = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
