@@ -3,7 +3,7 @@
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "dialogs.h"
-#include "persistence/profiles.h"
+#include "toolwindowcommands.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,48 +11,28 @@
 #include <memory>
 #include <optional>
 
+class BatchController;
+class BatchDriver;
+class DesktopLinks;
+class DesktopNotifier;
+class FileListController;
 class FileListModel;
 class FileListView;
+class MainActions;
+class ProfileController;
 class QAction;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QRadioButton;
 class QSystemTrayIcon;
 class QToolBar;
-
-class BatchDriver;
-class BatchJournal;
-class SleepInhibitor;
-class DesktopNotifier;
-class SleepWhileConvertingGuard;
+class SettingsBinding;
 class SystemActions;
-class TFormAbout;
-class TFormCmdLine;
-class TFormErrors;
-class TFormFileInfo;
-class TFormOptions;
-class TFormProgress;
+class ToolWindowCommands;
+class WindowSettingsStore;
 class TSettingsPanels;
 class Translators;
-class WindowBatchView;
-struct BatchJob;
 
-// The tool windows the main window shows and hides. Each may be absent (nullptr); batches need
-// the progress and errors windows.
-struct TToolWindows
-{
-    TFormProgress *progress = nullptr;
-    TFormFileInfo *fileInfo = nullptr;
-    TFormErrors *errors = nullptr;
-    TFormCmdLine *cmdLine = nullptr;
-    TFormOptions *options = nullptr;
-    TFormAbout *about = nullptr;
-};
-
+// The main window: builds its parts and hands the list, the settings, the profiles and the
+// batches to their controllers; keeps the window's own commands.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -66,15 +46,12 @@ public:
 
     // --- What the batch driver and the tool windows use ---
     FileListModel &fileList() { return *m_model; }
-    FileListView &listView() { return *lv; }
-    TAppParams &appParams() { return m_params; }
     TEncoderSettings encoderSettings() const;
     void setEncoderSettings(const TEncoderSettings &settings);
     TOutputOptions outputOptions() const;
     void setOutputOptions(const TOutputOptions &options);
     // Also builds the batch driver once the progress and errors windows are known. Not during a batch.
     void setToolWindows(const TToolWindows &windows);
-    const TToolWindows &toolWindows() const { return m_tools; }
     // What a batch may do to the program and the computer afterwards. By default the real ones
     // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
     // the default.
@@ -83,7 +60,7 @@ public:
     // tray's balloon or the desktop's notification service. nullptr restores the default.
     void setNotifier(DesktopNotifier *notifier);
     // The driver of this window's batches; nullptr until the progress and errors windows are set.
-    BatchDriver *batchDriver() const { return m_driver.get(); }
+    BatchDriver *batchDriver() const;
     bool converting() const;
     // Closes the window the usual way; during a batch, once the batch has ended. The
     // after-conversion actions end the program through this.
@@ -92,13 +69,13 @@ public:
     // settings and starts it. Called once the window is up.
     void offerUnfinishedBatch();
     // Starting folder of the Add files and script dialogs: the folder of the last file added.
-    QString lastDir() const { return m_lastDir; }
+    QString lastDir() const;
 
     // Locks the window around a batch: toolbar, list, panels and every command. Until
     // EnableAll, InitControls keeps every command disabled.
     void DisableAll();
     void EnableAll();
-    bool isLocked() const { return m_locked; }
+    bool isLocked() const;
 
     // Size and place before any settings file: the design size in the real font, grown to what
     // the panels need, centred on the available part of the screen and fitting in it.
@@ -110,105 +87,17 @@ public:
     void addFiles(const QStringList &paths);
     void InitControls();
     void WMDropFiles(const QList<QUrl> &urls);
-    bool loadFileListFrom(const QString &path);
-    bool saveFileListTo(const QString &path);
-    bool saveProfileTo(const QString &path);
 
     // Every command, in declaration order.
-    const QList<QAction *> &Actions() const { return m_actions; }
-    QAction *action(const QString &name) const;
+    const QList<QAction *> &Actions() const;
 
     // The close sequence (settings file, last-session profile) without closing the window;
     // closeEvent runs it once no batch is running. Runs once.
     void FormClose();
 
-    QAction *actEsc = nullptr;
-    QAction *actConvert = nullptr;
-    QAction *actMinimizeToTray = nullptr;
-    QAction *actExit = nullptr;
-    QAction *actLoadProfile = nullptr;
-    QAction *actSaveProfile = nullptr;
-    QAction *actAddFiles = nullptr;
-    QAction *actRemoveChecked = nullptr;
-    QAction *actLoadFileList = nullptr;
-    QAction *actSaveFileList = nullptr;
-    QAction *actCheckAll = nullptr;
-    QAction *actInvertSelection = nullptr;
-    QAction *actGoToHomePage = nullptr;
-    QAction *actAbout = nullptr;
-    QAction *actShowOptions = nullptr;
-    QAction *actBrowseOutDir = nullptr;
-    QAction *actSaveBAT = nullptr;
-    QAction *actSetDefault = nullptr;
-    QAction *actShowHideMainWindow = nullptr;
-    QAction *actShowHideFormErrors = nullptr;
-    QAction *actShowHideFileInfo = nullptr;
-    QAction *actShowHideBottomPanel = nullptr;
-    QAction *actShowProgressWindow = nullptr;
-    QAction *actLoadSelectedProfile = nullptr;
-    QAction *actPSP_Home = nullptr;
-    QAction *actPSP_Spec = nullptr;
-    QAction *actPSP_UsersGuide = nullptr;
-    QAction *actPSP_CopyingMusic = nullptr;
-    QAction *actPSP_CopyingVideo = nullptr;
-    QAction *actShowCmdLine = nullptr;
-    QAction *actExploreOutDir = nullptr;
-    QAction *actExploreDirectory = nullptr;
-    // Delete in the list: removes the selected rows.
-    QAction *actRemoveSelected = nullptr;
-
-    QToolBar *tbMain = nullptr;
-    FileListView *lv = nullptr;
-    QWidget *pnMid = nullptr;
-    TSettingsPanels *pnBottom = nullptr;
-    QLabel *lblIfOutputExists = nullptr;
-    QComboBox *cbOutputExists = nullptr;
-    QLabel *lblAfterConversion = nullptr;
-    QComboBox *cbAfterConversion = nullptr;
-    QGroupBox *gbOutputDir = nullptr;
-    QRadioButton *rbOutDirIsInDir = nullptr;
-    QRadioButton *rbOutDir = nullptr;
-    QLineEdit *edOutDir = nullptr;
-    QPushButton *btnBrowseOutDir = nullptr;
-    QPushButton *btnExplore = nullptr;
-    QLabel *lblProfile = nullptr;
-    QComboBox *cbProfile = nullptr;
-    QPushButton *btnLoadProfile = nullptr;
-    QPushButton *btnSaveProfile = nullptr;
-    QMenu *popLv = nullptr;
-    QMenu *popTi = nullptr;
-    QSystemTrayIcon *ti = nullptr;
-
 public Q_SLOTS:
-    void actConvertExecute();
-    void actSaveBATExecute();
-    void actShowCmdLineExecute();
-    void actShowHideFileInfoExecute();
-
     void actEscExecute();
-    void actExitExecute();
-    void actMinimizeToTrayExecute();
-    void actShowHideMainWindowExecute();
-    void actShowHideBottomPanelExecute();
-    void actShowHideFormErrorsExecute();
-    void actShowProgressWindowExecute();
-    void actShowOptionsExecute();
-    void actAboutExecute();
-    void actAddFilesExecute();
-    void actRemoveCheckedExecute();
-    void actRemoveSelectedExecute();
-    void actCheckAllExecute();
-    void actInvertSelectionExecute();
-    void actLoadFileListExecute();
-    void actSaveFileListExecute();
-    void actLoadProfileExecute();
-    void actSaveProfileExecute();
-    void actLoadSelectedProfileExecute();
-    void actSetDefaultExecute();
-    void actBrowseOutDirExecute();
-    void actExploreOutDirExecute();
-    void actExploreDirectoryExecute();
-    void SpeedButton2Click();
+    void actShowHideFileInfoExecute();
 
 Q_SIGNALS:
     // The close sequence ran: the program ends.
@@ -230,52 +119,42 @@ private:
     // Size and status columns wide enough for every size text and for every status in both languages.
     void fitListColumns();
     void SetLang();
-    void GetProfiles();
-    void fillOutputLists();
-    BatchJob currentJob() const;
-    // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
-    // `job` replaces the window's settings (a continued batch brings its own).
-    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
-    void rebuildDriver();
+    void setLocked(bool locked);
+    QAction *action(const char *name) const;
     // Takes the user to the field the last value warning was about.
     void showInvalidField();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
-    void showFileInfo(int row, const QString &ffmpegPath);
     QString openDirectoryCaption() const;
-    void setActionEnabled(QAction *action, bool enabled);
-    // Hands an address or a folder to the desktop; says so when nothing could open it.
-    void openUrl(const QString &address);
-    void openUrl(const QUrl &url);
-    // Adds the files that may become rows; the texts for the others are appended to refused.
-    void admitFiles(const QStringList &paths, QStringList &refused);
-    // Reads a list and admits its files; an unreadable list gets an error box and returns false.
-    bool appendFileList(const QString &path, QStringList &refused);
-    void reportRefused(const QStringList &refused);
+
+    void actMinimizeToTrayExecute();
+    void actShowHideMainWindowExecute();
+    void actShowHideBottomPanelExecute();
+    void actShowCmdLineExecute();
+    void actBrowseOutDirExecute();
 
     TAppParams &m_params;
     Translators &m_translators;
     std::unique_ptr<TDialogs> m_dialogs;
     FileListModel *m_model = nullptr;
-    TToolWindows m_tools;
-    QStringList m_resolutions;
     std::unique_ptr<MessageSink> m_messages;
-    std::unique_ptr<SystemActions> m_platformSystem;
-    SystemActions *m_system = nullptr;
-    std::unique_ptr<WindowBatchView> m_view;
-    std::unique_ptr<BatchDriver> m_driver;
-    std::unique_ptr<BatchJournal> m_journal;
-    std::unique_ptr<SleepInhibitor> m_inhibitor;
-    std::unique_ptr<SleepWhileConvertingGuard> m_awake;
-    std::unique_ptr<DesktopNotifier> m_busNotifier;
-    std::unique_ptr<DesktopNotifier> m_trayNotifier;
-    DesktopNotifier *m_notifier = nullptr;
-    QMetaObject::Connection m_abortConnection;
-    bool m_closePending = false;
     std::optional<SettingField> m_invalidField;
-    QList<QAction *> m_actions;
-    QList<TProfileRec> m_profiles;
-    QString m_lastDir;
-    bool m_locked = false;
     bool m_closed = false;
+
+    MainActions *m_actions = nullptr;
+    SettingsBinding *m_settings = nullptr;
+    FileListController *m_files = nullptr;
+    ProfileController *m_profiles = nullptr;
+    BatchController *m_batch = nullptr;
+    ToolWindowCommands *m_tools = nullptr;
+    WindowSettingsStore *m_store = nullptr;
+    DesktopLinks *m_links = nullptr;
+
+    QToolBar *tbMain = nullptr;
+    FileListView *lv = nullptr;
+    QWidget *pnMid = nullptr;
+    TSettingsPanels *pnBottom = nullptr;
+    QMenu *popLv = nullptr;
+    QMenu *popTi = nullptr;
+    QSystemTrayIcon *ti = nullptr;
 };

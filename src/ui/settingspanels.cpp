@@ -382,8 +382,7 @@ void TSettingsPanels::setList(QComboBox *combo, const QStringList &items)
 
 void TSettingsPanels::setValueLists(const TValueLists &lists)
 {
-    const bool previous = UpdatingControls;
-    UpdatingControls = true;
+    const UpdatingControlsScope updating(*this);
     setList(cbOutFormat, lists.outputFormats);
     setList(cbAviVideoBitrate, lists.videoBitrates);
     setList(cbAviVideoFPS, lists.frameRates);
@@ -393,13 +392,11 @@ void TSettingsPanels::setValueLists(const TValueLists &lists)
     setList(cbSizeLimitUnit, lists.sizeLimitUnits);
     setList(cbThumbFormat, lists.thumbFormats);
     setList(cbResolution, lists.resolutions);
-    UpdatingControls = previous;
 }
 
 void TSettingsPanels::setSettings(const TEncoderSettings &s)
 {
-    const bool previous = UpdatingControls;
-    UpdatingControls = true;
+    const UpdatingControlsScope updating(*this);
     const auto pick = [](QComboBox *combo, int index) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
@@ -428,7 +425,6 @@ void TSettingsPanels::setSettings(const TEncoderSettings &s)
         it.value()->setValue(intFieldValue(s, it.key()));
     tbAudioVolume->setValue(s.Volume);
     meParams->setPlainText(s.AdditionalParams.join(QLatin1Char('\n')));
-    UpdatingControls = previous;
 }
 
 TEncoderSettings TSettingsPanels::settings() const

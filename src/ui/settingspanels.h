@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QWidget>
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -138,4 +140,22 @@ private:
 
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
+};
+
+// Raises UpdatingControls for its lifetime and then puts back what was there.
+class UpdatingControlsScope
+{
+public:
+    explicit UpdatingControlsScope(TSettingsPanels &panels)
+        : m_panels(panels)
+        , m_previous(std::exchange(panels.UpdatingControls, true))
+    {
+    }
+    ~UpdatingControlsScope() { m_panels.UpdatingControls = m_previous; }
+    UpdatingControlsScope(const UpdatingControlsScope &) = delete;
+    UpdatingControlsScope &operator=(const UpdatingControlsScope &) = delete;
+
+private:
+    TSettingsPanels &m_panels;
+    bool m_previous;
 };

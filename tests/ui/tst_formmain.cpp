@@ -1,6 +1,7 @@
 #include "designunits.h"
 #include "dialogs.h"
 #include "fakedialogs.h"
+#include "findchild.h"
 #include "filelistview.h"
 #include "formcmdline.h"
 #include "formerrors.h"
@@ -117,14 +118,15 @@ private Q_SLOTS:
             TEncoderSettings s;
             return s;
         }());
-        QVERIFY(!form->pnBottom->isHidden());
-        QCOMPARE(form->cbProfile->count(), 2);
-        QCOMPARE(form->cbProfile->itemText(0), QStringLiteral("The last session settings"));
-        QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Default encoder settings"));
-        QCOMPARE(form->lv->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory), QHeaderView::Stretch);
-        QVERIFY(form->lv->showGrid());
-        QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("100 %"));
-        QCOMPARE(form->ti->toolTip(), QStringLiteral("Quorvex"));
+        QVERIFY(!child<TSettingsPanels>(*form, "pnBottom")->isHidden());
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->count(), 2);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(0), QStringLiteral("The last session settings"));
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Default encoder settings"));
+        QCOMPARE(child<FileListView>(*form, "lv")->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory),
+                 QHeaderView::Stretch);
+        QVERIFY(child<FileListView>(*form, "lv")->showGrid());
+        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("100 %"));
+        QCOMPARE(child<QSystemTrayIcon>(*form, "ti")->toolTip(), QStringLiteral("Quorvex"));
         // Nothing is written before a close.
         QVERIFY(!QFile::exists(m_params.IniFile));
         QVERIFY(!QFile::exists(m_params.LastSessionFile));
@@ -157,7 +159,7 @@ private Q_SLOTS:
             writeText(m_params.IniFile, "[MAIN]\r\nOutputFormat=" + iniValue.toLatin1() + "\r\n");
         auto form = makeForm();
         QCOMPARE(form->encoderSettings().OutputFormat, expected);
-        QCOMPARE(form->pnBottom->cbOutFormat->currentIndex(), expected);
+        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->cbOutFormat->currentIndex(), expected);
     }
 
     void settingsFileValues()
@@ -167,16 +169,16 @@ private Q_SLOTS:
                   "OutDir=/srv/out\r\nlvColumn2=0x64\r\nGridLines=0\r\nLeft=-5000\r\nTop=-1\r\nWidth=700\r\n"
                   "Height=500\r\nLastDir=/definitely/not/here\r\n");
         auto form = makeForm();
-        QVERIFY(form->pnBottom->isHidden());
-        QCOMPARE(form->cbOutputExists->currentIndex(), 0);
-        QCOMPARE(form->cbOutputExists->currentText(), QStringLiteral("Rename file"));
-        QCOMPARE(form->cbAfterConversion->currentIndex(), 2);
-        QVERIFY(form->rbOutDir->isChecked());
-        QVERIFY(!form->rbOutDirIsInDir->isChecked());
-        QCOMPARE(form->edOutDir->text(), QStringLiteral("/srv/out"));
-        QVERIFY(form->edOutDir->isEnabled());
-        QCOMPARE(form->lv->columnWidth(1), 100);
-        QVERIFY(!form->lv->showGrid());
+        QVERIFY(child<TSettingsPanels>(*form, "pnBottom")->isHidden());
+        QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->currentText(), QStringLiteral("Rename file"));
+        QCOMPARE(child<QComboBox>(*form, "cbAfterConversion")->currentIndex(), 2);
+        QVERIFY(child<QRadioButton>(*form, "rbOutDir")->isChecked());
+        QVERIFY(!child<QRadioButton>(*form, "rbOutDirIsInDir")->isChecked());
+        QCOMPARE(child<QLineEdit>(*form, "edOutDir")->text(), QStringLiteral("/srv/out"));
+        QVERIFY(child<QLineEdit>(*form, "edOutDir")->isEnabled());
+        QCOMPARE(child<FileListView>(*form, "lv")->columnWidth(1), 100);
+        QVERIFY(!child<FileListView>(*form, "lv")->showGrid());
         QCOMPARE(form->pos(), QPoint(0, 0));
         // A stored size below the minimum grows to it.
         QCOMPARE(form->size(), QSize(700, 500).expandedTo(form->minimumSize()));
@@ -195,25 +197,25 @@ private Q_SLOTS:
         auto form = makeForm();
         const TEncoderSettings defaults;
         const struct { QComboBox *combo; int expected; } boxes[] = {
-            {form->pnBottom->cbOutFormat, defaults.OutputFormat},
-            {form->pnBottom->cbAudioBitrate, defaults.AudioBitrate},
-            {form->pnBottom->cbAudioSampling, defaults.AudioSampling},
-            {form->pnBottom->cbResolution, defaults.Resolution},
-            {form->pnBottom->cbThumbFormat, defaults.ThumbFormat},
-            {form->cbOutputExists, storedChoice(TOutputOptions().OutputExists)},
-            {form->cbAfterConversion, storedChoice(TOutputOptions().AfterConversion)},
+            {child<TSettingsPanels>(*form, "pnBottom")->cbOutFormat, defaults.OutputFormat},
+            {child<TSettingsPanels>(*form, "pnBottom")->cbAudioBitrate, defaults.AudioBitrate},
+            {child<TSettingsPanels>(*form, "pnBottom")->cbAudioSampling, defaults.AudioSampling},
+            {child<TSettingsPanels>(*form, "pnBottom")->cbResolution, defaults.Resolution},
+            {child<TSettingsPanels>(*form, "pnBottom")->cbThumbFormat, defaults.ThumbFormat},
+            {child<QComboBox>(*form, "cbOutputExists"), storedChoice(TOutputOptions().OutputExists)},
+            {child<QComboBox>(*form, "cbAfterConversion"), storedChoice(TOutputOptions().AfterConversion)},
         };
         for (const auto &box : boxes) {
             QCOMPARE(box.combo->currentIndex(), box.expected);
             QVERIFY(!box.combo->currentText().isEmpty());
         }
-        QCOMPARE(form->pnBottom->cbResolution->count(), 3);
+        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->cbResolution->count(), 3);
     }
 
     void enableRulesOnWidgets()
     {
         auto form = makeForm();
-        TSettingsPanels &p = *form->pnBottom;
+        TSettingsPanels &p = *child<TSettingsPanels>(*form, "pnBottom");
         p.chAudioDontCopy->setChecked(true);
         QVERIFY(!p.cbAudioBitrate->isEnabled());
         QVERIFY(!p.tbAudioVolume->isEnabled());
@@ -251,12 +253,12 @@ private Q_SLOTS:
         QVERIFY(!p.edThumbFramePos->isEnabled());
         QVERIFY(p.chThumb->isEnabled());
 
-        QVERIFY(!form->edOutDir->isEnabled());
-        QVERIFY(!form->actBrowseOutDir->isEnabled());
-        form->rbOutDir->click();
-        QVERIFY(form->edOutDir->isEnabled());
-        QVERIFY(form->actExploreOutDir->isEnabled());
-        QVERIFY(form->btnBrowseOutDir->isEnabled());
+        QVERIFY(!child<QLineEdit>(*form, "edOutDir")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actBrowseOutDir")->isEnabled());
+        child<QRadioButton>(*form, "rbOutDir")->click();
+        QVERIFY(child<QLineEdit>(*form, "edOutDir")->isEnabled());
+        QVERIFY(child<QAction>(*form, "actExploreOutDir")->isEnabled());
+        QVERIFY(child<QPushButton>(*form, "btnBrowseOutDir")->isEnabled());
     }
 
     void settingsRoundTripThroughWidgets()
@@ -276,7 +278,7 @@ private Q_SLOTS:
         s.AdditionalParams = {QStringLiteral("-a 1"), QStringLiteral("-b 2")};
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings(), s);
-        QCOMPARE(form->pnBottom->lblAudioVolume->text(), QStringLiteral("250 %"));
+        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("250 %"));
         s.ThumbFormat = 17; // outside the list: nothing chosen
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings().ThumbFormat, -1);
@@ -285,37 +287,37 @@ private Q_SLOTS:
     void commandStates()
     {
         auto form = makeForm();
-        QVERIFY(!form->actConvert->isEnabled());
-        QVERIFY(!form->actSaveBAT->isEnabled());
-        QVERIFY(!form->actRemoveChecked->isEnabled());
-        QVERIFY(!form->actCheckAll->isEnabled());
-        QVERIFY(!form->actExploreDirectory->isEnabled());
-        QCOMPARE(form->actExploreDirectory->text(), QStringLiteral("Open directory \"\""));
-        QVERIFY(form->actSaveFileList->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actConvert")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actSaveBAT")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actRemoveChecked")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("Open directory \"\""));
+        QVERIFY(child<QAction>(*form, "actSaveFileList")->isEnabled());
 
         const QString a = file(QStringLiteral("one/a.avi"));
         QVERIFY(form->AddToList(a));
-        QVERIFY(form->actConvert->isEnabled());
-        QVERIFY(form->actCheckAll->isEnabled());
-        QVERIFY(!form->actShowHideFileInfo->isEnabled());
-        form->lv->selectRow(0);
+        QVERIFY(child<QAction>(*form, "actConvert")->isEnabled());
+        QVERIFY(child<QAction>(*form, "actCheckAll")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actShowHideFileInfo")->isEnabled());
+        child<FileListView>(*form, "lv")->selectRow(0);
         form->InitControls();
-        QVERIFY(form->actExploreDirectory->isEnabled());
-        QVERIFY(form->actShowHideFileInfo->isEnabled());
-        QCOMPARE(form->actExploreDirectory->text(),
+        QVERIFY(child<QAction>(*form, "actExploreDirectory")->isEnabled());
+        QVERIFY(child<QAction>(*form, "actShowHideFileInfo")->isEnabled());
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(),
                  QStringLiteral("Open directory \"%1\"").arg(m_home->filePath(QStringLiteral("one"))));
-        form->actExploreDirectory->trigger();
+        child<QAction>(*form, "actExploreDirectory")->trigger();
         QCOMPARE(m_dialogs.opened.value(0), QUrl::fromLocalFile(m_home->filePath(QStringLiteral("one"))));
 
         // Unchecking through the model (as the check box does) refreshes at once.
         form->fileList().setData(form->fileList().index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole);
-        QVERIFY(!form->actConvert->isEnabled());
-        QVERIFY(form->actInvertSelection->isEnabled());
-        form->actInvertSelection->trigger();
-        QVERIFY(form->actConvert->isEnabled());
-        form->actRemoveChecked->trigger();
+        QVERIFY(!child<QAction>(*form, "actConvert")->isEnabled());
+        QVERIFY(child<QAction>(*form, "actInvertSelection")->isEnabled());
+        child<QAction>(*form, "actInvertSelection")->trigger();
+        QVERIFY(child<QAction>(*form, "actConvert")->isEnabled());
+        child<QAction>(*form, "actRemoveChecked")->trigger();
         QCOMPARE(form->fileList().count(), 0);
-        QVERIFY(!form->actCheckAll->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
     }
 
     void addFilesCommand()
@@ -323,7 +325,7 @@ private Q_SLOTS:
         auto form = makeForm();
         m_dialogs.filesToOpen = {file(QStringLiteral("x/b.mkv")), file(QStringLiteral("x/notes.txt")),
                                  file(QStringLiteral("x/c.mp4v"))};
-        form->actAddFiles->trigger();
+        child<QAction>(*form, "actAddFiles")->trigger();
         QCOMPARE(form->fileList().count(), 1);
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("b.mkv"));
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("x")));
@@ -335,22 +337,22 @@ private Q_SLOTS:
         form->AddToList(file(QStringLiteral("a.avi")));
         form->DisableAll();
         QVERIFY(form->isLocked());
-        QVERIFY(!form->lv->isEnabled());
-        QVERIFY(!form->pnMid->isEnabled());
-        QVERIFY(!form->pnBottom->pnRight->isEnabled());
+        QVERIFY(!child<FileListView>(*form, "lv")->isEnabled());
+        QVERIFY(!child<QWidget>(*form, "pnMid")->isEnabled());
+        QVERIFY(!child<TSettingsPanels>(*form, "pnBottom")->pnRight->isEnabled());
         // A drop during the batch still reaches the list and refreshes the window.
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
         form->InitControls();
         for (QAction *a : form->Actions())
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        form->actEsc->trigger();
+        child<QAction>(*form, "actEsc")->trigger();
         QCOMPARE(m_dialogs.questions, 0);
         form->EnableAll();
-        QVERIFY(form->actConvert->isEnabled());
-        QVERIFY(form->actAddFiles->isEnabled());
-        QVERIFY(form->lv->isEnabled());
-        QVERIFY(!form->actExploreDirectory->isEnabled());
+        QVERIFY(child<QAction>(*form, "actConvert")->isEnabled());
+        QVERIFY(child<QAction>(*form, "actAddFiles")->isEnabled());
+        QVERIFY(child<FileListView>(*form, "lv")->isEnabled());
+        QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
     }
 
     void escRule()
@@ -392,10 +394,10 @@ private Q_SLOTS:
                       QUrl::fromLocalFile(m_home->filePath(QStringLiteral("d/clips")))});
         // Qt delivers a drop to the widget that accepted the drag's entry.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form->lv->viewport(), &enter);
+        QCoreApplication::sendEvent(child<FileListView>(*form, "lv")->viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form->lv->viewport(), &drop);
+        QCoreApplication::sendEvent(child<FileListView>(*form, "lv")->viewport(), &drop);
         QVERIFY(drop.isAccepted());
 
         FileListModel &m = form->fileList();
@@ -404,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(m.row(1).FileName, QStringLiteral("b.avi"));
         QCOMPARE(m.row(2).FileName, QStringLiteral("c.mkv"));
         QCOMPARE(m.number(2), QStringLiteral("3"));
-        QVERIFY(form->actConvert->isEnabled());
+        QVERIFY(child<QAction>(*form, "actConvert")->isEnabled());
 
         // Dropped on the window itself, an unreadable list is reported and stops the drop.
         QMimeData bad;
@@ -432,7 +434,7 @@ private Q_SLOTS:
         const QString lst = m_home->filePath(QStringLiteral("lists/jobs.lst"));
         writeText(lst, "a.avi\r\n\r\n  \r\nsub/b.mkv\r\n" + missing.toUtf8() + "\r\nnotes.txt\r\n\r\n");
         m_dialogs.filesToOpen = {lst};
-        form->actLoadFileList->trigger();
+        child<QAction>(*form, "actLoadFileList")->trigger();
 
         QCOMPARE(form->fileList().count(), 2);
         QCOMPARE(form->fileList().fullPath(0), a);
@@ -448,7 +450,7 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         m_dialogs.filesToOpen = {QStringLiteral("/dev/zero")};
-        form->actLoadFileList->trigger();
+        child<QAction>(*form, "actLoadFileList")->trigger();
         QCOMPARE(m_dialogs.errors,
                  QStringList{QStringLiteral("Cannot read file list \"/dev/zero\": it is not a regular file.")});
         QCOMPARE(form->fileList().count(), 0);
@@ -505,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(available.contains(form->geometry()));
 
-        TSettingsPanels *panels = form->pnBottom;
+        TSettingsPanels *panels = child<TSettingsPanels>(*form, "pnBottom");
         QVERIFY(!panels->scrollRight->horizontalScrollBar()->isVisible());
         QVERIFY(!panels->scrollRight->verticalScrollBar()->isVisible());
         const QRect visible = panels->rect();
@@ -540,7 +542,7 @@ private Q_SLOTS:
         auto form = makeForm({file(QStringLiteral("a.avi"))});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        FileListView *lv = form->lv;
+        FileListView *lv = child<FileListView>(*form, "lv");
         const auto rightEdge = [lv] {
             return lv->columnViewportPosition(FileListModel::ColStatus) + lv->columnWidth(FileListModel::ColStatus);
         };
@@ -593,40 +595,41 @@ private Q_SLOTS:
             form->AddToList(file(QString::fromLatin1(n)));
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QCOMPARE(form->actExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(child<QAction>(*form, "actExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
         // Space toggles the check mark of every selected row.
         form->fileList().setChecked(2, false);
-        form->lv->setFocus();
-        form->lv->selectionModel()->select(
+        child<FileListView>(*form, "lv")->setFocus();
+        child<FileListView>(*form, "lv")->selectionModel()->select(
             QItemSelection(form->fileList().index(1, 0), form->fileList().index(2, FileListModel::ColStatus)),
             QItemSelectionModel::ClearAndSelect);
-        QTest::keyClick(form->lv, Qt::Key_Space);
+        QTest::keyClick(child<FileListView>(*form, "lv"), Qt::Key_Space);
         QCOMPARE(form->fileList().checkedRows(), (QList<int>{0, 2, 3}));
 
         // Delete in a text field edits the text; in the list it removes the selected rows.
-        form->edOutDir->setEnabled(true);
-        form->edOutDir->setFocus();
-        form->edOutDir->setText(QStringLiteral("/abc"));
-        form->edOutDir->setCursorPosition(0);
-        QTest::keyClick(form->edOutDir, Qt::Key_Delete);
-        QCOMPARE(form->edOutDir->text(), QStringLiteral("abc"));
+        child<QLineEdit>(*form, "edOutDir")->setEnabled(true);
+        child<QLineEdit>(*form, "edOutDir")->setFocus();
+        child<QLineEdit>(*form, "edOutDir")->setText(QStringLiteral("/abc"));
+        child<QLineEdit>(*form, "edOutDir")->setCursorPosition(0);
+        QTest::keyClick(child<QLineEdit>(*form, "edOutDir"), Qt::Key_Delete);
+        QCOMPARE(child<QLineEdit>(*form, "edOutDir")->text(), QStringLiteral("abc"));
         QCOMPARE(form->fileList().count(), 4);
-        form->lv->setFocus();
-        QTest::keyClick(form->lv, Qt::Key_Delete);
+        child<FileListView>(*form, "lv")->setFocus();
+        QTest::keyClick(child<FileListView>(*form, "lv"), Qt::Key_Delete);
         QCOMPARE(form->fileList().count(), 2);
         QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("4.avi"));
         QCOMPARE(form->fileList().number(1), QStringLiteral("2"));
 
         // Tab leaves the list.
-        form->lv->setFocus();
-        QTest::keyClick(form->lv, Qt::Key_Tab);
-        QVERIFY(!form->lv->hasFocus());
+        child<FileListView>(*form, "lv")->setFocus();
+        QTest::keyClick(child<FileListView>(*form, "lv"), Qt::Key_Tab);
+        QVERIFY(!child<FileListView>(*form, "lv")->hasFocus());
 
         // Ctrl+E converts from a text field too.
-        QSignalSpy convert(form->actConvert, &QAction::triggered);
-        for (QWidget *field : QList<QWidget *>{form->edOutDir, form->pnBottom->cbAviVideoBitrate->lineEdit(),
-                               form->pnBottom->edTimeLimitDH}) {
+        QSignalSpy convert(child<QAction>(*form, "actConvert"), &QAction::triggered);
+        TSettingsPanels *panels = child<TSettingsPanels>(*form, "pnBottom");
+        for (QWidget *field : QList<QWidget *>{child<QLineEdit>(*form, "edOutDir"), panels->cbAviVideoBitrate->lineEdit(),
+                                               panels->edTimeLimitDH}) {
             field->setEnabled(true);
             field->setFocus();
             field->installEventFilter(new FieldClaimingCtrlE(field));
@@ -658,8 +661,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.questions, 0);
         // The main window's own Esc still asks.
         QApplication::setActiveWindow(form.get());
-        form->lv->setFocus();
-        QTest::keyClick(form->lv, Qt::Key_Escape);
+        child<FileListView>(*form, "lv")->setFocus();
+        QTest::keyClick(child<FileListView>(*form, "lv"), Qt::Key_Escape);
         QCOMPARE(m_dialogs.questions, 1);
     }
 
@@ -686,14 +689,14 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         m_dialogs.openSucceeds = false;
-        form->actGoToHomePage->trigger();
-        form->actExploreOutDir->setEnabled(true);
-        form->actExploreOutDir->trigger();
+        child<QAction>(*form, "actGoToHomePage")->trigger();
+        child<QAction>(*form, "actExploreOutDir")->setEnabled(true);
+        child<QAction>(*form, "actExploreOutDir")->trigger();
         QCOMPARE(m_dialogs.opened.size(), 2);
         QCOMPARE(m_dialogs.warnings.size(), 2);
         QVERIFY(m_dialogs.warnings.at(0).startsWith(QStringLiteral("Could not open http")));
         m_dialogs.openSucceeds = true;
-        form->actGoToHomePage->trigger();
+        child<QAction>(*form, "actGoToHomePage")->trigger();
         QCOMPARE(m_dialogs.warnings.size(), 2);
     }
 
@@ -713,7 +716,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         auto form = makeForm();
-        QWidget *widget = form->pnBottom->findChild<QWidget *>(field);
+        QWidget *widget = child<TSettingsPanels>(*form, "pnBottom")->findChild<QWidget *>(field);
         QVERIFY(widget);
         auto *edit = qobject_cast<QLineEdit *>(widget);
         if (auto *combo = qobject_cast<QComboBox *>(widget))
@@ -734,9 +737,10 @@ private Q_SLOTS:
         form->resize(900, 700);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->lv->selectRow(0);
-        const QRect target = form->lv->visualRect(form->fileList().index(3, 1));
-        form->lv->exchangeWithRowAt(target.center());
+        FileListView *lv = child<FileListView>(*form, "lv");
+        lv->selectRow(0);
+        const QRect target = lv->visualRect(form->fileList().index(3, 1));
+        lv->exchangeWithRowAt(target.center());
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
         QCOMPARE(form->fileList().row(3).FileName, QStringLiteral("1.avi"));
         QCOMPARE(form->fileList().row(1).FileName, QStringLiteral("2.avi"));
@@ -745,7 +749,7 @@ private Q_SLOTS:
         QVERIFY(form->fileList().isChecked(3));
         QCOMPARE(form->fileList().checkedRows(), (QList<int>{1, 2, 3}));
         // Below the last row nothing happens.
-        form->lv->exchangeWithRowAt(QPoint(5, form->lv->viewport()->height() - 2));
+        lv->exchangeWithRowAt(QPoint(5, lv->viewport()->height() - 2));
         QCOMPARE(form->fileList().row(0).FileName, QStringLiteral("4.avi"));
     }
 
@@ -758,34 +762,34 @@ private Q_SLOTS:
         form->setEncoderSettings(s);
 
         m_dialogs.fileToSave = m_params.ProfilesDir + QStringLiteral("/beta.ini");
-        form->actSaveProfile->trigger();
-        QCOMPARE(form->cbProfile->count(), 4);
-        QCOMPARE(form->cbProfile->currentIndex(), 3);
-        QCOMPARE(form->cbProfile->currentText(), QStringLiteral("beta"));
+        child<QAction>(*form, "actSaveProfile")->trigger();
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->count(), 4);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->currentIndex(), 3);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->currentText(), QStringLiteral("beta"));
 
         const QString outside = m_home->filePath(QStringLiteral("elsewhere/gamma.ini"));
         QDir().mkpath(QFileInfo(outside).absolutePath());
         m_dialogs.fileToSave = outside;
-        form->actSaveProfile->trigger();
+        child<QAction>(*form, "actSaveProfile")->trigger();
         QVERIFY(QFile::exists(outside));
-        QCOMPARE(form->cbProfile->count(), 4);
-        QCOMPARE(form->cbProfile->currentIndex(), 3);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->count(), 4);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->currentIndex(), 3);
 
         m_dialogs.fileToSave = m_params.LastSessionFile;
-        form->actSaveProfile->trigger();
-        QCOMPARE(form->cbProfile->count(), 4);
-        QCOMPARE(form->cbProfile->currentIndex(), 0);
+        child<QAction>(*form, "actSaveProfile")->trigger();
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->count(), 4);
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->currentIndex(), 0);
 
         // Loading a listed profile and the defaults through the profile row.
-        form->actSetDefault->trigger();
+        child<QAction>(*form, "actSetDefault")->trigger();
         QCOMPARE(form->encoderSettings().Volume, 100);
-        QCOMPARE(form->cbProfile->currentIndex(), 1);
-        form->cbProfile->setCurrentIndex(3);
-        form->actLoadSelectedProfile->trigger();
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->currentIndex(), 1);
+        child<QComboBox>(*form, "cbProfile")->setCurrentIndex(3);
+        child<QAction>(*form, "actLoadSelectedProfile")->trigger();
         QCOMPARE(form->encoderSettings().Volume, 150);
 
         m_dialogs.fileToSave = m_home->filePath(QStringLiteral("no/such/folder/x.ini"));
-        form->actSaveProfile->trigger();
+        child<QAction>(*form, "actSaveProfile")->trigger();
         QCOMPARE(m_dialogs.errors.size(), 1);
         QVERIFY(m_dialogs.errors.first().startsWith(QStringLiteral("Unable to write to")));
     }
@@ -804,8 +808,8 @@ private Q_SLOTS:
             o.OutIn = false;
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
-            form->lv->setColumnWidth(4, 323);
-            form->actShowHideBottomPanel->trigger();
+            child<FileListView>(*form, "lv")->setColumnWidth(4, 323);
+            child<QAction>(*form, "actShowHideBottomPanel")->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
             form->show();
             form->close();
@@ -825,8 +829,8 @@ private Q_SLOTS:
         QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Skip);
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
-        QCOMPARE(form->lv->columnWidth(4), 323);
-        QVERIFY(form->pnBottom->isHidden());
+        QCOMPARE(child<FileListView>(*form, "lv")->columnWidth(4), 323);
+        QVERIFY(child<TSettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);
     }
@@ -852,13 +856,14 @@ private Q_SLOTS:
     {
         writeText(m_params.IniFile, "[MAIN]\r\nLanguage=PL\r\n");
         auto form = makeForm();
-        QCOMPARE(form->actConvert->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
-        QCOMPARE(form->actConvert->iconText(), QStringLiteral(" KONWERTUJ "));
-        QCOMPARE(form->actExploreDirectory->text(), QStringLiteral("Otwórz katalog \"\""));
-        QCOMPARE(form->cbOutputExists->itemText(2), QStringLiteral("Pomiń plik"));
-        QCOMPARE(form->cbProfile->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
+        QCOMPARE(child<QAction>(*form, "actConvert")->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
+        QCOMPARE(child<QAction>(*form, "actConvert")->iconText(), QStringLiteral(" KONWERTUJ "));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"\""));
+        QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
+        QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
-        QCOMPARE(form->pnBottom->chThumb->text(), QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
+        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->chThumb->text(),
+                 QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
         QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
         form->addFiles({file(QStringLiteral("pl/notes.txt"))});
@@ -870,8 +875,8 @@ private Q_SLOTS:
     void webLinksByLanguage()
     {
         auto form = makeForm();
-        form->actGoToHomePage->trigger();
-        form->actPSP_Home->trigger();
+        child<QAction>(*form, "actGoToHomePage")->trigger();
+        child<QAction>(*form, "actPSP_Home")->trigger();
         QCOMPARE(m_dialogs.opened.size(), 2);
         QVERIFY(m_dialogs.opened.at(0).path().endsWith(QStringLiteral("/products/quorvex/")));
         QCOMPARE(m_dialogs.opened.at(1).path().endsWith(QStringLiteral("/psp/")), true);

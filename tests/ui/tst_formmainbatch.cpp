@@ -189,8 +189,8 @@ private Q_SLOTS:
     {
         TFormMain &form = makeForm();
         QVERIFY(form.AddToList(m_clip1));
-        QVERIFY(form.actConvert->isEnabled());
-        form.actConvert->trigger();
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
         // The default format with its thumbnail.
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(!m_tools.errors->isVisible());
         QVERIFY(!form.converting());
         QVERIFY(!form.isLocked());
-        QVERIFY(form.actConvert->isEnabled());
-        QVERIFY(form.lv->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
+        QVERIFY(child<FileListView>(form, "lv")->isEnabled());
         QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
     }
 
@@ -241,12 +241,12 @@ private Q_SLOTS:
         s.SizeLimitValue = sizeLimit;
         form.setEncoderSettings(s);
         form.InitControls();
-        form.lv->setFocus();
-        form.actConvert->trigger();
+        child<FileListView>(form, "lv")->setFocus();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.warnings, QStringList{message});
         QVERIFY(outputs().isEmpty());
-        auto *target = form.pnBottom->findChild<QWidget *>(field);
+        auto *target = child<TSettingsPanels>(form, "pnBottom")->findChild<QWidget *>(field);
         QVERIFY(target);
         QVERIFY(target->isEnabled());
         QVERIFY2(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()),
@@ -271,7 +271,7 @@ private Q_SLOTS:
         TEncoderSettings s = form.encoderSettings();
         s.CreateThumb = false;
         form.setEncoderSettings(s);
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QVERIFY2(form.fileList().row(0).Status.startsWith(QStringLiteral("Error (")),
                  qPrintable(form.fileList().row(0).Status));
@@ -281,7 +281,7 @@ private Q_SLOTS:
         // A failed batch does not close the program.
         QCOMPARE(m_system.closeProgramCalls, 0);
         QVERIFY(form.isVisible());
-        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
     void abortFromProgressWindow()
@@ -291,7 +291,7 @@ private Q_SLOTS:
         form.AddToList(m_clip2);
         setAfterConversion(1);
         whenConverting(0, [this] { m_tools.progress->btnAbort->click(); });
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
         QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(m_system.closeProgramCalls, 0);
         QVERIFY(form.isVisible());
         QVERIFY(!outputs().contains(QStringLiteral("two.mp4")));
-        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
     // Two rows at once: each shows its percentage in its row and its line in the progress window,
@@ -320,10 +320,10 @@ private Q_SLOTS:
             runningLines << m_tools.progress->lvRunning->topLevelItemCount();
             for (int row = 0; row < 2; ++row)
                 rowTexts << form.fileList().row(row).Status;
-            trayTips << form.ti->toolTip();
+            trayTips << child<QSystemTrayIcon>(form, "ti")->toolTip();
         });
         watch.start(5);
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
         QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
@@ -337,7 +337,8 @@ private Q_SLOTS:
         // The tray follows the batch, then sums it up.
         QVERIFY(!trayTips.filter(QRegularExpression(QStringLiteral("^Quorvex: converting \\d+ %\n.+ left of the batch$")))
                      .isEmpty());
-        QVERIFY2(form.ti->toolTip().startsWith(QStringLiteral("Quorvex\nSummary: 2 done")), qPrintable(form.ti->toolTip()));
+        const QString tip = child<QSystemTrayIcon>(form, "ti")->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("Quorvex\nSummary: 2 done")), qPrintable(tip));
         QVERIFY2(m_tools.progress->lblStatus->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
                  qPrintable(m_tools.progress->lblStatus->text()));
         QVERIFY(!form.isLocked());
@@ -358,20 +359,20 @@ private Q_SLOTS:
                 if (a->isEnabled())
                     enabledMidBatch << a->objectName();
             }
-            listEnabled = form.lv->isEnabled();
+            listEnabled = child<FileListView>(form, "lv")->isEnabled();
             // Esc is ignored while converting.
             form.actEscExecute();
         });
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QVERIFY(converting);
         QVERIFY2(enabledMidBatch.isEmpty(), qPrintable(enabledMidBatch.join(u' ')));
         QVERIFY(!listEnabled);
         QCOMPARE(m_dialogs.questions, 0);
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
-        QVERIFY(form.actConvert->isEnabled());
-        QVERIFY(form.actSaveBAT->isEnabled());
-        QVERIFY(form.lv->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
+        QVERIFY(child<QAction>(form, "actSaveBAT")->isEnabled());
+        QVERIFY(child<FileListView>(form, "lv")->isEnabled());
     }
 
     void closeDuringBatchAsks_data()
@@ -397,7 +398,7 @@ private Q_SLOTS:
             // The close waits for the batch.
             closedInside = closed.count() > 0 || !form.isVisible();
         });
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.questions, 1);
         QVERIFY(!closedInside);
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QSignalSpy closed(&form, &TFormMain::closed);
         // A script export follows the action too, without running the encoder.
         m_dialogs.fileToSave = m_home->filePath(QStringLiteral("job.bat"));
-        form.actSaveBAT->trigger();
+        child<QAction>(form, "actSaveBAT")->trigger();
 
         QVERIFY(QFile::exists(m_dialogs.fileToSave));
         QCOMPARE(m_system.powerOffCalls, powerOffs);
@@ -462,7 +463,7 @@ private Q_SLOTS:
         form.AddToList(m_clip2);
         form.fileList().setChecked(1, false);
         m_dialogs.fileToSave = m_home->filePath(name);
-        form.actSaveBAT->trigger();
+        child<QAction>(form, "actSaveBAT")->trigger();
 
         // The shell script comes first on Linux.
         QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Shell scripts (*.sh)|*.sh|")));
@@ -478,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
         QVERIFY(!m_tools.progress->isVisible());
         QVERIFY(!form.batchDriver()->state().BatMode);
-        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
     void saveBatCancelledWritesNothing()
@@ -486,7 +487,7 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         m_dialogs.fileToSave.clear();
-        form.actSaveBAT->trigger();
+        child<QAction>(form, "actSaveBAT")->trigger();
         QVERIFY(!m_dialogs.saveFilter.isEmpty());
         QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("*.bat"), QStringLiteral("*.sh")}, QDir::Files),
                  QStringList());
@@ -498,15 +499,15 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         m_dialogs.fileToSave = m_home->filePath(QStringLiteral("missing/folder/job.bat"));
-        form.actSaveBAT->trigger();
+        child<QAction>(form, "actSaveBAT")->trigger();
 
         QCOMPARE(m_dialogs.errors.size(), 1);
         QVERIFY(!m_dialogs.errors.first().isEmpty());
         QVERIFY(!QFile::exists(m_dialogs.fileToSave));
         QVERIFY(!form.converting());
         QVERIFY(!form.batchDriver()->state().BatMode);
-        QVERIFY(form.actConvert->isEnabled());
-        QVERIFY(form.lv->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
+        QVERIFY(child<FileListView>(form, "lv")->isEnabled());
     }
 
     void missingEncoderEndsBatch()
@@ -514,12 +515,12 @@ private Q_SLOTS:
         m_params.FFmpegExe = m_home->filePath(QStringLiteral("no-ffmpeg"));
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.warnings, QStringList({FFmpegNotFoundText(Language::English)}));
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
         QVERIFY(!m_tools.progress->isVisible());
-        QVERIFY(form.actConvert->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
     void encoderThatCannotStartReportsAndUnlocks()
@@ -536,22 +537,22 @@ private Q_SLOTS:
         form.AddToList(m_clip1);
         QSignalSpy closed(&form, &TFormMain::closed);
         setAfterConversion(1);
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.errors.size(), 1);
         QVERIFY2(m_dialogs.errors.first().contains(QStringLiteral("broken-ffmpeg")), qPrintable(m_dialogs.errors.first()));
         // The error left the batch at once: the row keeps its status of that moment.
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Converting"));
         QVERIFY(!form.converting());
-        QVERIFY(form.actConvert->isEnabled());
-        QVERIFY(form.lv->isEnabled());
+        QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
+        QVERIFY(child<FileListView>(form, "lv")->isEnabled());
         QCOMPARE(closed.count(), 0);
     }
 
     void commandLinePreview()
     {
         TFormMain &form = makeForm();
-        form.actShowCmdLine->trigger();
+        child<QAction>(form, "actShowCmdLine")->trigger();
         QVERIFY(m_tools.cmdLine->isVisible());
         const QString text = m_tools.cmdLine->text();
         QVERIFY2(text.startsWith(QStringLiteral("-y -i <input_file> ")), qPrintable(text));
@@ -564,7 +565,7 @@ private Q_SLOTS:
         TEncoderSettings s = form.encoderSettings();
         s.VideoBitrate = QStringLiteral("fast");
         form.setEncoderSettings(s);
-        form.actShowCmdLine->trigger();
+        child<QAction>(form, "actShowCmdLine")->trigger();
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY(m_dialogs.warnings.first().contains(QStringLiteral("fast")));
         QVERIFY(!m_tools.cmdLine->text().contains(QStringLiteral("ERROR")));
@@ -575,14 +576,14 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
-        QItemSelectionModel *selection = form.lv->selectionModel();
+        QItemSelectionModel *selection = child<FileListView>(form, "lv")->selectionModel();
         const auto select = [&](int row) {
             selection->select(form.fileList().index(row, 0),
                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         };
         select(0);
         form.InitControls();
-        form.actShowHideFileInfo->trigger();
+        child<QAction>(form, "actShowHideFileInfo")->trigger();
         QVERIFY(m_tools.fileInfo->isVisible());
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("one.avi"));
         QVERIFY(child<QTableWidget>(*m_tools.fileInfo, "val")->rowCount() >= 2);
@@ -590,10 +591,11 @@ private Q_SLOTS:
         select(1);
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
         QVERIFY(child<QLabel>(*m_tools.fileInfo, "lblDuration")->text().contains(QStringLiteral("00:00:02")));
-        QCOMPARE(form.actExploreDirectory->text(), QStringLiteral("Open directory \"%1\"").arg(m_clips.path()));
+        QCOMPARE(child<QAction>(form, "actExploreDirectory")->text(),
+                 QStringLiteral("Open directory \"%1\"").arg(m_clips.path()));
 
         // Hidden, the window no longer follows.
-        form.actShowHideFileInfo->trigger();
+        child<QAction>(form, "actShowHideFileInfo")->trigger();
         QVERIFY(!m_tools.fileInfo->isVisible());
         select(0);
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
@@ -604,7 +606,7 @@ private Q_SLOTS:
         m_params.FFmpegExe = m_home->filePath(QStringLiteral("no-ffmpeg"));
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
-        form.lv->selectRow(0);
+        child<FileListView>(form, "lv")->selectRow(0);
         form.actShowHideFileInfoExecute();
         QCOMPARE(m_dialogs.warnings, QStringList({FFmpegNotFoundText(Language::English)}));
         QVERIFY(!m_tools.fileInfo->isVisible());
@@ -613,13 +615,13 @@ private Q_SLOTS:
     void optionsAndAboutFromTheirActions()
     {
         TFormMain &form = makeForm();
-        form.actShowOptions->trigger();
+        child<QAction>(form, "actShowOptions")->trigger();
         QVERIFY(m_tools.options->isVisible());
-        form.actShowOptions->trigger();
+        child<QAction>(form, "actShowOptions")->trigger();
         QVERIFY(!m_tools.options->isVisible());
-        form.actAbout->trigger();
+        child<QAction>(form, "actAbout")->trigger();
         QVERIFY(m_tools.about->isVisible());
-        form.actAbout->trigger();
+        child<QAction>(form, "actAbout")->trigger();
         QVERIFY(m_tools.about->isVisible());
     }
 
@@ -627,31 +629,31 @@ private Q_SLOTS:
     {
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
-        form.cbOutputExists->setCurrentIndex(2);
-        form.cbAfterConversion->setCurrentIndex(1);
-        form.actShowOptions->trigger();
+        child<QComboBox>(form, "cbOutputExists")->setCurrentIndex(2);
+        child<QComboBox>(form, "cbAfterConversion")->setCurrentIndex(1);
+        child<QAction>(form, "actShowOptions")->trigger();
         m_tools.options->rbLangPolish->click();
         QCoreApplication::processEvents();
 
         QCOMPARE(m_params.language, Language::Polish);
         const auto pl = [](const char *text) { return QCoreApplication::translate("TFormMain", text); };
         QVERIFY(pl("Convert checked files") != QLatin1String("Convert checked files"));
-        QCOMPARE(form.actConvert->text(), pl("Convert checked files"));
-        QCOMPARE(form.actConvert->iconText(), pl("CONVERT"));
-        QCOMPARE(form.lblProfile->text(), pl("Profile :"));
-        QCOMPARE(form.cbProfile->itemText(0), pl("The last session settings"));
-        QCOMPARE(form.cbOutputExists->currentIndex(), 2);
-        QCOMPARE(form.cbAfterConversion->currentIndex(), 1);
+        QCOMPARE(child<QAction>(form, "actConvert")->text(), pl("Convert checked files"));
+        QCOMPARE(child<QAction>(form, "actConvert")->iconText(), pl("CONVERT"));
+        QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("Profile :"));
+        QCOMPARE(child<QComboBox>(form, "cbProfile")->itemText(0), pl("The last session settings"));
+        QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
+        QCOMPARE(child<QComboBox>(form, "cbAfterConversion")->currentIndex(), 1);
         QCOMPARE(form.fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik Video"));
-        QCOMPARE(form.actShowHideMainWindow->text(), pl("Minimize to tray"));
-        QCOMPARE(form.ti->toolTip(), QStringLiteral("Quorvex"));
+        QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("Minimize to tray"));
+        QCOMPARE(child<QSystemTrayIcon>(form, "ti")->toolTip(), QStringLiteral("Quorvex"));
 
         m_tools.options->rbLangEnglish->click();
         QCoreApplication::processEvents();
-        QCOMPARE(form.actConvert->text(), QStringLiteral("Convert checked files"));
+        QCOMPARE(child<QAction>(form, "actConvert")->text(), QStringLiteral("Convert checked files"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
-        QCOMPARE(form.cbOutputExists->currentIndex(), 2);
+        QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
     }
 
     // Yes continues the batch with its own settings and converts only the row still to do.
@@ -718,7 +720,7 @@ private Q_SLOTS:
         form.setNotifier(&notifier);
         QVERIFY(form.AddToList(m_clip1));
         whenConverting(0, [this, active] { QApplication::setActiveWindow(active ? m_form.get() : nullptr); });
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
         QCOMPARE(QApplication::activeWindow() != nullptr, active);
         if (active) {
             QVERIFY(notifier.sent.isEmpty());
@@ -738,7 +740,7 @@ private Q_SLOTS:
         QVERIFY(form.AddToList(m_clip1));
         bool journalled = false;
         whenConverting(0, [&] { journalled = QFile::exists(m_params.BatchJournalFile); });
-        form.actConvert->trigger();
+        child<QAction>(form, "actConvert")->trigger();
         QVERIFY(journalled);
         QVERIFY(!QFile::exists(m_params.BatchJournalFile));
         form.offerUnfinishedBatch();

@@ -235,8 +235,8 @@ private:
     // Probes the checked rows not started yet, so that the batch's estimate weighs them all.
     void probeAhead();
     void showTimes(const QString &fileTimes);
-    // Batch time and media time done at the first progress report.
-    std::optional<std::pair<double, double>> paceFrom;
+    // Batch time, in seconds, when the first encoder started.
+    std::optional<double> paceFrom;
     void rowTimesEnded(int fileNo);
     void makeThumbnail(RowTask &task);
     void pause() const;
@@ -663,6 +663,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     process->start(ffmpeg, MakeRowArguments(pieces, rules, *task.info, input, work.path()).arguments);
     runs.insert(process.get());
     task.running.start();
+    if (!paceFrom)
+        paceFrom = clock.elapsed() / 1000.0;
     const quint32 code = co_await RunEnded{*process};
     runs.remove(process.get());
 
@@ -732,14 +734,9 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
 void BatchDriver::Batch::showTimes(const QString &fileTimes)
 {
     const double elapsed = clock.elapsed() / 1000.0;
-    // The pace is taken from the first progress report on: what went before (the pause, the
-    // probe, the encoder's start) happens once, and would make every later estimate too long.
-    if (!paceFrom && times.done() > 0)
-        paceFrom = std::pair(elapsed, times.done());
-    const double left = paceFrom && elapsed > paceFrom->first && times.done() > paceFrom->second
-        ? BatchClock::batchRemaining(times.total() - paceFrom->second, times.done() - paceFrom->second,
-                                     elapsed - paceFrom->first)
-        : -1;
+    // The pace is taken from the start of the first encoder on: the wait and the probes before
+    // it happen once, and would make every later estimate too long.
+    const double left = paceFrom ? BatchClock::batchRemaining(times.total(), times.done(), elapsed - *paceFrom) : -1;
     d.m_view.setTimes(fileTimes, times.percent(),
                       texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
 }

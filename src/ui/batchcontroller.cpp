@@ -1,0 +1,194 @@
+#include "batchcontroller.h"
+
+#include "batchendnotice.h"
+#include "dialogs.h"
+#include "formprogress.h"
+#include "settingsbinding.h"
+#include "traynotifier.h"
+#include "unfinishedbatchoffer.h"
+#include "windowbatchview.h"
+
+#include "app/appparams.h"
+#include "engine/batchdriver.h"
+#include "engine/numbercheck.h"
+#include "model/filelistmodel.h"
+#include "persistence/batchjournal.h"
+#include "platform/desktopnotifier.h"
+#include "platform/logindinhibitor.h"
+#include "platform/platformsystemactions.h"
+#include "platform/sleepinhibitor.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+
+#include <utility>
+
+BatchController::BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings,
+                                 MessageSink &messages, TDialogs &dialogs, QWidget &window, QSystemTrayIcon *tray)
+    : QObject(&window)
+    , m_params(params)
+    , m_model(model)
+    , m_settings(settings)
+    , m_messages(messages)
+    , m_dialogs(dialogs)
+    , m_window(window)
+    , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
+    , m_system(m_platformSystem.get())
+    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
+    , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
+    , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
+    , m_busNotifier(std::make_unique<DBusNotifier>())
+    , m_trayNotifier(std::make_unique<TrayNotifier>(tray, *m_busNotifier))
+    , m_tray(tray)
+    , m_notifier(m_trayNotifier.get())
+{
+}
+
+BatchController::~BatchController() = default;
+
+void BatchController::setWindows(TFormProgress *progress, TFormErrors *errors)
+{
+    if (converting())
+        return;
+    m_progress = progress;
+    m_errors = errors;
+    rebuildDriver();
+}
+
+void BatchController::setSystemActions(SystemActions *system)
+{
+    if (converting())
+        return;
+    m_system = system ? system : m_platformSystem.get();
+    rebuildDriver();
+}
+
+void BatchController::setNotifier(DesktopNotifier *notifier)
+{
+    m_notifier = notifier ? notifier : m_trayNotifier.get();
+}
+
+void BatchController::rebuildDriver()
+{
+    disconnect(m_abortConnection);
+    m_driver.reset();
+    m_view.reset();
+    if (!m_progress || !m_errors)
+        return;
+    m_view = std::make_unique<WindowBatchView>(
+        *m_progress, *m_errors, [this](bool locked) { Q_EMIT lockRequested(locked); },
+        [this](const QString &summary) {
+            // Any window of the program, the progress window too, has the user's eyes.
+            BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
+        });
+    m_driver = std::make_unique<BatchDriver>(m_params, m_model, *m_view, m_messages, *m_system, 150);
+    m_view->attach(m_driver->state());
+    m_view->setTray(m_tray);
+    m_driver->addObserver(*m_journal);
+    m_driver->addObserver(*m_awake);
+    m_abortConnection = connect(m_progress, &TFormProgress::abortRequested, this, [this] {
+        if (m_driver)
+            m_driver->requestAbort();
+    });
+}
+
+bool BatchController::converting() const
+{
+    return m_driver && m_driver->state().Converting;
+}
+
+void BatchController::closeProgram()
+{
+    if (converting())
+        m_closePending = true;
+    else
+        m_window.close();
+}
+
+bool BatchController::mayClose()
+{
+    // The running batch still uses the window: stop it, and close once it has ended.
+    if (!converting())
+        return true;
+    if (!m_closePending
+        && m_dialogs.askYesNo(&m_window,
+                              QCoreApplication::translate("TFormMain", "A conversion is running. Stop it and quit?"))) {
+        m_closePending = true;
+        m_driver->requestAbort();
+    }
+    return false;
+}
+
+BatchJob BatchController::currentJob() const
+{
+    BatchJob job;
+    job.settings = m_settings.encoderSettings();
+    job.options = m_settings.outputOptions();
+    job.resolutionList = m_settings.resolutions();
+    job.decimalSeparator = systemDecimalSeparator();
+    job.jobs = m_params.SimultaneousConversions;
+    return job;
+}
+
+void BatchController::offerUnfinishedBatch()
+{
+    if (!m_driver || converting())
+        return;
+    const std::optional<BatchRecord> record = UnfinishedBatchOffer(m_dialogs, &m_window).ask(m_params.BatchJournalFile);
+    if (!record)
+        return;
+    m_model.clear();
+    if (!loadUnfinishedRows(*record, m_model)) {
+        discardUnfinishedBatch(m_params.BatchJournalFile);
+        return;
+    }
+    m_settings.setEncoderSettings(record->job.settings);
+    m_settings.setOutputOptions(record->job.options);
+    Q_EMIT restored();
+    // The batch runs with the encoder it was started with; the program's setting stays.
+    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
+    m_journal->continueWith(*record);
+    runBatch(QString(), &record->job);
+    m_params.FFmpegExe = ffmpeg;
+}
+
+void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
+{
+    if (!m_driver || converting())
+        return;
+    const BatchJob job = given ? *given : currentJob();
+    try {
+        if (scriptFile.isEmpty())
+            m_driver->actConvertExecute(job);
+        else
+            m_driver->actSaveBATExecute(job, scriptFile);
+    } catch (const std::exception &e) {
+        // The driver has unlocked the window on its way out.
+        m_dialogs.error(&m_window, QString::fromUtf8(e.what()));
+    }
+    if (m_closePending) {
+        m_closePending = false;
+        m_window.close();
+        return;
+    }
+    Q_EMIT finished();
+}
+
+void BatchController::actConvertExecute()
+{
+    runBatch();
+}
+
+void BatchController::actSaveBATExecute(const QString &startDir)
+{
+    if (!m_driver || converting())
+        return;
+    const QString file = m_dialogs.saveFile(
+        &m_window, startDir,
+        {QCoreApplication::translate("TFormMain", "Shell scripts (*.sh)|*.sh") + QLatin1Char('|')
+             + QCoreApplication::translate("TFormMain", "Batch files (*.BAT)|*.bat"),
+         QStringLiteral("sh")});
+    if (!file.isEmpty())
+        runBatch(file);
+}

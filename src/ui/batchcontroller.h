@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class BatchDriver;
+class BatchJournal;
+class DesktopNotifier;
+class FileListModel;
+class MessageSink;
+class QSystemTrayIcon;
+class QWidget;
+class SettingsBinding;
+class SleepInhibitor;
+class SleepWhileConvertingGuard;
+class SystemActions;
+class TDialogs;
+class TFormErrors;
+class TFormProgress;
+class WindowBatchView;
+struct BatchJob;
+struct TAppParams;
+
+// The window's batches: the driver (made once the progress and errors windows are known),
+// conversions and scripts, stopping, the close that waits for a batch, the offer to continue
+// an unfinished batch, and the notice of a batch's end.
+class BatchController : public QObject
+{
+    Q_OBJECT
+
+public:
+    BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings, MessageSink &messages,
+                    TDialogs &dialogs, QWidget &window, QSystemTrayIcon *tray);
+    ~BatchController() override;
+
+    // Not during a batch.
+    void setWindows(TFormProgress *progress, TFormErrors *errors);
+    // Not during a batch; nullptr restores the real ones.
+    void setSystemActions(SystemActions *system);
+    // nullptr restores the tray's balloon or the desktop's notification service.
+    void setNotifier(DesktopNotifier *notifier);
+    BatchDriver *driver() const { return m_driver.get(); }
+    bool converting() const;
+
+    // Closes the window; during a batch, once the batch has ended.
+    void closeProgram();
+    // Whether the window may close now. During a batch it asks once whether to stop it, and
+    // a yes closes the window when the batch has ended.
+    bool mayClose();
+    void offerUnfinishedBatch();
+
+    void actConvertExecute();
+    // The script dialog starts in startDir.
+    void actSaveBATExecute(const QString &startDir);
+
+Q_SIGNALS:
+    // A batch locks the window while it runs.
+    void lockRequested(bool locked);
+    // A continued batch replaced the rows and the settings.
+    void restored();
+    // A batch has ended and the window stays.
+    void finished();
+
+private:
+    // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
+    // `job` replaces the window's settings (a continued batch brings its own).
+    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
+    BatchJob currentJob() const;
+    void rebuildDriver();
+
+    TAppParams &m_params;
+    FileListModel &m_model;
+    SettingsBinding &m_settings;
+    MessageSink &m_messages;
+    TDialogs &m_dialogs;
+    QWidget &m_window;
+    TFormProgress *m_progress = nullptr;
+    TFormErrors *m_errors = nullptr;
+    std::unique_ptr<SystemActions> m_platformSystem;
+    SystemActions *m_system = nullptr;
+    std::unique_ptr<WindowBatchView> m_view;
+    std::unique_ptr<BatchDriver> m_driver;
+    std::unique_ptr<BatchJournal> m_journal;
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+    std::unique_ptr<SleepWhileConvertingGuard> m_awake;
+    std::unique_ptr<DesktopNotifier> m_busNotifier;
+    std::unique_ptr<DesktopNotifier> m_trayNotifier;
+    QSystemTrayIcon *m_tray;
+    DesktopNotifier *m_notifier = nullptr;
+    QMetaObject::Connection m_abortConnection;
+    bool m_closePending = false;
+};
