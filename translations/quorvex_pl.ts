@@ -511,7 +511,7 @@
     </message>
 </context>
 <context>
-    <name>TDialogs</name>
+    <name>Dialogs</name>
     <message>
         <source>Could not open %1.
 No program to open it was found.</source>
@@ -760,7 +760,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
 </context>
 <context>
-    <name>TSettingsPanels</name>
+    <name>SettingsPanels</name>
     <message>
         <source>Output file format / Video settings</source>
         <translation>Format wyjściowy / Ustawienia video</translation>
@@ -976,7 +976,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
 </context>
 <context>
-    <name>TSettingsPanels</name>
+    <name>SettingsPanels</name>
     <message>
         <source>Bitrate :</source>
         <translation>Bitrate :</translation>

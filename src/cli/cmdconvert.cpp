@@ -102,9 +102,9 @@ public:
     void setInputFile(const QString &) override {}
     void setOutputFile(const QString &) override {}
     void setStatusText(const QString &) override {}
-    void setStatusColor(std::optional<TColor>) override {}
+    void setStatusColor(std::optional<RgbColor>) override {}
     void setProgress(int) override {}
-    void setProgressColor(TColor) override {}
+    void setProgressColor(RgbColor) override {}
     void setMemo(const QStringList &, int) override {}
     void setAbortCaption(const QString &) override {}
     void setErrorsCaption(const QString &) override {}

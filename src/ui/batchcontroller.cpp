@@ -25,7 +25,7 @@
 #include <utility>
 
 BatchController::BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings,
-                                 MessageSink &messages, TDialogs &dialogs, QWidget &window, QSystemTrayIcon *tray)
+                                 MessageSink &messages, Dialogs &dialogs, QWidget &window, QSystemTrayIcon *tray)
     : QObject(&window)
     , m_params(params)
     , m_model(model)

@@ -14,7 +14,7 @@ class SettingsBinding;
 class SleepInhibitor;
 class SleepWhileConvertingGuard;
 class SystemActions;
-class TDialogs;
+class Dialogs;
 class TFormErrors;
 class TFormProgress;
 class WindowBatchView;
@@ -30,7 +30,7 @@ class BatchController : public QObject
 
 public:
     BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings, MessageSink &messages,
-                    TDialogs &dialogs, QWidget &window, QSystemTrayIcon *tray);
+                    Dialogs &dialogs, QWidget &window, QSystemTrayIcon *tray);
     ~BatchController() override;
 
     // Not during a batch.
@@ -72,7 +72,7 @@ private:
     FileListModel &m_model;
     SettingsBinding &m_settings;
     MessageSink &m_messages;
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget &m_window;
     TFormProgress *m_progress = nullptr;
     TFormErrors *m_errors = nullptr;

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 DesktopLinks::DesktopLinks(TAppParams &params, SettingsBinding &settings, FileListModel &model, FileListView &view,
-                           TDialogs &dialogs, QWidget &window)
+                           Dialogs &dialogs, QWidget &window)
     : QObject(&window)
     , m_params(params)
     , m_settings(settings)

@@ -9,7 +9,7 @@ class FileListModel;
 class FileListView;
 class QWidget;
 class SettingsBinding;
-class TDialogs;
+class Dialogs;
 
 // Hands web pages, folders and the encoder's help file to the desktop; says so when nothing
 // could open one.
@@ -19,7 +19,7 @@ class DesktopLinks : public QObject
 
 public:
     DesktopLinks(TAppParams &params, SettingsBinding &settings, FileListModel &model, FileListView &view,
-                 TDialogs &dialogs, QWidget &window);
+                 Dialogs &dialogs, QWidget &window);
 
     void openUrl(const QUrl &url);
     // A page in the program's language, or one for every language.
@@ -35,6 +35,6 @@ private:
     SettingsBinding &m_settings;
     FileListModel &m_model;
     FileListView &m_view;
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget &m_window;
 };

@@ -20,7 +20,7 @@ int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessag
     QMessageBox box(icon, QStringLiteral("Quorvex"), text, buttons, parent);
     // The title bar shows "Quorvex" and the program's name after it; a box sized for a short text
     // is narrower than that, and the window manager elides the title.
-    const int width = TDialogs::titleWidth(box.windowTitle(), box.style());
+    const int width = Dialogs::titleWidth(box.windowTitle(), box.style());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
     return box.exec();
@@ -28,7 +28,7 @@ int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessag
 
 } // namespace
 
-int TDialogs::titleWidth(const QString &title, const QStyle *style)
+int Dialogs::titleWidth(const QString &title, const QStyle *style)
 {
     QString shown = title;
     const QString program = QGuiApplication::applicationDisplayName();
@@ -42,7 +42,7 @@ int TDialogs::titleWidth(const QString &title, const QStyle *style)
     return QFontMetrics(font).horizontalAdvance(shown) + buttons;
 }
 
-QString TDialogs::qtFilter(const QString &filter)
+QString Dialogs::qtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList result;
@@ -54,17 +54,17 @@ QString TDialogs::qtFilter(const QString &filter)
     return result.join(QStringLiteral(";;"));
 }
 
-bool TQtDialogs::askYesNo(QWidget *parent, const QString &text)
+bool QtDialogs::askYesNo(QWidget *parent, const QString &text)
 {
     return runBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 namespace {
 
-QStringList runFileDialog(QWidget *parent, const QString &dir, const TDialogs::FileFilter &filter,
+QStringList runFileDialog(QWidget *parent, const QString &dir, const Dialogs::FileFilter &filter,
                           QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode)
 {
-    QFileDialog dialog(parent, QString(), dir, TDialogs::qtFilter(filter.filter));
+    QFileDialog dialog(parent, QString(), dir, Dialogs::qtFilter(filter.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     dialog.setDefaultSuffix(filter.defaultSuffix);
@@ -77,32 +77,32 @@ QStringList runFileDialog(QWidget *parent, const QString &dir, const TDialogs::F
 
 } // namespace
 
-QStringList TQtDialogs::openFiles(QWidget *parent, const QString &dir, const FileFilter &filter)
+QStringList QtDialogs::openFiles(QWidget *parent, const QString &dir, const FileFilter &filter)
 {
     return runFileDialog(parent, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
 }
 
-QString TQtDialogs::openFile(QWidget *parent, const QString &dir, const FileFilter &filter)
+QString QtDialogs::openFile(QWidget *parent, const QString &dir, const FileFilter &filter)
 {
     return runFileDialog(parent, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile).value(0);
 }
 
-QString TQtDialogs::saveFile(QWidget *parent, const QString &dir, const FileFilter &filter)
+QString QtDialogs::saveFile(QWidget *parent, const QString &dir, const FileFilter &filter)
 {
     return runFileDialog(parent, dir, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile).value(0);
 }
 
-QString TQtDialogs::pickFolder(const QString &start)
+QString QtDialogs::pickFolder(const QString &start)
 {
     return QFileDialog::getExistingDirectory(nullptr, QString(), start);
 }
 
-void TQtDialogs::error(QWidget *parent, const QString &text)
+void QtDialogs::error(QWidget *parent, const QString &text)
 {
     runBox(QMessageBox::Critical, parent, boxText(text), QMessageBox::Ok);
 }
 
-void TQtDialogs::warning(QWidget *parent, const QString &text)
+void QtDialogs::warning(QWidget *parent, const QString &text)
 {
     runBox(QMessageBox::Warning, parent, boxText(text), QMessageBox::Ok);
 }
@@ -110,17 +110,17 @@ void TQtDialogs::warning(QWidget *parent, const QString &text)
 QString cannotOpenText(const QUrl &url)
 {
     const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
-    return QCoreApplication::translate("TDialogs", "Could not open %1.\nNo program to open it was found.").arg(shown);
+    return QCoreApplication::translate("Dialogs", "Could not open %1.\nNo program to open it was found.").arg(shown);
 }
 
 void openOnDesktop(QWidget *parent, const QUrl &url)
 {
-    TQtDialogs dialogs;
+    QtDialogs dialogs;
     if (!dialogs.openUrl(url))
         dialogs.warning(parent, cannotOpenText(url));
 }
 
-bool TQtDialogs::openUrl(const QUrl &url)
+bool QtDialogs::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }

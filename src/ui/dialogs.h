@@ -13,10 +13,10 @@ class QWidget;
 
 // The window's questions, file pickers and hand-offs to the desktop, behind one seam so that
 // tests can answer them without modal loops.
-class TDialogs
+class Dialogs
 {
 public:
-    virtual ~TDialogs() = default;
+    virtual ~Dialogs() = default;
 
     // A filter in the "Description|*.a;*.b|..." form of the program's texts.
     struct FileFilter
@@ -45,7 +45,7 @@ public:
 };
 
 // Qt's own dialogs and QDesktopServices.
-class TQtDialogs : public TDialogs
+class QtDialogs : public Dialogs
 {
 public:
     bool askYesNo(QWidget *parent, const QString &text) override;
@@ -68,7 +68,7 @@ void openOnDesktop(QWidget *parent, const QUrl &url);
 class DialogMessageSink : public MessageSink
 {
 public:
-    DialogMessageSink(TDialogs &dialogs, QWidget *parent, std::function<void(SettingField)> showField = {})
+    DialogMessageSink(Dialogs &dialogs, QWidget *parent, std::function<void(SettingField)> showField = {})
         : m_dialogs(dialogs), m_parent(parent), m_showField(std::move(showField))
     {
     }
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget *m_parent;
     std::function<void(SettingField)> m_showField;
 };

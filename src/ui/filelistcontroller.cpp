@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-FileListController::FileListController(FileListModel &model, FileListView &view, TDialogs &dialogs, QWidget &window)
+FileListController::FileListController(FileListModel &model, FileListView &view, Dialogs &dialogs, QWidget &window)
     : QObject(&window)
     , m_model(model)
     , m_view(view)
@@ -66,7 +66,7 @@ void FileListController::reportRefused(const QStringList &refused)
 void FileListController::actAddFilesExecute()
 {
     // The patterns come from the list's own admission rule, so whatever is offered is admitted.
-    const TDialogs::FileFilter filter{QCoreApplication::translate("TFormMain", "All supported files")
+    const Dialogs::FileFilter filter{QCoreApplication::translate("TFormMain", "All supported files")
                                           + QLatin1Char('|') + FileListModel::SupportedPatterns(),
                                       QStringLiteral("flv")};
     addFiles(m_dialogs.openFiles(&m_window, m_lastDir, filter));
@@ -151,7 +151,7 @@ bool FileListController::appendFileList(const QString &path, QStringList &refuse
 
 bool FileListController::saveFileListTo(const QString &path)
 {
-    QList<TFileListItem> rows;
+    QList<FileListItem> rows;
     for (int i = 0; i < m_model.count(); ++i)
         rows.append({m_model.row(i).Directory, m_model.row(i).FileName});
     QString error;

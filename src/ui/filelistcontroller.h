@@ -8,7 +8,7 @@
 class FileListModel;
 class FileListView;
 class QWidget;
-class TDialogs;
+class Dialogs;
 
 // The list of files to convert: adding (by dialog, by dropping, from a saved list), removing,
 // checking, and saving the list.
@@ -18,7 +18,7 @@ class FileListController : public QObject
 
 public:
     // Dialogs open over window.
-    FileListController(FileListModel &model, FileListView &view, TDialogs &dialogs, QWidget &window);
+    FileListController(FileListModel &model, FileListView &view, Dialogs &dialogs, QWidget &window);
 
     bool AddToList(const QString &fileName);
     // Adds the files that checkFileForList lets through and names the others in one warning.
@@ -51,7 +51,7 @@ private:
 
     FileListModel &m_model;
     FileListView &m_view;
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget &m_window;
     QString m_lastDir;
 };

@@ -21,7 +21,7 @@ namespace {
 QString askSavePath(QWidget *parent, const QString &dir, const QString &proposed)
 {
     QFileDialog dialog(parent, QString(), dir,
-                       TDialogs::qtFilter(QCoreApplication::translate("TFormErrors", "Log file (*.LOG)|*.log")));
+                       Dialogs::qtFilter(QCoreApplication::translate("TFormErrors", "Log file (*.LOG)|*.log")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("log"));

@@ -57,11 +57,11 @@ bool dirExists(const QString &path)
 } // namespace
 
 TFormMain::TFormMain(TAppParams &params, Translators &translators, const QStringList &startFiles,
-                     std::unique_ptr<TDialogs> dialogs, QWidget *parent)
+                     std::unique_ptr<Dialogs> dialogs, QWidget *parent)
     : QMainWindow(parent)
     , m_params(params)
     , m_translators(translators)
-    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>())
+    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>())
     , m_model(new FileListModel(this))
     , m_messages(std::make_unique<DialogMessageSink>(*m_dialogs, this,
                                                      [this](SettingField field) { m_invalidField = field; }))
@@ -333,7 +333,7 @@ void TFormMain::createPanels()
     m_profiles = new ProfileController(m_params, *m_settings, *m_dialogs, *pnMid, *mid, 2);
     column->addWidget(pnMid);
 
-    pnBottom = new TSettingsPanels(central);
+    pnBottom = new SettingsPanels(central);
     m_settings->attach(*pnBottom);
     m_links = new DesktopLinks(m_params, *m_settings, *m_model, *lv, *m_dialogs, *this);
     m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_files, *pnBottom);
@@ -348,7 +348,7 @@ void TFormMain::createPanels()
     connect(m_settings, &SettingsBinding::changed, this, &TFormMain::InitControls);
     connect(m_files, &FileListController::changed, this, &TFormMain::InitControls);
     connect(m_profiles, &ProfileController::changed, this, &TFormMain::InitControls);
-    connect(pnBottom, &TSettingsPanels::infoRequested, m_links, &DesktopLinks::SpeedButton2Click);
+    connect(pnBottom, &SettingsPanels::infoRequested, m_links, &DesktopLinks::SpeedButton2Click);
     connect(lv, &FileListView::filesDropped, m_files, &FileListController::WMDropFiles);
     connect(lv, &FileListView::touched, this, &TFormMain::InitControls);
     connect(m_model, &FileListModel::checksChanged, this, &TFormMain::InitControls);
@@ -394,7 +394,7 @@ bool TFormMain::converting() const { return m_batch->converting(); }
 void TFormMain::closeProgram() { m_batch->closeProgram(); }
 void TFormMain::offerUnfinishedBatch() { m_batch->offerUnfinishedBatch(); }
 
-void TFormMain::setToolWindows(const TToolWindows &windows)
+void TFormMain::setToolWindows(const ToolWindows &windows)
 {
     if (converting())
         return;
@@ -436,7 +436,7 @@ void TFormMain::InitControls()
     explore->setText(openDirectoryCaption());
     explore->setToolTip(explore->text());
     action("actShowHideMainWindow")->setText(isVisible() ? tr("Minimize to tray") : tr("Show main window"));
-    const TEnableStates states = GetEnableStates(encoderSettings(), outputOptions());
+    const EnableStates states = GetEnableStates(encoderSettings(), outputOptions());
     m_settings->applyEnableStates(states);
     m_actions->apply({lv->firstSelectedRow() >= 0, m_model->GetCheckedCount() > 0, m_model->count() > 0,
                       states.actBrowseOutDir, states.actExploreOutDir});

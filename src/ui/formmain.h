@@ -28,7 +28,7 @@ class SettingsBinding;
 class SystemActions;
 class ToolWindowCommands;
 class WindowSettingsStore;
-class TSettingsPanels;
+class SettingsPanels;
 class Translators;
 
 // The main window: builds its parts and hands the list, the settings, the profiles and the
@@ -41,7 +41,7 @@ public:
     // Runs the start-up sequence. startFiles are the files the program was started with.
     // dialogs defaults to Qt's own.
     TFormMain(TAppParams &params, Translators &translators, const QStringList &startFiles = QStringList(),
-              std::unique_ptr<TDialogs> dialogs = nullptr, QWidget *parent = nullptr);
+              std::unique_ptr<Dialogs> dialogs = nullptr, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // --- What the batch driver and the tool windows use ---
@@ -51,7 +51,7 @@ public:
     TOutputOptions outputOptions() const;
     void setOutputOptions(const TOutputOptions &options);
     // Also builds the batch driver once the progress and errors windows are known. Not during a batch.
-    void setToolWindows(const TToolWindows &windows);
+    void setToolWindows(const ToolWindows &windows);
     // What a batch may do to the program and the computer afterwards. By default the real ones
     // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
     // the default.
@@ -135,7 +135,7 @@ private:
 
     TAppParams &m_params;
     Translators &m_translators;
-    std::unique_ptr<TDialogs> m_dialogs;
+    std::unique_ptr<Dialogs> m_dialogs;
     FileListModel *m_model = nullptr;
     std::unique_ptr<MessageSink> m_messages;
     std::optional<SettingField> m_invalidField;
@@ -153,7 +153,7 @@ private:
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;
     QWidget *pnMid = nullptr;
-    TSettingsPanels *pnBottom = nullptr;
+    SettingsPanels *pnBottom = nullptr;
     QMenu *popLv = nullptr;
     QMenu *popTi = nullptr;
     QSystemTrayIcon *ti = nullptr;

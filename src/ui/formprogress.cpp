@@ -23,7 +23,7 @@
 
 namespace {
 
-QColor toQColor(TColor color)
+QColor toQColor(RgbColor color)
 {
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
@@ -152,7 +152,7 @@ void TFormProgress::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void TFormProgress::SetPbColor(TColor color)
+void TFormProgress::SetPbColor(RgbColor color)
 {
     QPalette p = pbFile->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -160,7 +160,7 @@ void TFormProgress::SetPbColor(TColor color)
     pbFile->setPalette(p);
 }
 
-TColor TFormProgress::pbColor() const
+RgbColor TFormProgress::pbColor() const
 {
     return pbFile->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
 }
@@ -180,7 +180,7 @@ void TFormProgress::setStatusText(const QString &text)
     lblStatus->setText(text);
 }
 
-void TFormProgress::setStatusColor(std::optional<TColor> color)
+void TFormProgress::setStatusColor(std::optional<RgbColor> color)
 {
     QPalette p = Panel1->palette();
     if (color)

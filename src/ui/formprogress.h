@@ -35,14 +35,14 @@ public:
     bool converting() const;
 
     // The bar's colour (0xRRGGBB).
-    void SetPbColor(TColor color);
-    TColor pbColor() const;
+    void SetPbColor(RgbColor color);
+    RgbColor pbColor() const;
 
     void setInputFile(const QString &path);
     void setOutputFile(const QString &path);
     void setStatusText(const QString &text);
     // std::nullopt: the system's window-text colour.
-    void setStatusColor(std::optional<TColor> color);
+    void setStatusColor(std::optional<RgbColor> color);
     void setProgress(int percent);
     // "Abort" during a batch, "Close" after it, as the batch driver words them.
     void setAbortCaption(const QString &caption);

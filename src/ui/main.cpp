@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     TFormMain window(params, translators, startFiles);
 
     // The tool windows live as long as the main window; closing them only hides them.
-    TToolWindows tools;
+    ToolWindows tools;
     tools.about = new TFormAbout(params, &window);
     tools.progress = new TFormProgress(&window);
     tools.options = new TFormOptions(params, translators, &window);

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-ProfileController::ProfileController(TAppParams &params, SettingsBinding &settings, TDialogs &dialogs,
+ProfileController::ProfileController(TAppParams &params, SettingsBinding &settings, Dialogs &dialogs,
                                      QWidget &pnMid, QGridLayout &grid, int row)
     : QObject(&pnMid)
     , m_params(params)

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class SettingsBinding;
-class TDialogs;
+class Dialogs;
 struct TAppParams;
 
 // Encoder settings profiles: the profile list of the middle panel, loading, saving and the
@@ -22,7 +22,7 @@ class ProfileController : public QObject
 
 public:
     // Puts the profile row into the middle panel's grid at row.
-    ProfileController(TAppParams &params, SettingsBinding &settings, TDialogs &dialogs, QWidget &pnMid,
+    ProfileController(TAppParams &params, SettingsBinding &settings, Dialogs &dialogs, QWidget &pnMid,
                       QGridLayout &grid, int row);
 
     // Fills the list: the last session, the defaults, then the profiles folder's files.
@@ -45,7 +45,7 @@ Q_SIGNALS:
 private:
     TAppParams &m_params;
     SettingsBinding &m_settings;
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget &m_pnMid;
     QList<TProfileRec> m_profiles;
     QLabel *lblProfile = nullptr;

@@ -56,10 +56,10 @@ SettingsBinding::SettingsBinding(QWidget &pnMid, QGridLayout &grid)
     connect(rbOutDir, &QRadioButton::clicked, this, &SettingsBinding::changed);
 }
 
-void SettingsBinding::attach(TSettingsPanels &panels)
+void SettingsBinding::attach(SettingsPanels &panels)
 {
     m_panels = &panels;
-    connect(m_panels, &TSettingsPanels::refreshRequested, this, &SettingsBinding::changed);
+    connect(m_panels, &SettingsPanels::refreshRequested, this, &SettingsBinding::changed);
 }
 
 TEncoderSettings SettingsBinding::encoderSettings() const
@@ -96,7 +96,7 @@ void SettingsBinding::setOutputOptions(const TOutputOptions &o)
     edOutDir->setText(o.OutDir);
 }
 
-void SettingsBinding::setValueLists(const TValueLists &lists)
+void SettingsBinding::setValueLists(const ControlValueLists &lists)
 {
     m_panels->setValueLists(lists);
     m_resolutions = lists.resolutions;
@@ -113,7 +113,7 @@ void SettingsBinding::setOutDir(const QString &dir)
     edOutDir->setText(dir);
 }
 
-void SettingsBinding::applyEnableStates(const TEnableStates &states)
+void SettingsBinding::applyEnableStates(const EnableStates &states)
 {
     m_panels->applyEnableStates(states);
     edOutDir->setEnabled(states.edOutDir);

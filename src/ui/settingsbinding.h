@@ -29,19 +29,19 @@ public:
     SettingsBinding(QWidget &pnMid, QGridLayout &grid);
     // The encoder settings' panels. They are made after the middle panel's controls, which
     // keeps Tab going from top to bottom.
-    void attach(TSettingsPanels &panels);
+    void attach(SettingsPanels &panels);
 
     TEncoderSettings encoderSettings() const;
     void setEncoderSettings(const TEncoderSettings &settings);
     TOutputOptions outputOptions() const;
     void setOutputOptions(const TOutputOptions &options);
     // The value lists of the encoder settings (in the current language).
-    void setValueLists(const TValueLists &lists);
+    void setValueLists(const ControlValueLists &lists);
     const QStringList &resolutions() const { return m_resolutions; }
 
     QString outDir() const;
     void setOutDir(const QString &dir);
-    void applyEnableStates(const TEnableStates &states);
+    void applyEnableStates(const EnableStates &states);
     void retranslate();
     // Keeps the panels' guarded handlers quiet while it lives.
     UpdatingControlsScope updating() const;
@@ -56,7 +56,7 @@ Q_SIGNALS:
 private:
     void fillOutputLists();
 
-    TSettingsPanels *m_panels = nullptr;
+    SettingsPanels *m_panels = nullptr;
     QStringList m_resolutions;
     QLabel *lblIfOutputExists = nullptr;
     QComboBox *cbOutputExists = nullptr;

@@ -64,7 +64,7 @@ T *named(T *widget, const char *name)
 
 } // namespace
 
-TSettingsPanels::TSettingsPanels(QWidget *parent)
+SettingsPanels::SettingsPanels(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnBottom"));
@@ -280,17 +280,17 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     rightCol->addWidget(scrollRight, 1);
     row->addWidget(pnRight, 1);
 
-    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
-    connect(cbResolution, &QComboBox::currentIndexChanged, this, &TSettingsPanels::guardedRefresh);
-    connect(chAudioDontCopy, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
-    connect(chSizeLimit, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
-    connect(chTimeLimitDuration, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
-    connect(chTimeLimitStart, &QCheckBox::toggled, this, &TSettingsPanels::guardedRefresh);
-    connect(chThumb, &QCheckBox::toggled, this, &TSettingsPanels::refreshRequested);
-    connect(chThumbOriginalSize, &QCheckBox::toggled, this, &TSettingsPanels::refreshRequested);
+    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
+    connect(cbResolution, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
+    connect(chAudioDontCopy, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(chSizeLimit, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(chTimeLimitDuration, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(chTimeLimitStart, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(chThumb, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
+    connect(chThumbOriginalSize, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
     connect(tbAudioVolume, &QSlider::valueChanged, this,
             [this](int value) { lblAudioVolume->setText(QStringLiteral("%1 %").arg(value)); });
-    connect(SpeedButton2, &QToolButton::clicked, this, &TSettingsPanels::infoRequested);
+    connect(SpeedButton2, &QToolButton::clicked, this, &SettingsPanels::infoRequested);
     connect(cbAviVideoBitrate, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoBitrate, false); });
     connect(cbAviVideoFPS, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoFPS, false); });
     connect(edSizeLimit, &QLineEdit::textEdited, this, [this] { setInvalidMark(edSizeLimit, false); });
@@ -301,7 +301,7 @@ TSettingsPanels::TSettingsPanels(QWidget *parent)
     retranslate();
 }
 
-QSize TSettingsPanels::fullSizeHint() const
+QSize SettingsPanels::fullSizeHint() const
 {
     const int spacing = layout()->spacing();
     const int width = pnLeft->sizeHint().expandedTo(pnLeft->minimumSize()).width()
@@ -310,7 +310,7 @@ QSize TSettingsPanels::fullSizeHint() const
     return {width, neededHeight()};
 }
 
-int TSettingsPanels::neededHeight() const
+int SettingsPanels::neededHeight() const
 {
     const QWidget *inner = scrollRight->widget();
     int right = lblAdvancedSettings->sizeHint().height() + pnRight->layout()->spacing()
@@ -320,28 +320,28 @@ int TSettingsPanels::neededHeight() const
     return std::max({pnLeft->sizeHint().height(), pnAudio->sizeHint().height(), right});
 }
 
-void TSettingsPanels::updateHeight()
+void SettingsPanels::updateHeight()
 {
     const int height = neededHeight();
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }
 
-void TSettingsPanels::resizeEvent(QResizeEvent *event)
+void SettingsPanels::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Width decides whether the advanced groups need a scroll bar below them.
     updateHeight();
 }
 
-void TSettingsPanels::changeEvent(QEvent *event)
+void SettingsPanels::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         updateHeight();
 }
 
-QSpinBox *TSettingsPanels::makeSpin(IntField field, const char *name)
+QSpinBox *SettingsPanels::makeSpin(IntField field, const char *name)
 {
     auto *spin = named(new QSpinBox(this), name);
     const IntRange range = intRange(field);
@@ -351,7 +351,7 @@ QSpinBox *TSettingsPanels::makeSpin(IntField field, const char *name)
     return spin;
 }
 
-QLabel *TSettingsPanels::editLabel(QSpinBox *spin)
+QLabel *SettingsPanels::editLabel(QSpinBox *spin)
 {
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("lbl_") + spin->objectName());
@@ -360,13 +360,13 @@ QLabel *TSettingsPanels::editLabel(QSpinBox *spin)
     return label;
 }
 
-void TSettingsPanels::guardedRefresh()
+void SettingsPanels::guardedRefresh()
 {
     if (!UpdatingControls)
         Q_EMIT refreshRequested();
 }
 
-void TSettingsPanels::setList(QComboBox *combo, const QStringList &items)
+void SettingsPanels::setList(QComboBox *combo, const QStringList &items)
 {
     const int current = combo->currentIndex();
     const QString text = combo->currentText();
@@ -380,7 +380,7 @@ void TSettingsPanels::setList(QComboBox *combo, const QStringList &items)
     }
 }
 
-void TSettingsPanels::setValueLists(const TValueLists &lists)
+void SettingsPanels::setValueLists(const ControlValueLists &lists)
 {
     const UpdatingControlsScope updating(*this);
     setList(cbOutFormat, lists.outputFormats);
@@ -394,7 +394,7 @@ void TSettingsPanels::setValueLists(const TValueLists &lists)
     setList(cbResolution, lists.resolutions);
 }
 
-void TSettingsPanels::setSettings(const TEncoderSettings &s)
+void SettingsPanels::setSettings(const TEncoderSettings &s)
 {
     const UpdatingControlsScope updating(*this);
     const auto pick = [](QComboBox *combo, int index) {
@@ -427,7 +427,7 @@ void TSettingsPanels::setSettings(const TEncoderSettings &s)
     meParams->setPlainText(s.AdditionalParams.join(QLatin1Char('\n')));
 }
 
-TEncoderSettings TSettingsPanels::settings() const
+TEncoderSettings SettingsPanels::settings() const
 {
     TEncoderSettings s;
     s.OutputFormat = cbOutFormat->currentIndex();
@@ -455,7 +455,7 @@ TEncoderSettings TSettingsPanels::settings() const
     return s;
 }
 
-void TSettingsPanels::applyEnableStates(const TEnableStates &e)
+void SettingsPanels::applyEnableStates(const EnableStates &e)
 {
     const auto set = [](std::initializer_list<QWidget *> widgets, bool enabled) {
         for (QWidget *w : widgets)
@@ -488,7 +488,7 @@ void TSettingsPanels::applyEnableStates(const TEnableStates &e)
     lblThumbX->setEnabled(e.thumbSize);
 }
 
-void TSettingsPanels::retranslate()
+void SettingsPanels::retranslate()
 {
     lblOutputFormat->setText(tr("Output file format / Video settings"));
     gbOutputFormat->setTitle(tr("Output format"));
@@ -534,7 +534,7 @@ void TSettingsPanels::retranslate()
     updateHeight();
 }
 
-QWidget *TSettingsPanels::fieldWidget(SettingField field) const
+QWidget *SettingsPanels::fieldWidget(SettingField field) const
 {
     switch (field) {
     case SettingField::VideoBitrate:
@@ -547,7 +547,7 @@ QWidget *TSettingsPanels::fieldWidget(SettingField field) const
     return nullptr;
 }
 
-void TSettingsPanels::setInvalidMark(QWidget *field, bool invalid)
+void SettingsPanels::setInvalidMark(QWidget *field, bool invalid)
 {
     if (isMarkedInvalid(field) == invalid)
         return;
@@ -557,12 +557,12 @@ void TSettingsPanels::setInvalidMark(QWidget *field, bool invalid)
                                  : QString());
 }
 
-bool TSettingsPanels::isMarkedInvalid(const QWidget *field)
+bool SettingsPanels::isMarkedInvalid(const QWidget *field)
 {
     return field->property(InvalidProperty).toBool();
 }
 
-void TSettingsPanels::showInvalidField(SettingField field)
+void SettingsPanels::showInvalidField(SettingField field)
 {
     QWidget *widget = fieldWidget(field);
     if (!widget)

@@ -23,20 +23,20 @@ class QToolButton;
 
 // The bottom panel: three columns of encoder settings bound to TEncoderSettings.
 // The spin boxes stand for the edit-with-arrows pairs (edXxx with udXxx).
-class TSettingsPanels : public QWidget
+class SettingsPanels : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TSettingsPanels(QWidget *parent = nullptr);
+    explicit SettingsPanels(QWidget *parent = nullptr);
 
     // Fills the value lists (in the current language), keeping the chosen positions.
-    void setValueLists(const TValueLists &lists);
+    void setValueLists(const ControlValueLists &lists);
     // Writes the record into the controls with UpdatingControls raised.
     void setSettings(const TEncoderSettings &settings);
     // Reads the controls back into a record.
     TEncoderSettings settings() const;
-    void applyEnableStates(const TEnableStates &states);
+    void applyEnableStates(const EnableStates &states);
     void retranslate();
     // Frames the field red and gives it the focus with its text selected; the frame goes when
     // the text is edited.
@@ -146,7 +146,7 @@ private:
 class UpdatingControlsScope
 {
 public:
-    explicit UpdatingControlsScope(TSettingsPanels &panels)
+    explicit UpdatingControlsScope(SettingsPanels &panels)
         : m_panels(panels)
         , m_previous(std::exchange(panels.UpdatingControls, true))
     {
@@ -156,6 +156,6 @@ public:
     UpdatingControlsScope &operator=(const UpdatingControlsScope &) = delete;
 
 private:
-    TSettingsPanels &m_panels;
+    SettingsPanels &m_panels;
     bool m_previous;
 };

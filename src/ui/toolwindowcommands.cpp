@@ -16,7 +16,7 @@
 #include "model/filelistmodel.h"
 
 ToolWindowCommands::ToolWindowCommands(TAppParams &params, FileListModel &model, FileListView &view,
-                                       TDialogs &dialogs, QWidget &window)
+                                       Dialogs &dialogs, QWidget &window)
     : QObject(&window)
     , m_params(params)
     , m_model(model)

@@ -5,7 +5,7 @@
 class FileListModel;
 class FileListView;
 class QWidget;
-class TDialogs;
+class Dialogs;
 class TFormAbout;
 class TFormCmdLine;
 class TFormErrors;
@@ -16,7 +16,7 @@ struct TAppParams;
 
 // The tool windows the main window shows and hides. Each may be absent (nullptr); batches need
 // the progress and errors windows.
-struct TToolWindows
+struct ToolWindows
 {
     TFormProgress *progress = nullptr;
     TFormFileInfo *fileInfo = nullptr;
@@ -33,11 +33,11 @@ class ToolWindowCommands : public QObject
 
 public:
     // Dialogs open over window; the file info window shows the list's selected row.
-    ToolWindowCommands(TAppParams &params, FileListModel &model, FileListView &view, TDialogs &dialogs,
+    ToolWindowCommands(TAppParams &params, FileListModel &model, FileListView &view, Dialogs &dialogs,
                        QWidget &window);
 
-    const TToolWindows &windows() const { return m_tools; }
-    void setWindows(const TToolWindows &windows) { m_tools = windows; }
+    const ToolWindows &windows() const { return m_tools; }
+    void setWindows(const ToolWindows &windows) { m_tools = windows; }
 
     // Closes the progress window when it is shown; false when it is not.
     bool closeProgress();
@@ -63,7 +63,7 @@ private:
     TAppParams &m_params;
     FileListModel &m_model;
     FileListView &m_view;
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget &m_window;
-    TToolWindows m_tools;
+    ToolWindows m_tools;
 };

@@ -8,7 +8,7 @@
 #include <optional>
 
 class QWidget;
-class TDialogs;
+class Dialogs;
 
 // At start: a batch that the program did not finish (killed, crashed, power failure) is offered
 // for continuing. A yes hands its record over; a no, or a journal that cannot be read, removes it.
@@ -17,11 +17,11 @@ class UnfinishedBatchOffer
     Q_DECLARE_TR_FUNCTIONS(UnfinishedBatchOffer)
 
 public:
-    UnfinishedBatchOffer(TDialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
+    UnfinishedBatchOffer(Dialogs &dialogs, QWidget *parent) : m_dialogs(dialogs), m_parent(parent) {}
 
     std::optional<BatchRecord> ask(const QString &journalPath);
 
 private:
-    TDialogs &m_dialogs;
+    Dialogs &m_dialogs;
     QWidget *m_parent;
 };

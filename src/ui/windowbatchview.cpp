@@ -62,7 +62,7 @@ void WindowBatchView::setStatusText(const QString &text)
     m_progress.setStatusText(text);
 }
 
-void WindowBatchView::setStatusColor(std::optional<TColor> color)
+void WindowBatchView::setStatusColor(std::optional<RgbColor> color)
 {
     m_progress.setStatusColor(color);
 }
@@ -72,7 +72,7 @@ void WindowBatchView::setProgress(int percent)
     m_progress.setProgress(percent);
 }
 
-void WindowBatchView::setProgressColor(TColor color)
+void WindowBatchView::setProgressColor(RgbColor color)
 {
     m_progress.SetPbColor(color);
 }

@@ -33,9 +33,9 @@ public:
     void setInputFile(const QString &path) override;
     void setOutputFile(const QString &path) override;
     void setStatusText(const QString &text) override;
-    void setStatusColor(std::optional<TColor> color) override;
+    void setStatusColor(std::optional<RgbColor> color) override;
     void setProgress(int percent) override;
-    void setProgressColor(TColor color) override;
+    void setProgressColor(RgbColor color) override;
     void setMemo(const QStringList &lines, int unchangedLines) override;
     void setAbortCaption(const QString &caption) override;
     void setErrorsCaption(const QString &caption) override;

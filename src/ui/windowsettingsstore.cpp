@@ -21,9 +21,9 @@ WindowSettingsStore::WindowSettingsStore(TAppParams &params, QWidget &window, Fi
 {
 }
 
-TProgramSettings WindowSettingsStore::current() const
+ProgramSettings WindowSettingsStore::current() const
 {
-    TProgramSettings ps;
+    ProgramSettings ps;
     ps.language = m_params.language;
     ps.FFmpegExe = m_params.FFmpegExe;
     ps.SimultaneousConversions = m_params.SimultaneousConversions;
@@ -41,7 +41,7 @@ TProgramSettings WindowSettingsStore::current() const
 
 void WindowSettingsStore::load(const QRect &screen)
 {
-    TProgramSettings ps = current();
+    ProgramSettings ps = current();
     LoadSettingsFromIni(m_params.IniFile, ps, screen);
 
     m_params.language = ps.language;
@@ -66,7 +66,7 @@ void WindowSettingsStore::load(const QRect &screen)
 
 void WindowSettingsStore::save() const
 {
-    TProgramSettings ps = current();
+    ProgramSettings ps = current();
     ps.BottomPanelVisible = !m_bottomPanel.isHidden();
     SaveSettingsToIni(ps, m_params.IniFile);
 }

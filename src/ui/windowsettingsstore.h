@@ -8,7 +8,7 @@ class FileListView;
 class QWidget;
 class SettingsBinding;
 struct TAppParams;
-struct TProgramSettings;
+struct ProgramSettings;
 
 // The program settings file: the language and the encoder, the window's size and place, the
 // list's columns, the output options and format, the last folder and whether the bottom panel
@@ -27,7 +27,7 @@ public:
 
 private:
     // The settings as the window shows them now.
-    TProgramSettings current() const;
+    ProgramSettings current() const;
 
     TAppParams &m_params;
     QWidget &m_window;

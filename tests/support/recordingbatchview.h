@@ -18,13 +18,13 @@ public:
     void setInputFile(const QString &path) override { inputFile = path; record(QStringLiteral("input ") + path); }
     void setOutputFile(const QString &path) override { outputFile = path; record(QStringLiteral("output ") + path); }
     void setStatusText(const QString &text) override { statusText = text; record(QStringLiteral("status ") + text); }
-    void setStatusColor(std::optional<TColor> color) override
+    void setStatusColor(std::optional<RgbColor> color) override
     {
         statusColor = color;
         record(color ? QStringLiteral("color %1").arg(*color, 6, 16, QLatin1Char('0')) : QStringLiteral("color default"));
     }
     void setProgress(int percent) override { progress = percent; record(QStringLiteral("progress %1").arg(percent)); }
-    void setProgressColor(TColor color) override { progressColor = color; }
+    void setProgressColor(RgbColor color) override { progressColor = color; }
     void setMemo(const QStringList &lines, int) override { memo = lines; }
     void setAbortCaption(const QString &caption) override
     {
@@ -67,9 +67,9 @@ public:
     QString inputFile;
     QString outputFile;
     QString statusText;
-    std::optional<TColor> statusColor;
+    std::optional<RgbColor> statusColor;
     int progress = -1;
-    TColor progressColor = 0;
+    RgbColor progressColor = 0;
     QStringList memo;
     QString abortCaption;
     QString errorsCaption;

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 // Answers the main window's questions and records what it shows or hands to the desktop.
-class FakeDialogs : public TDialogs
+class FakeDialogs : public Dialogs
 {
 public:
     struct State

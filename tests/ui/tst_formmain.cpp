@@ -118,14 +118,14 @@ private Q_SLOTS:
             TEncoderSettings s;
             return s;
         }());
-        QVERIFY(!child<TSettingsPanels>(*form, "pnBottom")->isHidden());
+        QVERIFY(!child<SettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->count(), 2);
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(0), QStringLiteral("The last session settings"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Default encoder settings"));
         QCOMPARE(child<FileListView>(*form, "lv")->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory),
                  QHeaderView::Stretch);
         QVERIFY(child<FileListView>(*form, "lv")->showGrid());
-        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("100 %"));
+        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("100 %"));
         QCOMPARE(child<QSystemTrayIcon>(*form, "ti")->toolTip(), QStringLiteral("Quorvex"));
         // Nothing is written before a close.
         QVERIFY(!QFile::exists(m_params.IniFile));
@@ -159,7 +159,7 @@ private Q_SLOTS:
             writeText(m_params.IniFile, "[MAIN]\r\nOutputFormat=" + iniValue.toLatin1() + "\r\n");
         auto form = makeForm();
         QCOMPARE(form->encoderSettings().OutputFormat, expected);
-        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->cbOutFormat->currentIndex(), expected);
+        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->cbOutFormat->currentIndex(), expected);
     }
 
     void settingsFileValues()
@@ -169,7 +169,7 @@ private Q_SLOTS:
                   "OutDir=/srv/out\r\nlvColumn2=0x64\r\nGridLines=0\r\nLeft=-5000\r\nTop=-1\r\nWidth=700\r\n"
                   "Height=500\r\nLastDir=/definitely/not/here\r\n");
         auto form = makeForm();
-        QVERIFY(child<TSettingsPanels>(*form, "pnBottom")->isHidden());
+        QVERIFY(child<SettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->currentIndex(), 0);
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->currentText(), QStringLiteral("Rename file"));
         QCOMPARE(child<QComboBox>(*form, "cbAfterConversion")->currentIndex(), 2);
@@ -197,11 +197,11 @@ private Q_SLOTS:
         auto form = makeForm();
         const TEncoderSettings defaults;
         const struct { QComboBox *combo; int expected; } boxes[] = {
-            {child<TSettingsPanels>(*form, "pnBottom")->cbOutFormat, defaults.OutputFormat},
-            {child<TSettingsPanels>(*form, "pnBottom")->cbAudioBitrate, defaults.AudioBitrate},
-            {child<TSettingsPanels>(*form, "pnBottom")->cbAudioSampling, defaults.AudioSampling},
-            {child<TSettingsPanels>(*form, "pnBottom")->cbResolution, defaults.Resolution},
-            {child<TSettingsPanels>(*form, "pnBottom")->cbThumbFormat, defaults.ThumbFormat},
+            {child<SettingsPanels>(*form, "pnBottom")->cbOutFormat, defaults.OutputFormat},
+            {child<SettingsPanels>(*form, "pnBottom")->cbAudioBitrate, defaults.AudioBitrate},
+            {child<SettingsPanels>(*form, "pnBottom")->cbAudioSampling, defaults.AudioSampling},
+            {child<SettingsPanels>(*form, "pnBottom")->cbResolution, defaults.Resolution},
+            {child<SettingsPanels>(*form, "pnBottom")->cbThumbFormat, defaults.ThumbFormat},
             {child<QComboBox>(*form, "cbOutputExists"), storedChoice(TOutputOptions().OutputExists)},
             {child<QComboBox>(*form, "cbAfterConversion"), storedChoice(TOutputOptions().AfterConversion)},
         };
@@ -209,13 +209,13 @@ private Q_SLOTS:
             QCOMPARE(box.combo->currentIndex(), box.expected);
             QVERIFY(!box.combo->currentText().isEmpty());
         }
-        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->cbResolution->count(), 3);
+        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->cbResolution->count(), 3);
     }
 
     void enableRulesOnWidgets()
     {
         auto form = makeForm();
-        TSettingsPanels &p = *child<TSettingsPanels>(*form, "pnBottom");
+        SettingsPanels &p = *child<SettingsPanels>(*form, "pnBottom");
         p.chAudioDontCopy->setChecked(true);
         QVERIFY(!p.cbAudioBitrate->isEnabled());
         QVERIFY(!p.tbAudioVolume->isEnabled());
@@ -278,7 +278,7 @@ private Q_SLOTS:
         s.AdditionalParams = {QStringLiteral("-a 1"), QStringLiteral("-b 2")};
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings(), s);
-        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("250 %"));
+        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("250 %"));
         s.ThumbFormat = 17; // outside the list: nothing chosen
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings().ThumbFormat, -1);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(form->isLocked());
         QVERIFY(!child<FileListView>(*form, "lv")->isEnabled());
         QVERIFY(!child<QWidget>(*form, "pnMid")->isEnabled());
-        QVERIFY(!child<TSettingsPanels>(*form, "pnBottom")->pnRight->isEnabled());
+        QVERIFY(!child<SettingsPanels>(*form, "pnBottom")->pnRight->isEnabled());
         // A drop during the batch still reaches the list and refreshes the window.
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
@@ -359,7 +359,7 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         TFormProgress progress;
-        TToolWindows tools;
+        ToolWindows tools;
         tools.progress = &progress;
         form->setToolWindows(tools);
         form->show();
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(available.contains(form->geometry()));
 
-        TSettingsPanels *panels = child<TSettingsPanels>(*form, "pnBottom");
+        SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
         QVERIFY(!panels->scrollRight->horizontalScrollBar()->isVisible());
         QVERIFY(!panels->scrollRight->verticalScrollBar()->isVisible());
         const QRect visible = panels->rect();
@@ -627,7 +627,7 @@ private Q_SLOTS:
 
         // Ctrl+E converts from a text field too.
         QSignalSpy convert(child<QAction>(*form, "actConvert"), &QAction::triggered);
-        TSettingsPanels *panels = child<TSettingsPanels>(*form, "pnBottom");
+        SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
         for (QWidget *field : QList<QWidget *>{child<QLineEdit>(*form, "edOutDir"), panels->cbAviVideoBitrate->lineEdit(),
                                                panels->edTimeLimitDH}) {
             field->setEnabled(true);
@@ -641,7 +641,7 @@ private Q_SLOTS:
     void escClosesToolWindows()
     {
         auto form = makeForm();
-        TToolWindows tools;
+        ToolWindows tools;
         tools.progress = new TFormProgress(form.get());
         tools.errors = new TFormErrors(form.get());
         tools.fileInfo = new TFormFileInfo(form.get());
@@ -670,14 +670,14 @@ private Q_SLOTS:
     {
         const QString program = QGuiApplication::applicationDisplayName();
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
-        TQtDialogs dialogs;
+        QtDialogs dialogs;
         int width = 0;
         int wanted = -1;
         QTimer::singleShot(0, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             width = box->width();
-            wanted = TDialogs::titleWidth(box->windowTitle(), box->style());
+            wanted = Dialogs::titleWidth(box->windowTitle(), box->style());
             box->done(0);
         });
         dialogs.warning(nullptr, QStringLiteral("Short."));
@@ -716,7 +716,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         auto form = makeForm();
-        QWidget *widget = child<TSettingsPanels>(*form, "pnBottom")->findChild<QWidget *>(field);
+        QWidget *widget = child<SettingsPanels>(*form, "pnBottom")->findChild<QWidget *>(field);
         QVERIFY(widget);
         auto *edit = qobject_cast<QLineEdit *>(widget);
         if (auto *combo = qobject_cast<QComboBox *>(widget))
@@ -830,7 +830,7 @@ private Q_SLOTS:
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
         QCOMPARE(child<FileListView>(*form, "lv")->columnWidth(4), 323);
-        QVERIFY(child<TSettingsPanels>(*form, "pnBottom")->isHidden());
+        QVERIFY(child<SettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);
     }
@@ -862,7 +862,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
-        QCOMPARE(child<TSettingsPanels>(*form, "pnBottom")->chThumb->text(),
+        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->chThumb->text(),
                  QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
         QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));

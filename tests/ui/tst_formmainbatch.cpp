@@ -87,7 +87,7 @@ private:
     FakeDialogs::State m_dialogs;
     TestSystemActions m_system;
     std::unique_ptr<TFormMain> m_form;
-    TToolWindows m_tools;
+    ToolWindows m_tools;
 
     TFormMain &makeForm()
     {
@@ -246,15 +246,15 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.warnings, QStringList{message});
         QVERIFY(outputs().isEmpty());
-        auto *target = child<TSettingsPanels>(form, "pnBottom")->findChild<QWidget *>(field);
+        auto *target = child<SettingsPanels>(form, "pnBottom")->findChild<QWidget *>(field);
         QVERIFY(target);
         QVERIFY(target->isEnabled());
         QVERIFY2(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()),
                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
-        QVERIFY(TSettingsPanels::isMarkedInvalid(target));
+        QVERIFY(SettingsPanels::isMarkedInvalid(target));
         // Typing a new value takes the mark away.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
-        QVERIFY(!TSettingsPanels::isMarkedInvalid(target));
+        QVERIFY(!SettingsPanels::isMarkedInvalid(target));
     }
 
     void failingInputOpensErrorsWindow()

@@ -160,11 +160,11 @@ private Q_SLOTS:
 
         QCOMPARE(window.pbColor(), TAppParams().ProgressColor);
         window.SetPbColor(0x123456);
-        QCOMPARE(window.pbColor(), TColor(0x123456));
+        QCOMPARE(window.pbColor(), RgbColor(0x123456));
         QCOMPARE(window.pbFile->palette().color(QPalette::Highlight), QColor(0x12, 0x34, 0x56));
 
         const QColor normal = window.lblStatus->palette().color(QPalette::WindowText);
-        window.setStatusColor(TColor(0xFF0000));
+        window.setStatusColor(RgbColor(0xFF0000));
         QCOMPARE(window.lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
         window.setStatusColor(std::nullopt);
         QCOMPARE(window.lblStatus->palette().color(QPalette::WindowText), normal);

@@ -338,7 +338,7 @@ private Q_SLOTS:
         Translators translators;
         TFormMain main(params, translators);
         // As the program builds them at start.
-        TToolWindows tools;
+        ToolWindows tools;
         tools.about = new TFormAbout(params, &main);
         tools.progress = new TFormProgress(&main);
         tools.options = new TFormOptions(params, translators, &main);

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 // An RGB colour without pulling in QtGui: 0xRRGGBB.
-using TColor = quint32;
+using RgbColor = quint32;
 
 // The program-wide paths, language and colours. One instance, owned by the application.
 struct TAppParams
@@ -19,9 +19,9 @@ struct TAppParams
     QString LastSessionFile;
     // The journal of a running batch, left behind when the program dies during one.
     QString BatchJournalFile;
-    TColor ProgressColor = 0x2B5757;
-    TColor SuccessColor = 0x0000FF;
-    TColor FailureColor = 0xFF0000;
+    RgbColor ProgressColor = 0x2B5757;
+    RgbColor SuccessColor = 0x0000FF;
+    RgbColor FailureColor = 0xFF0000;
     // Files converted at the same time; 0: as many as the machine has cores.
     int SimultaneousConversions = 1;
 

@@ -2,7 +2,7 @@
 
 #include "app/valuelists.h"
 
-TEnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOptions &options)
+EnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOptions &options)
 {
     const int format = settings.OutputFormat;
     const bool audioOnly = format >= ValueLists::FirstAudioFormat
@@ -10,7 +10,7 @@ TEnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOpt
     const bool video = !audioOnly;
     const bool audio = audioOnly || !settings.DoNotCopyAudio;
 
-    TEnableStates states;
+    EnableStates states;
     states.edSizeLimit = settings.SizeLimit;
     states.durationEdits = settings.TimeLimitDuration;
     states.startOffsetEdits = settings.TimeLimitStart;

@@ -4,7 +4,7 @@
 
 // Which setting controls are enabled for the current settings. Each flag covers the control it is
 // named after and the companions listed beside it; the main window applies them after every change.
-struct TEnableStates
+struct EnableStates
 {
     bool edSizeLimit = true;        // with cbSizeLimitUnit
     bool durationEdits = true;      // edTimeLimitDH/DM/DS with udTimeLimitDH/DM/DS
@@ -26,10 +26,10 @@ struct TEnableStates
     bool thumbSize = true;          // edThumbWidth, udThumbWidth, edThumbHeight, udThumbHeight,
                                     // lblThumbX
 
-    bool operator==(const TEnableStates &) const = default;
+    bool operator==(const EnableStates &) const = default;
 };
 
 // A pure function of the two records. An output format outside the list (no entry chosen) counts
 // as a video format; a resolution outside the list enables neither the custom size nor scaling.
 // chThumb, the limit check boxes and the output format list are always enabled.
-TEnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOptions &options);
+EnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOptions &options);

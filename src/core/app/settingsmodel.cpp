@@ -107,10 +107,10 @@ QString DefaultOutDir()
     return QDir::homePath();
 }
 
-TValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &settings,
+ControlValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &settings,
                             TOutputOptions &options)
 {
-    TValueLists lists;
+    ControlValueLists lists;
     lists.outputFormats = ValueLists::outputFormats();
     lists.videoBitrates = ValueLists::videoBitrates();
     lists.frameRates = ValueLists::frameRates();

@@ -59,7 +59,7 @@ int choiceOrDefault(int index, int count, int fallback);
 bool applyTypedInteger(IntField field, const QString &typed, int &value);
 
 // Everything the setting lists offer, in the current language.
-struct TValueLists
+struct ControlValueLists
 {
     QStringList outputFormats;
     QStringList videoBitrates;
@@ -79,7 +79,7 @@ QString DefaultOutDir();
 
 // The start-up filling of the lists: reads the user's resolution list file once, points OutDir at
 // the default folder and selects the first entry of each list (the frame rate "25").
-TValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &settings,
+ControlValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettings &settings,
                             TOutputOptions &options);
 
 // Every encoder setting back to its default; the output options are left alone.

@@ -26,9 +26,9 @@ public:
     virtual void setOutputFile(const QString &path) = 0;
     virtual void setStatusText(const QString &text) = 0;
     // std::nullopt: the system's window-text colour.
-    virtual void setStatusColor(std::optional<TColor> color) = 0;
+    virtual void setStatusColor(std::optional<RgbColor> color) = 0;
     virtual void setProgress(int percent) = 0;
-    virtual void setProgressColor(TColor color) = 0;
+    virtual void setProgressColor(RgbColor color) = 0;
     // The output memo: `lines` in full; the first `unchangedLines` of them are the same as in the
     // previous call, so a window only has to replace the rest.
     virtual void setMemo(const QStringList &lines, int unchangedLines) = 0;

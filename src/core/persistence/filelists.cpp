@@ -87,10 +87,10 @@ QStringList ParseFileList(const QByteArray &bytes, const QString &folder)
     return paths;
 }
 
-bool SaveFileList(const QString &path, const QList<TFileListItem> &rows, QString *error)
+bool SaveFileList(const QString &path, const QList<FileListItem> &rows, QString *error)
 {
     QString text;
-    for (const TFileListItem &row : rows)
+    for (const FileListItem &row : rows)
         text += RemovePathDelimiter(row.Directory) + u'/' + row.FileName + QLatin1String("\r\n");
 
     QSaveFile file(path);

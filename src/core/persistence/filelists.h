@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // What a file list keeps of one row: its folder and file name.
-struct TFileListItem
+struct FileListItem
 {
     QString Directory;
     QString FileName;
@@ -32,4 +32,4 @@ QStringList ParseFileList(const QByteArray &bytes, const QString &folder = QStri
 // Writes one line per row (checked or not): Directory, "/", FileName, each line ending in CR LF,
 // replacing the file. On failure returns false and sets error to
 // "Cannot create file "<path>". <reason>"; an existing file is then left as it was.
-bool SaveFileList(const QString &path, const QList<TFileListItem> &rows, QString *error = nullptr);
+bool SaveFileList(const QString &path, const QList<FileListItem> &rows, QString *error = nullptr);

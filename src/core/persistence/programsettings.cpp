@@ -19,7 +19,7 @@ QString columnKey(std::size_t index)
 
 } // namespace
 
-void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &screen)
+void LoadSettingsFromIni(const IniFile &ini, ProgramSettings &s, const QRect &screen)
 {
     s.language = ini.readString(Main, QStringLiteral("Language"), QStringLiteral("EN")) == QLatin1String("PL")
                      ? Language::Polish
@@ -32,7 +32,7 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     s.FFmpegExe = QFileInfo(exe).isFile() ? exe : TAppParams().FFmpegExe;
 
     s.OutputFormat = choiceOrDefault(ini.readInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat),
-                                     ValueLists::OutputFormatCount, TProgramSettings().OutputFormat);
+                                     ValueLists::OutputFormatCount, ProgramSettings().OutputFormat);
 
     int left = ini.readInteger(Main, QStringLiteral("Left"), s.WindowBounds.left());
     if (left > screen.width() || left < -screen.width())
@@ -69,7 +69,7 @@ void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &s, const QRect &s
     s.BottomPanelVisible = ini.readBool(Main, QStringLiteral("BottomPanelVisible"), true);
 }
 
-bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen)
+bool LoadSettingsFromIni(const QString &path, ProgramSettings &settings, const QRect &screen)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -79,7 +79,7 @@ bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const 
     return true;
 }
 
-void SaveSettingsToIni(const TProgramSettings &s, IniFile &ini)
+void SaveSettingsToIni(const ProgramSettings &s, IniFile &ini)
 {
     ini.writeString(Main, QStringLiteral("Language"),
                     s.language == Language::Polish ? QStringLiteral("PL") : QStringLiteral("EN"));
@@ -104,7 +104,7 @@ void SaveSettingsToIni(const TProgramSettings &s, IniFile &ini)
     ini.writeString(Main, QStringLiteral("LastDir"), s.LastDir);
 }
 
-bool SaveSettingsToIni(const TProgramSettings &settings, const QString &path, QString *error)
+bool SaveSettingsToIni(const ProgramSettings &settings, const QString &path, QString *error)
 {
     IniFile ini;
     if (!ini.load(path)) {

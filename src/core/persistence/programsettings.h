@@ -15,7 +15,7 @@ inline constexpr int MaxSimultaneousConversions = 64;
 
 // Everything the program settings file keeps between runs. The main window fills it from its
 // widgets before saving and applies it to them after loading.
-struct TProgramSettings
+struct ProgramSettings
 {
     Language language = Language::English;
     QString FFmpegExe = QStringLiteral("ffmpeg");
@@ -32,7 +32,7 @@ struct TProgramSettings
     // Starting folder of the video-file open dialog.
     QString LastDir;
 
-    bool operator==(const TProgramSettings &) const = default;
+    bool operator==(const ProgramSettings &) const = default;
 };
 
 // Reads the section "MAIN" over the settings. Each key defaults to the value currently in
@@ -41,13 +41,13 @@ struct TProgramSettings
 // beyond its width either way, or a top edge above 0 or below its height, becomes 0. An output
 // format, output-exists or after-conversion index that names no entry becomes the first entry.
 // A number of simultaneous conversions outside 0 to MaxSimultaneousConversions becomes 1.
-void LoadSettingsFromIni(const IniFile &ini, TProgramSettings &settings, const QRect &screen);
+void LoadSettingsFromIni(const IniFile &ini, ProgramSettings &settings, const QRect &screen);
 // The same from the file; returns false and changes nothing when the file does not exist.
-bool LoadSettingsFromIni(const QString &path, TProgramSettings &settings, const QRect &screen);
+bool LoadSettingsFromIni(const QString &path, ProgramSettings &settings, const QRect &screen);
 
 // Writes every key in its order; the window placement only when not maximised, so the file
 // keeps the last normal placement.
-void SaveSettingsToIni(const TProgramSettings &settings, IniFile &ini);
+void SaveSettingsToIni(const ProgramSettings &settings, IniFile &ini);
 // The same into the file, keeping its other lines. On failure returns false and sets error to
 // "Unable to write to <path>" (the window ignores it at close).
-bool SaveSettingsToIni(const TProgramSettings &settings, const QString &path, QString *error = nullptr);
+bool SaveSettingsToIni(const ProgramSettings &settings, const QString &path, QString *error = nullptr);

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(bool, samplingAndVolume);
         TEncoderSettings settings = withFormat(format);
         settings.DoNotCopyAudio = doNotCopyAudio;
-        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        const EnableStates states = GetEnableStates(settings, TOutputOptions{});
         QCOMPARE(states.videoOptions, video);
         QCOMPARE(states.chAudioDontCopy, video);
         QCOMPARE(states.cropEdits, video);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         TEncoderSettings settings;
         settings.CreateThumb = create;
         settings.ThumbOriginalSize = originalSize;
-        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        const EnableStates states = GetEnableStates(settings, TOutputOptions{});
         QCOMPARE(states.thumbOptions, options);
         QCOMPARE(states.thumbSize, size);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         settings.SizeLimit = sizeLimit;
         settings.TimeLimitDuration = duration;
         settings.TimeLimitStart = start;
-        const TEnableStates states = GetEnableStates(settings, TOutputOptions{});
+        const EnableStates states = GetEnableStates(settings, TOutputOptions{});
         QCOMPARE(states.edSizeLimit, sizeLimit);
         QCOMPARE(states.durationEdits, duration);
         QCOMPARE(states.startOffsetEdits, start);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(bool, outIn);
         TOutputOptions options;
         options.OutIn = outIn;
-        const TEnableStates states = GetEnableStates(TEncoderSettings{}, options);
+        const EnableStates states = GetEnableStates(TEncoderSettings{}, options);
         QCOMPARE(states.edOutDir, !outIn);
         QCOMPARE(states.actBrowseOutDir, !outIn);
         QCOMPARE(states.actExploreOutDir, !outIn);
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void defaults()
     {
-        TEnableStates expected;
+        EnableStates expected;
         expected.edSizeLimit = false;
         expected.durationEdits = false;
         expected.startOffsetEdits = false;

@@ -32,7 +32,7 @@ private Q_SLOTS:
         options.AfterConversion = AfterConversionAction::CloseProgram;
         options.OutDir = QStringLiteral("/somewhere");
 
-        const TValueLists lists = PrepareControls(file, settings, options);
+        const ControlValueLists lists = PrepareControls(file, settings, options);
         QCOMPARE(lists.resolutions, (QStringList{"Auto", "Custom", "480 x 272 - QVGA"}));
         QCOMPARE(lists.outputFormats.size(), ValueLists::OutputFormatCount);
         QCOMPARE(lists.outputFormats.first(), QStringLiteral("MP4 (MPEG-4 / AAC)"));

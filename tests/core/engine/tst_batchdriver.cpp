@@ -132,7 +132,7 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
     QVERIFY(!f.view.locked);
     QCOMPARE(f.view.progressShown, 1);
     QCOMPARE(f.view.statusText, QStringLiteral("Done"));
-    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.SuccessColor));
+    QCOMPARE(f.view.statusColor, std::optional<RgbColor>(f.params.SuccessColor));
     QCOMPARE(f.view.progress, 100);
     QCOMPARE(f.view.abortCaption, QStringLiteral("Close"));
     QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors"));
@@ -307,7 +307,7 @@ void TestBatchDriver::abortDuringSecondOfThreeRows()
     QCOMPARE(f.view.errorsShown, 0);
     QCOMPARE(f.view.errorsCaption, QStringLiteral("Errors (1)"));
     QCOMPARE(f.view.abortCaption, QStringLiteral("Close"));
-    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.FailureColor));
+    QCOMPARE(f.view.statusColor, std::optional<RgbColor>(f.params.FailureColor));
     QCOMPARE(f.view.rows.size(), 2);
     QCOMPARE(f.system.closeProgramCalls, 0);
     // No thumbnail after an abort; whatever the encoder left is either gone (empty) or non-empty.
@@ -682,7 +682,7 @@ void TestBatchDriver::summaryCountsOutcomes()
     QVERIFY(at >= 0);
     QVERIFY(f.view.events.mid(at).filter(QRegularExpression(QStringLiteral("^row "))).isEmpty());
     QCOMPARE(f.view.rows.size(), 4);
-    QCOMPARE(f.view.statusColor, std::optional<TColor>(f.params.FailureColor));
+    QCOMPARE(f.view.statusColor, std::optional<RgbColor>(f.params.FailureColor));
 }
 
 // The pauses before a row and after its probe keep the view live; an Abort handled there stops

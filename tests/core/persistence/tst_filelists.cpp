@@ -20,7 +20,7 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString path = home.filePath("videos.lst");
-        const QList<TFileListItem> rows{
+        const QList<FileListItem> rows{
             {"/home/ja/Wideo z wakacji", "Plaża w Łebie.avi"},
             {"/", "root clip.mp4"},
             {"/v/", "trailing.mkv"},

@@ -11,9 +11,9 @@ namespace {
 
 const QRect Screen(0, 0, 1280, 1024);
 
-TProgramSettings changedSettings(const QString &existingDir)
+ProgramSettings changedSettings(const QString &existingDir)
 {
-    TProgramSettings s;
+    ProgramSettings s;
     s.language = Language::Polish;
     s.FFmpegExe = QStringLiteral("ffmpeg");
     s.Maximized = false;
@@ -42,16 +42,16 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString path = home.filePath("Tarnell.ini");
-        const TProgramSettings saved = changedSettings(home.path());
+        const ProgramSettings saved = changedSettings(home.path());
         QVERIFY(SaveSettingsToIni(saved, path));
-        TProgramSettings loaded;
+        ProgramSettings loaded;
         QVERIFY(LoadSettingsFromIni(path, loaded, Screen));
         QCOMPARE(loaded, saved);
     }
 
     void keysInOrder()
     {
-        TProgramSettings s;
+        ProgramSettings s;
         s.WindowBounds = QRect(5, 6, 700, 500);
         s.Output.OutDir = QStringLiteral("/v");
         s.LastDir = QStringLiteral("/w");
@@ -68,12 +68,12 @@ private Q_SLOTS:
     void maximisedKeepsEarlierPlacement()
     {
         IniFile ini = IniFile::fromText("[MAIN]\r\nLeft=11\r\nTop=12\r\nWidth=813\r\nHeight=614\r\n");
-        TProgramSettings s;
+        ProgramSettings s;
         s.Maximized = true;
         s.WindowBounds = QRect(0, 0, 1280, 1000);
         SaveSettingsToIni(s, ini);
         QCOMPARE(ini.readString("MAIN", "Maximized", ""), QStringLiteral("1"));
-        TProgramSettings loaded;
+        ProgramSettings loaded;
         LoadSettingsFromIni(ini, loaded, Screen);
         QCOMPARE(loaded.WindowBounds, QRect(11, 12, 813, 614));
         QVERIFY(loaded.Maximized);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, expected);
         const IniFile ini = IniFile::fromText("[main]\r\n" + key + "=" + value + "\r\n");
-        TProgramSettings s;
+        ProgramSettings s;
         s.language = Language::Polish;  // "Language" defaults to English, not to the current value
         s.BottomPanelVisible = false;   // defaults to on
         s.WindowBounds = QRect(100, 50, 800, 600);
@@ -154,8 +154,8 @@ private Q_SLOTS:
     void missingKeysKeepCurrentValues()
     {
         TestHome home;
-        const TProgramSettings current = changedSettings(home.path());
-        TProgramSettings s = current;
+        const ProgramSettings current = changedSettings(home.path());
+        ProgramSettings s = current;
         LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nLanguage=PL\r\nBottomPanelVisible=0\r\n"), s, Screen);
         QCOMPARE(s, current);
     }
@@ -163,7 +163,7 @@ private Q_SLOTS:
     void missingFileChangesNothing()
     {
         TestHome home;
-        TProgramSettings s = changedSettings(home.path());
+        ProgramSettings s = changedSettings(home.path());
         s.language = Language::Polish;
         QVERIFY(!LoadSettingsFromIni(home.filePath("Tarnell.ini"), s, Screen));
         QCOMPARE(s, changedSettings(home.path()));
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        TProgramSettings s;
+        ProgramSettings s;
         LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nffmpeg=" + exe + "\r\n"), s, Screen);
         QCOMPARE(s.FFmpegExe, exe);
         LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nffmpeg=" + exe + ".gone\r\n"), s, Screen);
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void lastDirMustExist()
     {
         TestHome home;
-        TProgramSettings s;
+        ProgramSettings s;
         s.LastDir = QStringLiteral("/start");
         LoadSettingsFromIni(IniFile::fromText("[MAIN]\r\nLastDir=" + home.filePath("gone") + "\r\n"), s, Screen);
         QCOMPARE(s.LastDir, QStringLiteral("/start"));
@@ -206,13 +206,13 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("; note\r\n[MAIN]\r\nCustom=1\r\nlanguage=PL\r\n");
         file.close();
-        QVERIFY(SaveSettingsToIni(TProgramSettings(), path));
+        QVERIFY(SaveSettingsToIni(ProgramSettings(), path));
         IniFile ini;
         QVERIFY(ini.load(path));
         QVERIFY(ini.toText().startsWith("; note\r\n[MAIN]\r\nCustom=1\r\nLanguage=EN\r\n"));
 
         QString error;
-        QVERIFY(!SaveSettingsToIni(TProgramSettings(), home.path(), &error));
+        QVERIFY(!SaveSettingsToIni(ProgramSettings(), home.path(), &error));
         QCOMPARE(error, "Unable to write to " + home.path());
     }
 };
