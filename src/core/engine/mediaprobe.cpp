@@ -27,7 +27,7 @@ extern "C" {
 
 namespace {
 
-constexpr int IdleIntervalMs = 50;
+constexpr int IdleIntervalMs = 10;
 constexpr int ReadBufferSize = 64 * 1024;
 
 // Nearest whole number, halves to the even neighbour.
