@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     TAppParams params = TAppParams::create();
     TFormProgress progress;
     TFormErrors errors;
-    EstimateView view(progress, errors, [](bool) {});
+    EstimateView view(progress, errors);
     FileListModel rows;
     for (const QString &file : args.mid(3))
         rows.AddToList(file);

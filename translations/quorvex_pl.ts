@@ -522,8 +522,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormMain</name>
     <message>
-        <source>Remove selected files from list</source>
-        <translation>Usuń z listy wybrane pliki</translation>
+        <source>Remove s&amp;elected files from list</source>
+        <translation>&amp;Usuń z listy wybrane pliki</translation>
     </message>
     <message>
         <source>A conversion is running. Stop it and quit?</source>
@@ -554,116 +554,120 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>P&amp;SP</translation>
     </message>
     <message>
-        <source>Convert checked files</source>
-        <translation>Konwertuj zaznaczone pliki</translation>
+        <source>&amp;Convert checked files</source>
+        <translation>&amp;Konwertuj zaznaczone pliki</translation>
     </message>
     <message>
-        <source>Minimize to system tray</source>
-        <translation>Minimalizuj do zasobnika</translation>
+        <source>&amp;Minimize to system tray</source>
+        <translation>&amp;Minimalizuj do zasobnika</translation>
     </message>
     <message>
-        <source>Exit</source>
-        <translation>Zamknij</translation>
+        <source>E&amp;xit</source>
+        <translation>&amp;Zamknij</translation>
     </message>
     <message>
-        <source>Load encoder settings...</source>
-        <translation>Wczytaj ustawienia kodera...</translation>
+        <source>&amp;Load encoder settings...</source>
+        <translation>&amp;Wczytaj ustawienia kodera...</translation>
     </message>
     <message>
-        <source>Save encoder settings...</source>
-        <translation>Zapisz ustawienia kodera...</translation>
+        <source>&amp;Save encoder settings...</source>
+        <translation>&amp;Zapisz ustawienia kodera...</translation>
     </message>
     <message>
-        <source>Add files to list...</source>
-        <translation>Dodaj pliki do listy...</translation>
+        <source>&amp;Add files to list...</source>
+        <translation>&amp;Dodaj pliki do listy...</translation>
     </message>
     <message>
-        <source>Remove checked files from list</source>
-        <translation>Usuń z listy zaznaczone pliki</translation>
+        <source>&amp;Remove checked files from list</source>
+        <translation>Usuń z listy &amp;zaznaczone pliki</translation>
     </message>
     <message>
-        <source>Load file list...</source>
-        <translation>Wczytaj listę plików...</translation>
+        <source>&amp;Load file list...</source>
+        <translation>Wczytaj &amp;listę plików...</translation>
     </message>
     <message>
-        <source>Save file list...</source>
-        <translation>Zapisz listę plików...</translation>
+        <source>&amp;Save file list...</source>
+        <translation>Zapi&amp;sz listę plików...</translation>
     </message>
     <message>
-        <source>Check all</source>
-        <translation>Zaznacz wszystko</translation>
+        <source>C&amp;heck all</source>
+        <translation>Zaznacz wszys&amp;tko</translation>
     </message>
     <message>
-        <source>Invert selection</source>
-        <translation>Odwróć zaznaczenie</translation>
+        <source>&amp;Invert selection</source>
+        <translation>Odwróć zaz&amp;naczenie</translation>
     </message>
     <message>
-        <source>Home page</source>
-        <translation>Strona programu</translation>
+        <source>&amp;Home page</source>
+        <translation>&amp;Strona programu</translation>
     </message>
     <message>
-        <source>About...</source>
-        <translation>O programie...</translation>
+        <source>&amp;About...</source>
+        <translation>&amp;O programie...</translation>
     </message>
     <message>
-        <source>Options...</source>
-        <translation>Opcje...</translation>
+        <source>&amp;Options...</source>
+        <translation>&amp;Opcje...</translation>
     </message>
     <message>
         <source>Browse...</source>
         <translation>Przeglądaj...</translation>
     </message>
     <message>
-        <source>Save BAT file...</source>
-        <translation>Zapisz plik BAT...</translation>
+        <source>Save &amp;BAT file...</source>
+        <translation>Zapisz plik &amp;BAT...</translation>
     </message>
     <message>
         <source>Default encoder settings</source>
         <translation>Domyślne ustawienia kodera</translation>
     </message>
     <message>
-        <source>Show / hide error log</source>
-        <translation>Pokaż / ukryj komunikaty błędów</translation>
+        <source>&amp;Default encoder settings</source>
+        <translation>&amp;Domyślne ustawienia kodera</translation>
     </message>
     <message>
-        <source>Show / hide video file properties</source>
-        <translation>Pokaż / ukryj właściwości pliku video</translation>
+        <source>Show / hide &amp;error log</source>
+        <translation>Pokaż / ukryj &amp;komunikaty błędów</translation>
     </message>
     <message>
-        <source>Show / hide bottom panel</source>
-        <translation>Pokaż / ukryj panel z ustawieniami audio &amp;&amp; video</translation>
+        <source>Show / hide video &amp;file properties</source>
+        <translation>Pokaż / ukryj &amp;właściwości pliku video</translation>
     </message>
     <message>
-        <source>Show progress window</source>
-        <translation>Pokaż okno konwersji</translation>
+        <source>Show / hide &amp;bottom panel</source>
+        <translation>Pokaż / ukryj &amp;panel z ustawieniami audio &amp;&amp; video</translation>
+    </message>
+    <message>
+        <source>Show &amp;progress window</source>
+        <translation>Pokaż &amp;okno konwersji</translation>
     </message>
     <message>
         <source>&lt;- Load</source>
         <translation>&lt;- Wczytaj</translation>
     </message>
     <message>
-        <source>PSP - Home page</source>
-        <translation>PSP - Strona domowa</translation>
+        <source>PSP - &amp;Home page</source>
+        <translation>PSP - &amp;Strona domowa</translation>
     </message>
     <message>
-        <source>PSP - Technical specification</source>
-        <translation>PSP - Specyfikacja techniczna (EN)</translation>
+        <source>PSP - &amp;Technical specification</source>
+        <translation>PSP - Specyfikacja &amp;techniczna (EN)</translation>
     </message>
     <message>
-        <source>PSP User&apos;s Guide</source>
-        <translation>Podręcznik Użytkownika PSP (EN)</translation>
+        <source>PSP &amp;User&apos;s Guide</source>
+        <translation>&amp;Podręcznik Użytkownika PSP (EN)</translation>
     </message>
     <message>
-        <source>How to copy music files to PSP?</source>
-        <translation>Jak skopiować pliki muzyczne do PSP? (EN)</translation>
+        <source>How to copy &amp;music files to PSP?</source>
+        <translation>Jak skopiować pliki &amp;muzyczne do PSP? (EN)</translation>
     </message>
     <message>
-        <source>How to copy video files to PSP?</source>
-        <translation>Jak skopiować pliki video do PSP? (EN)</translation>
+        <source>How to copy &amp;video files to PSP?</source>
+        <translation>Jak skopiować pliki &amp;video do PSP? (EN)</translation>
     </message>
     <message>
-        <source>FFmpeg command-line parameters...</source>
-        <translation>Parametry przekazywane do kodera FFmpeg...</translation>
+        <source>FFmpeg &amp;command-line parameters...</source>
+        <translation>&amp;Parametry przekazywane do kodera FFmpeg...</translation>
     </message>
     <message>
         <source>Explore...</source>
@@ -723,16 +727,16 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Domyślne ustawienia kodera</translation>
     </message>
     <message>
-        <source>Open directory</source>
-        <translation>Otwórz katalog</translation>
+        <source>&amp;Open directory</source>
+        <translation>&amp;Otwórz katalog</translation>
     </message>
     <message>
-        <source>Minimize to tray</source>
-        <translation>Minimalizuj do zasobnika</translation>
+        <source>&amp;Minimize to tray</source>
+        <translation>&amp;Minimalizuj do zasobnika</translation>
     </message>
     <message>
-        <source>Show main window</source>
-        <translation>Pokaż okno główne</translation>
+        <source>&amp;Show main window</source>
+        <translation>&amp;Pokaż okno główne</translation>
     </message>
     <message>
         <source>Close application?</source>
@@ -1081,7 +1085,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
 </context>
 <context>
-    <name>WindowBatchView</name>
+    <name>BatchController</name>
     <message>
         <source>Quorvex: converting %1 %
 %2</source>

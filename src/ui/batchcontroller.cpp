@@ -76,15 +76,20 @@ void BatchController::rebuildDriver()
     m_view.reset();
     if (!m_progress || !m_errors)
         return;
-    m_view = std::make_unique<WindowBatchView>(
-        *m_progress, *m_errors, [this](bool locked) { Q_EMIT lockRequested(locked); },
-        [this](const QString &summary) {
-            // Any window of the program, the progress window too, has the user's eyes.
-            BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
-        });
+    m_view = std::make_unique<WindowBatchView>(*m_progress, *m_errors);
+    connect(m_view.get(), &WindowBatchView::lockChanged, this, &BatchController::lockRequested);
+    connect(m_view.get(), &WindowBatchView::batchProgress, this, [this](int percent, const QString &times) {
+        if (m_tray)
+            m_tray->setToolTip(tr("Quorvex: converting %1 %\n%2").arg(percent).arg(times));
+    });
+    connect(m_view.get(), &WindowBatchView::batchEnded, this, [this](const QString &summary) {
+        if (m_tray)
+            m_tray->setToolTip(QStringLiteral("Quorvex\n") + summary);
+        // Any window of the program, the progress window too, has the user's eyes.
+        BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
+    });
     m_driver = std::make_unique<BatchDriver>(m_params, m_model, *m_view, m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
-    m_view->setTray(m_tray);
     m_driver->addObserver(*m_journal);
     m_driver->addObserver(*m_awake);
     m_abortConnection = connect(m_progress, &TFormProgress::abortRequested, this, [this] {

@@ -3,6 +3,7 @@
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "dialogs.h"
+#include "maincommands.h"
 #include "toolwindowcommands.h"
 
 #include <QList>
@@ -27,6 +28,7 @@ class QToolBar;
 class SettingsBinding;
 class SystemActions;
 class ToolWindowCommands;
+class WindowCommands;
 class WindowSettingsStore;
 class SettingsPanels;
 class Translators;
@@ -125,13 +127,7 @@ private:
     void showInvalidField();
     // The selection changed: the file info window follows while it is shown.
     void lvSelectItem();
-    QString openDirectoryCaption() const;
-
-    void actMinimizeToTrayExecute();
-    void actShowHideMainWindowExecute();
-    void actShowHideBottomPanelExecute();
-    void actShowCmdLineExecute();
-    void actBrowseOutDirExecute();
+    void updateOpenDirectoryCaption();
 
     TAppParams &m_params;
     Translators &m_translators;
@@ -141,14 +137,10 @@ private:
     std::optional<SettingField> m_invalidField;
     bool m_closed = false;
 
+    MainControllers m_c;
     MainActions *m_actions = nullptr;
     SettingsBinding *m_settings = nullptr;
-    FileListController *m_files = nullptr;
-    ProfileController *m_profiles = nullptr;
-    BatchController *m_batch = nullptr;
-    ToolWindowCommands *m_tools = nullptr;
     WindowSettingsStore *m_store = nullptr;
-    DesktopLinks *m_links = nullptr;
 
     QToolBar *tbMain = nullptr;
     FileListView *lv = nullptr;

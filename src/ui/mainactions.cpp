@@ -156,8 +156,8 @@ void MainActions::retranslate()
         if (command.caption.source) {
             const QString text = translated(command.caption);
             a->setText(text);
-            a->setToolTip(text);
-            a->setStatusTip(text);
+            // Qt's own tip: the caption without its mnemonic and "...".
+            a->setStatusTip(a->toolTip());
         }
         if (command.buttonCaption.source)
             a->setIconText(translated(command.buttonCaption));

@@ -5,16 +5,10 @@
 #include "formprogress.h"
 
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
 
-#include <utility>
-
-WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked,
-                                 std::function<void(const QString &)> finished)
+WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors)
     : m_progress(progress)
     , m_errors(errors)
-    , m_setLocked(std::move(setLocked))
-    , m_finished(std::move(finished))
 {
 }
 
@@ -36,8 +30,7 @@ void WindowBatchView::setLocked(bool locked)
     if (locked)
         m_errors.ResetErrorLog();
     syncErrors();
-    if (m_setLocked)
-        m_setLocked(locked);
+    Q_EMIT lockChanged(locked);
 }
 
 void WindowBatchView::showProgress()
@@ -123,21 +116,14 @@ void WindowBatchView::fileEnded(int fileNo)
 void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double)
 {
     m_progress.setTimes(fileTimes, batchPercent, batchTimes);
-    if (m_tray) {
-        m_tray->setToolTip(QCoreApplication::translate("WindowBatchView", "Quorvex: converting %1 %\n%2")
-                               .arg(batchPercent)
-                               .arg(batchTimes));
-    }
+    Q_EMIT batchProgress(batchPercent, batchTimes);
 }
 
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
     // In place of the last row's outcome.
     m_progress.setStatusText(summary.text());
-    if (m_tray)
-        m_tray->setToolTip(QStringLiteral("Quorvex\n") + summary.text());
-    if (m_finished)
-        m_finished(summary.text());
+    Q_EMIT batchEnded(summary.text());
 }
 
 void WindowBatchView::pumpEvents()

@@ -2,31 +2,28 @@
 
 #include "engine/batchview.h"
 
-#include <functional>
+#include <QObject>
 
 struct BatchState;
-class QSystemTrayIcon;
 class TFormErrors;
 class TFormProgress;
 
-// What a batch shows in the desktop program: the progress window, the errors window, and the
-// main window's lock through `setLocked`.
+// What a batch shows in the desktop program: the progress window and the errors window. What the
+// rest of the program follows (the main window's lock, the tray, the notice of the end) it
+// announces with signals.
 //
 // The driver takes the view in its constructor, so the view gets the driver's state afterwards
 // with attach(); the progress window then reads Converting from it and the errors window follows
 // its ErrorLog. The owner still connects TFormProgress::abortRequested to
 // BatchDriver::requestAbort.
-class WindowBatchView : public BatchView
+class WindowBatchView : public QObject, public BatchView
 {
+    Q_OBJECT
+
 public:
-    // `finished` gets the summary of every conversion batch that went through its rows.
-    WindowBatchView(TFormProgress &progress, TFormErrors &errors, std::function<void(bool)> setLocked,
-                    std::function<void(const QString &)> finished = {});
+    WindowBatchView(TFormProgress &progress, TFormErrors &errors);
 
     void attach(const BatchState &state);
-    // The tray icon's tooltip follows the batch: its share done and times while it runs, its
-    // summary once it ended. nullptr: no tray.
-    void setTray(QSystemTrayIcon *tray) { m_tray = tray; }
 
     void setLocked(bool locked) override;
     void showProgress() override;
@@ -48,13 +45,18 @@ public:
     void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;
 
+Q_SIGNALS:
+    // A batch starts (true) or has ended (false), also when it ended early.
+    void lockChanged(bool locked);
+    // The batch has `percent` of its media time done; `times` words its elapsed and remaining time.
+    void batchProgress(int percent, const QString &times);
+    // A conversion batch went through its rows; `summary` counts their outcomes.
+    void batchEnded(const QString &summary);
+
 private:
     void syncErrors();
 
     TFormProgress &m_progress;
     TFormErrors &m_errors;
-    std::function<void(bool)> m_setLocked;
-    std::function<void(const QString &)> m_finished;
     const BatchState *m_state = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -42,6 +43,19 @@
 #include <unistd.h>
 
 namespace {
+
+// The letter after a lone "&" ("&&" is a plain "&"), lower case; null without one.
+QChar mnemonic(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
 
 void writeText(const QString &path, const QByteArray &text)
 {
@@ -292,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(!child<QAction>(*form, "actRemoveChecked")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("Open directory \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Open directory \"\""));
         QVERIFY(child<QAction>(*form, "actSaveFileList")->isEnabled());
 
         const QString a = file(QStringLiteral("one/a.avi"));
@@ -305,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(*form, "actExploreDirectory")->isEnabled());
         QVERIFY(child<QAction>(*form, "actShowHideFileInfo")->isEnabled());
         QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(),
-                 QStringLiteral("Open directory \"%1\"").arg(m_home->filePath(QStringLiteral("one"))));
+                 QStringLiteral("&Open directory \"%1\"").arg(m_home->filePath(QStringLiteral("one"))));
         child<QAction>(*form, "actExploreDirectory")->trigger();
         QCOMPARE(m_dialogs.opened.value(0), QUrl::fromLocalFile(m_home->filePath(QStringLiteral("one"))));
 
@@ -318,6 +332,15 @@ private Q_SLOTS:
         child<QAction>(*form, "actRemoveChecked")->trigger();
         QCOMPARE(form->fileList().count(), 0);
         QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
+
+        // An "&" in a folder's name is shown as it is, not taken for the menu's mnemonic.
+        QVERIFY(form->AddToList(file(QStringLiteral("Tom & Jerry/b.avi"))));
+        child<FileListView>(*form, "lv")->selectRow(0);
+        form->InitControls();
+        const QString folder = m_home->filePath(QStringLiteral("Tom & Jerry"));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(),
+                 QStringLiteral("&Open directory \"%1\"").arg(QString(folder).replace(QStringLiteral("&"), QStringLiteral("&&"))));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->toolTip(), QStringLiteral("Open directory \"%1\"").arg(folder));
     }
 
     void addFilesCommand()
@@ -570,22 +593,32 @@ private Q_SLOTS:
         QTest::newRow("English") << QByteArray();
         QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
     }
+    // Every menu title and every item of the menus and the popups has an Alt+letter of its own.
     void menusHaveMnemonics()
     {
         QFETCH(QByteArray, settings);
         if (!settings.isEmpty())
             writeText(m_params.IniFile, settings);
         auto form = makeForm();
-        QSet<QChar> letters;
+        const auto checkMnemonics = [](const QString &where, const QList<QAction *> &actions) {
+            QSet<QChar> letters;
+            for (const QAction *action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QString text = action->text();
+                const QChar letter = mnemonic(text);
+                QVERIFY2(!letter.isNull(), qPrintable(where + QStringLiteral(": ") + text));
+                QVERIFY2(!letters.contains(letter), qPrintable(where + QStringLiteral(": ") + text));
+                letters.insert(letter);
+            }
+        };
         const QList<QAction *> menus = form->menuBar()->actions();
         QCOMPARE(menus.size(), 6);
-        for (const QAction *menu : menus) {
-            const QString text = menu->text();
-            const qsizetype amp = text.indexOf(QLatin1Char('&'));
-            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
-            QVERIFY2(!letters.contains(text.at(amp + 1).toLower()), qPrintable(text));
-            letters.insert(text.at(amp + 1).toLower());
-        }
+        checkMnemonics(QStringLiteral("menu bar"), menus);
+        for (const QAction *menu : menus)
+            checkMnemonics(menu->text(), menu->menu()->actions());
+        for (const char *popup : {"popLv", "popTi"})
+            checkMnemonics(QString::fromLatin1(popup), child<QMenu>(*form, popup)->actions());
     }
 
     void desktopKeys()
@@ -856,9 +889,9 @@ private Q_SLOTS:
     {
         writeText(m_params.IniFile, "[MAIN]\r\nLanguage=PL\r\n");
         auto form = makeForm();
-        QCOMPARE(child<QAction>(*form, "actConvert")->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
+        QCOMPARE(child<QAction>(*form, "actConvert")->text(), QStringLiteral("&Konwertuj zaznaczone pliki"));
         QCOMPARE(child<QAction>(*form, "actConvert")->iconText(), QStringLiteral(" KONWERTUJ "));
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Otwórz katalog \"\""));
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));

@@ -592,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
         QVERIFY(child<QLabel>(*m_tools.fileInfo, "lblDuration")->text().contains(QStringLiteral("00:00:02")));
         QCOMPARE(child<QAction>(form, "actExploreDirectory")->text(),
-                 QStringLiteral("Open directory \"%1\"").arg(m_clips.path()));
+                 QStringLiteral("&Open directory \"%1\"").arg(m_clips.path()));
 
         // Hidden, the window no longer follows.
         child<QAction>(form, "actShowHideFileInfo")->trigger();
@@ -637,8 +637,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_params.language, Language::Polish);
         const auto pl = [](const char *text) { return QCoreApplication::translate("TFormMain", text); };
-        QVERIFY(pl("Convert checked files") != QLatin1String("Convert checked files"));
-        QCOMPARE(child<QAction>(form, "actConvert")->text(), pl("Convert checked files"));
+        QVERIFY(pl("&Convert checked files") != QLatin1String("&Convert checked files"));
+        QCOMPARE(child<QAction>(form, "actConvert")->text(), pl("&Convert checked files"));
         QCOMPARE(child<QAction>(form, "actConvert")->iconText(), pl("CONVERT"));
         QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("Profile :"));
         QCOMPARE(child<QComboBox>(form, "cbProfile")->itemText(0), pl("The last session settings"));
@@ -646,12 +646,12 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(form, "cbAfterConversion")->currentIndex(), 1);
         QCOMPARE(form.fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik Video"));
-        QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("Minimize to tray"));
+        QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("&Minimize to tray"));
         QCOMPARE(child<QSystemTrayIcon>(form, "ti")->toolTip(), QStringLiteral("Quorvex"));
 
         m_tools.options->rbLangEnglish->click();
         QCoreApplication::processEvents();
-        QCOMPARE(child<QAction>(form, "actConvert")->text(), QStringLiteral("Convert checked files"));
+        QCOMPARE(child<QAction>(form, "actConvert")->text(), QStringLiteral("&Convert checked files"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
         QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
     }

@@ -272,10 +272,12 @@ bool isPolish(const TextTables &tables, const QString &where, const QString &tex
     static const QRegularExpression withFolder(QStringLiteral("^(.+) \"[^\"]*\"$"));
     if (tables.translations.contains(text) || matchesAny(tables.translatedTemplates, text))
         return true;
-    if (where.endsWith(QLatin1String(" tip")) && tables.derivedTips.contains(text))
+    const bool tip = where.endsWith(QLatin1String("tip"));
+    if (tip && tables.derivedTips.contains(text))
         return true;
     const QRegularExpressionMatch m = withFolder.match(text);
-    return m.hasMatch() && tables.translations.contains(m.captured(1));
+    return m.hasMatch()
+        && (tables.translations.contains(m.captured(1)) || (tip && tables.derivedTips.contains(m.captured(1))));
 }
 
 // Texts with letters that are no Polish text of the translation file and not language-neutral.

@@ -30,6 +30,7 @@ struct Desk
     {
         view.attach(driver.state());
         QObject::connect(&progress, &TFormProgress::abortRequested, &progress, [this] { driver.requestAbort(); });
+        QObject::connect(&view, &WindowBatchView::lockChanged, &view, [this](bool on) { locks << on; });
     }
 
     BatchEnd convert()
@@ -49,7 +50,7 @@ struct Desk
     TFormProgress progress{&owner};
     TFormErrors errors{&owner};
     QList<bool> locks;
-    WindowBatchView view{progress, errors, [this](bool on) { locks << on; }};
+    WindowBatchView view{progress, errors};
     RecordingMessageSink messages;
     FakeSystemActions system;
     BatchDriver driver;
