@@ -2,6 +2,7 @@
 #include "engine/mediaprobe.h"
 #include "engine/scriptwriter.h"
 #include "lavficlips.h"
+#include "psppieces.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -21,15 +22,6 @@
 namespace {
 
 const QString ThumbParams = QStringLiteral("-vcodec mjpeg -ss 0 -an -r 1 -vframes 1 -f rawvideo -s 160x120");
-
-ArgumentPieces pspPieces()
-{
-    ArgumentPieces pieces;
-    pieces.VCodec = QStringLiteral("-vcodec mpeg4 -f psp");
-    pieces.VParams = QStringLiteral("-b 500k -r 25");
-    pieces.AParams = QStringLiteral("-ab 96k -ar 44100 -ac 2");
-    return pieces;
-}
 
 // Names a careless script would split, expand, run or take for options.
 QStringList awkwardNames(const QString &folder)

@@ -1,5 +1,6 @@
 #include "engine/argumentbuilder.h"
 #include "engine/scriptwriter.h"
+#include "psppieces.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -11,15 +12,6 @@
 namespace {
 
 const QString ThumbParams = QStringLiteral("-vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120");
-
-ArgumentPieces defaultPieces()
-{
-    ArgumentPieces pieces;
-    pieces.VCodec = QStringLiteral("-vcodec mpeg4 -f psp");
-    pieces.VParams = QStringLiteral("-b 500k -r 25");
-    pieces.AParams = QStringLiteral("-ab 96k -ar 44100 -ac 2");
-    return pieces;
-}
 
 // Runs `script` with sh in `dir`; returns sh's exit code.
 int runShell(const QString &script, const QString &dir, const QString &recordDir = QString())
@@ -71,7 +63,7 @@ private Q_SLOTS:
 
         ScriptWriter writer;
         writer.setEncoder(QStringLiteral("/opt/tools/ffmpeg"));
-        writer.setPieces(defaultPieces());
+        writer.setPieces(pspPieces());
         writer.addConversion(QStringLiteral("/video/a.avi"), QStringLiteral("/video/a.mp4"));
         writer.addThumbnail(QStringLiteral("/video/a.avi"), ThumbParams, QStringLiteral("/video/a.thm"));
         writer.addConversion(QStringLiteral("/video/b.avi"), QStringLiteral("/video/b.mp4"));
@@ -152,7 +144,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("job.sh"));
         ScriptWriter writer;
         writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
-        writer.setPieces(defaultPieces());
+        writer.setPieces(pspPieces());
         writer.addConversion(QStringLiteral("/video/a.avi"), QStringLiteral("/video/a.mp4"));
         writer.addThumbnail(QStringLiteral("/video/a.avi"), ThumbParams, QStringLiteral("/video/a.thm"));
         QString error;
@@ -206,7 +198,7 @@ private Q_SLOTS:
             dir.filePath(QStringLiteral("  żółć  ąę\tfile*.avi")),
             dir.filePath(QStringLiteral("line\nbreak '' \\ !.avi")),
         };
-        ArgumentPieces pieces = defaultPieces();
+        ArgumentPieces pieces = pspPieces();
         pieces.AddParams = addParams;
         ScriptWriter writer;
         writer.setEncoder(encoder);
@@ -256,7 +248,7 @@ private Q_SLOTS:
         const QString thumb = dir.filePath(QStringLiteral("my 'clip' \"$x\" `id` 100%.thm"));
         ScriptWriter writer;
         writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
-        writer.setPieces(defaultPieces());
+        writer.setPieces(pspPieces());
         writer.addConversion(input, output);
         writer.addThumbnail(input, ThumbParams, thumb);
         const QString script = dir.filePath(QStringLiteral("job.sh"));
