@@ -240,6 +240,6 @@ void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const Q
     QString text = QStringLiteral("%1 %  ::::  ").arg(ui->pbBatch->value()) + batchTimes;
     if (!fileTimes.isEmpty())
         text = fileTimes + QStringLiteral("  ::::  ") + text;
-    // '%' alone is the bar's placeholder character.
-    ui->pbBatch->setFormat(QString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
+    // The bar only fills in %p, %v and %m; it has no escape for '%', so "30 %" goes in as it is.
+    ui->pbBatch->setFormat(text);
 }

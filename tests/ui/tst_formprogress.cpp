@@ -237,6 +237,30 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(window, "lblEncoderOutput")->isVisible());
     }
 
+    // The second bar reads the batch's percentage between the file's and the batch's times.
+    void batchBarText_data()
+    {
+        QTest::addColumn<QString>("fileTimes");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with the file's times") << QStringLiteral("0:01 elapsed, 0:02 left") << 30
+                                               << QStringLiteral("0:01 elapsed, 0:02 left  ::::  30 %  ::::  0:05 elapsed, 0:12 left of the batch");
+        QTest::newRow("batch only, beyond the end") << QString() << 140
+                                                    << QStringLiteral("100 %  ::::  0:05 elapsed, 0:12 left of the batch");
+    }
+
+    void batchBarText()
+    {
+        QFETCH(QString, fileTimes);
+        QFETCH(int, percent);
+        QFETCH(QString, expected);
+        TFormProgress window;
+        window.setTimes(fileTimes, percent, QStringLiteral("0:05 elapsed, 0:12 left of the batch"));
+        const auto *bar = child<QProgressBar>(window, "pbBatch");
+        QCOMPARE(bar->value(), qMin(percent, 100));
+        QCOMPARE(bar->text(), expected);
+    }
+
     void captionsInBothLanguages()
     {
         TFormProgress window;
