@@ -1,4 +1,5 @@
 #include "formoptions.h"
+#include "ui_formoptions.h"
 
 #include "app/translators.h"
 #include "persistence/programsettings.h"
@@ -8,13 +9,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace {
 const QString DesktopPlace = QStringLiteral("Desktop");
@@ -25,78 +22,41 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     : QDialog(parent)
     , m_params(params)
     , m_translators(translators)
+    , ui(std::make_unique<Ui::TFormOptions>())
 {
-    setObjectName(QStringLiteral("FormOptions"));
-    setModal(false);
+    ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Files converted at the same time; 0 shows "All cores".
+    ui->udSimultaneous->setRange(0, MaxSimultaneousConversions);
 
-    gbShortcuts = new QGroupBox(this);
-    chShortcutDesktop = new QCheckBox(gbShortcuts);
-    chShortcutStartMenu = new QCheckBox(gbShortcuts);
-    auto *shortcutsLayout = new QVBoxLayout(gbShortcuts);
-    shortcutsLayout->addWidget(chShortcutDesktop);
-    shortcutsLayout->addWidget(chShortcutStartMenu);
+    auto *esc = new QAction(this);
+    esc->setObjectName(QStringLiteral("actEsc"));
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_close = new QAction(this);
+    m_close->setObjectName(QStringLiteral("actClose"));
+    addAction(esc);
+    addAction(m_close);
 
-    gbLanguage = new QGroupBox(this);
-    rbLangEnglish = new QRadioButton(gbLanguage);
-    rbLangPolish = new QRadioButton(gbLanguage);
-    // The language names are written in their own language and never translated.
-    rbLangEnglish->setText(QStringLiteral("English"));
-    rbLangPolish->setText(QStringLiteral("Polski"));
-    auto *languageLayout = new QVBoxLayout(gbLanguage);
-    languageLayout->addWidget(rbLangEnglish);
-    languageLayout->addWidget(rbLangPolish);
-
-    gbConversion = new QGroupBox(this);
-    lblSimultaneous = new QLabel(gbConversion);
-    udSimultaneous = new QSpinBox(gbConversion);
-    udSimultaneous->setObjectName(QStringLiteral("udSimultaneous"));
-    udSimultaneous->setRange(0, MaxSimultaneousConversions);
-    lblSimultaneous->setBuddy(udSimultaneous);
-    auto *conversionLayout = new QHBoxLayout(gbConversion);
-    conversionLayout->addWidget(lblSimultaneous);
-    conversionLayout->addWidget(udSimultaneous);
-    conversionLayout->addStretch();
-
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-
-    auto *boxes = new QHBoxLayout;
-    boxes->addWidget(gbShortcuts, 3);
-    boxes->addWidget(gbLanguage, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addWidget(gbConversion);
-    layout->addLayout(buttons);
-
-    actEsc = new QAction(this);
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    actClose = new QAction(this);
-    addAction(actEsc);
-    addAction(actClose);
-
-    connect(chShortcutDesktop, &QCheckBox::clicked, this,
-            [this] { chShortcutClick(chShortcutDesktop, DesktopPlace); });
-    connect(chShortcutStartMenu, &QCheckBox::clicked, this,
-            [this] { chShortcutClick(chShortcutStartMenu, MenuPlace); });
-    connect(rbLangEnglish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
-    connect(rbLangPolish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
-    connect(udSimultaneous, &QSpinBox::valueChanged, this,
+    connect(ui->chShortcutDesktop, &QCheckBox::clicked, this,
+            [this] { chShortcutClick(ui->chShortcutDesktop, DesktopPlace); });
+    connect(ui->chShortcutStartMenu, &QCheckBox::clicked, this,
+            [this] { chShortcutClick(ui->chShortcutStartMenu, MenuPlace); });
+    connect(ui->rbLangEnglish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
+    connect(ui->rbLangPolish, &QRadioButton::clicked, this, &TFormOptions::rbLangEnglishClick);
+    connect(ui->udSimultaneous, &QSpinBox::valueChanged, this,
             [this](int value) { m_params.SimultaneousConversions = value; });
-    connect(btnOK, &QPushButton::clicked, this, &TFormOptions::close);
-    connect(actEsc, &QAction::triggered, this, &TFormOptions::close);
-    connect(actClose, &QAction::triggered, this, &TFormOptions::close);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TFormOptions::close);
+    connect(esc, &QAction::triggered, this, &TFormOptions::close);
+    connect(m_close, &QAction::triggered, this, &TFormOptions::close);
 
-    SetLang();
-    (m_params.language == Language::Polish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+    checkCurrentLanguage();
 }
+
+TFormOptions::~TFormOptions() = default;
 
 void TFormOptions::setCloseShortcut(const QKeySequence &key)
 {
-    actClose->setShortcut(key);
+    m_close->setShortcut(key);
 }
 
 void TFormOptions::toggle()
@@ -107,21 +67,19 @@ void TFormOptions::toggle()
 void TFormOptions::InitControls()
 {
     const ShortcutPlaces where = places();
-    chShortcutDesktop->setChecked(ShortcutExists(DesktopPlace, ShortcutFileName, where));
-    chShortcutStartMenu->setChecked(ShortcutExists(MenuPlace, ShortcutFileName, where));
-    udSimultaneous->setValue(m_params.SimultaneousConversions);
+    ui->chShortcutDesktop->setChecked(ShortcutExists(DesktopPlace, ShortcutFileName, where));
+    ui->chShortcutStartMenu->setChecked(ShortcutExists(MenuPlace, ShortcutFileName, where));
+    ui->udSimultaneous->setValue(m_params.SimultaneousConversions);
 }
 
 void TFormOptions::SetLang()
 {
-    setWindowTitle(tr("Options"));
-    gbShortcuts->setTitle(tr("Shortcuts"));
-    chShortcutDesktop->setText(tr("On the Desktop"));
-    chShortcutStartMenu->setText(tr("In the applications menu"));
-    gbLanguage->setTitle(tr("Language"));
-    gbConversion->setTitle(tr("Conversion"));
-    lblSimultaneous->setText(tr("&Simultaneous conversions:"));
-    udSimultaneous->setSpecialValueText(tr("All cores"));
+    ui->retranslateUi(this);
+}
+
+void TFormOptions::checkCurrentLanguage()
+{
+    (m_params.language == Language::Polish ? ui->rbLangPolish : ui->rbLangEnglish)->setChecked(true);
 }
 
 bool TFormOptions::event(QEvent *event)
@@ -142,7 +100,7 @@ void TFormOptions::changeEvent(QEvent *event)
 void TFormOptions::showEvent(QShowEvent *event)
 {
     InitControls();
-    (m_params.language == Language::Polish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+    checkCurrentLanguage();
     QDialog::showEvent(event);
 }
 
@@ -160,7 +118,7 @@ void TFormOptions::chShortcutClick(QCheckBox *box, const QString &place)
 
 void TFormOptions::rbLangEnglishClick()
 {
-    const Language language = rbLangPolish->isChecked() ? Language::Polish : Language::English;
+    const Language language = ui->rbLangPolish->isChecked() ? Language::Polish : Language::English;
     if (language == m_params.language && m_translators.current() == language)
         return;
     m_params.language = language;

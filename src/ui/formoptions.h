@@ -4,16 +4,17 @@
 #include "platform/shortcuts.h"
 
 #include <QDialog>
+
+#include <memory>
 #include <optional>
 
 class QAction;
 class QCheckBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
-class QLabel;
-class QSpinBox;
 class Translators;
+
+namespace Ui {
+class TFormOptions;
+}
 
 // Shortcut check boxes (a view of two desktop entries) and the interface language.
 // Created once, shown without blocking the main window, only hidden when closed.
@@ -23,6 +24,7 @@ class TFormOptions : public QDialog
 
 public:
     TFormOptions(TAppParams &params, Translators &translators, QWidget *parent = nullptr);
+    ~TFormOptions() override;
 
     // The key that opens the window closes it while it is active (the main window's F12).
     void setCloseShortcut(const QKeySequence &key);
@@ -33,20 +35,6 @@ public:
     void SetLang();
     // Tests point the shortcuts at temporary folders; by default the environment decides.
     void setShortcutPlaces(const ShortcutPlaces &places) { m_places = places; }
-
-    QGroupBox *gbShortcuts = nullptr;
-    QCheckBox *chShortcutDesktop = nullptr;
-    QCheckBox *chShortcutStartMenu = nullptr;
-    QGroupBox *gbLanguage = nullptr;
-    QRadioButton *rbLangEnglish = nullptr;
-    QRadioButton *rbLangPolish = nullptr;
-    QGroupBox *gbConversion = nullptr;
-    QLabel *lblSimultaneous = nullptr;
-    // Files converted at the same time; 0 shows "All cores".
-    QSpinBox *udSimultaneous = nullptr;
-    QPushButton *btnOK = nullptr;
-    QAction *actEsc = nullptr;
-    QAction *actClose = nullptr;
 
 Q_SIGNALS:
     // After the language was switched and the translators replaced.
@@ -61,8 +49,11 @@ private:
     void chShortcutClick(QCheckBox *box, const QString &place);
     void rbLangEnglishClick();
     ShortcutPlaces places() const;
+    void checkCurrentLanguage();
 
     TAppParams &m_params;
     Translators &m_translators;
+    const std::unique_ptr<Ui::TFormOptions> ui;
+    QAction *m_close = nullptr;
     std::optional<ShortcutPlaces> m_places;
 };

@@ -1,5 +1,7 @@
 #include "formprogress.h"
+#include "ui_formprogress.h"
 
+#include "designunits.h"
 #include "engine/batchstate.h"
 
 #include <QAction>
@@ -7,9 +9,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,7 +19,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -28,104 +27,43 @@ QColor toQColor(RgbColor color)
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
-QLabel *valueLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    // Paths and encoder texts are shown as they are, never as markup, and never widen the window.
-    label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
 } // namespace
 
 TFormProgress::TFormProgress(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TFormProgress>())
 {
-    setObjectName(QStringLiteral("FormProgress"));
-    setModal(false);
-    setSizeGripEnabled(true);
+    ui->setupUi(this);
 
-    lblEncoderOutput = new QLabel(this);
-
-    me = new QPlainTextEdit(this);
-    me->setReadOnly(true);
-    me->setUndoRedoEnabled(false);
-    me->setLineWrapMode(QPlainTextEdit::NoWrap);
-    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    me->setFont(mono);
-    QPalette memoPalette = me->palette();
+    ui->me->setFont(mono);
+    QPalette memoPalette = ui->me->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         memoPalette.setColor(group, QPalette::Base, Qt::black);
         memoPalette.setColor(group, QPalette::Text, QColor(218, 215, 205));
     }
-    me->setPalette(memoPalette);
+    ui->me->setPalette(memoPalette);
 
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(118);
-    lblStatusDesc = new QLabel(Panel1);
-    lblStatus = valueLabel(Panel1);
-    lblInputFileDesc = new QLabel(Panel1);
-    lblInputFile = valueLabel(Panel1);
-    lblOutputFileDesc = new QLabel(Panel1);
-    lblOutputFile = valueLabel(Panel1);
-    lblProgress = new QLabel(Panel1);
-    pbFile = new QProgressBar(Panel1);
-    pbFile->setRange(0, 100);
-    pbFile->setValue(0);
-    pbFile->setTextVisible(false);
-    lblBatch = new QLabel(Panel1);
-    pbBatch = new QProgressBar(Panel1);
-    pbBatch->setObjectName(QStringLiteral("pbBatch"));
-    pbBatch->setRange(0, 100);
-    pbBatch->setValue(0);
-    pbBatch->setFormat(QString());
-    actAbort = new QAction(this);
-    btnAbort = new QPushButton(Panel1);
-    btnAbort->setAutoDefault(false);
+    // The form's sizes are design pixels.
+    const DesignUnits units(fontMetrics());
+    setMinimumSize(units.size(minimumWidth(), minimumHeight()));
+    resize(units.size(width(), height()));
+    ui->lvRunning->setColumnWidth(0, units.width(260));
+    ui->lvRunning->setColumnWidth(1, units.width(120));
+    ui->lvRunning->hide();
 
-    auto *grid = new QGridLayout(Panel1);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(2);
-    const QList<QPair<QLabel *, QWidget *>> rows = {{lblStatusDesc, lblStatus},
-                                                    {lblInputFileDesc, lblInputFile},
-                                                    {lblOutputFileDesc, lblOutputFile},
-                                                    {lblProgress, pbFile},
-                                                    {lblBatch, pbBatch}};
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].first->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(rows[i].first, i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-    }
-    grid->addWidget(btnAbort, 3, 2);
-    grid->setColumnStretch(1, 1);
-
-    lvRunning = new QTreeWidget(this);
-    lvRunning->setObjectName(QStringLiteral("lvRunning"));
-    lvRunning->setRootIsDecorated(false);
-    lvRunning->setColumnCount(3);
-    lvRunning->setColumnWidth(0, 260);
-    lvRunning->setColumnWidth(1, 120);
-    lvRunning->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblEncoderOutput);
-    layout->addWidget(lvRunning, 1);
-    layout->addWidget(me, 1);
-    layout->addWidget(Panel1);
-
-    setMinimumSize(600, 200);
-    resize(763, 329);
-
-    connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
-    connect(actAbort, &QAction::changed, this, [this] { btnAbort->setText(actAbort->text()); });
-    connect(actAbort, &QAction::triggered, this, &TFormProgress::actAbortExecute);
+    m_abort = new QAction(this);
+    m_abort->setObjectName(QStringLiteral("actAbort"));
+    connect(ui->btnAbort, &QPushButton::clicked, m_abort, &QAction::trigger);
+    connect(m_abort, &QAction::changed, this, [this] { ui->btnAbort->setText(m_abort->text()); });
+    connect(m_abort, &QAction::triggered, this, &TFormProgress::actAbortExecute);
 
     SetPbColor(TAppParams().ProgressColor);
     SetLang();
 }
+
+TFormProgress::~TFormProgress() = default;
 
 bool TFormProgress::converting() const
 {
@@ -134,15 +72,8 @@ bool TFormProgress::converting() const
 
 void TFormProgress::SetLang()
 {
-    setWindowTitle(tr("Conversion"));
-    lblEncoderOutput->setText(tr("Encoder output :"));
-    lblStatusDesc->setText(tr("Status :"));
-    lblInputFileDesc->setText(tr("Input file :"));
-    lblOutputFileDesc->setText(tr("Output file :"));
-    lblProgress->setText(tr("Progress :"));
-    lblBatch->setText(tr("Batch :"));
-    lvRunning->setHeaderLabels({tr("File"), tr("Progress"), tr("Status")});
-    actAbort->setText(m_closeCaption ? tr("Close") : tr("Abort"));
+    ui->retranslateUi(this);
+    m_abort->setText(m_closeCaption ? tr("Close") : tr("Abort"));
 }
 
 void TFormProgress::changeEvent(QEvent *event)
@@ -154,66 +85,66 @@ void TFormProgress::changeEvent(QEvent *event)
 
 void TFormProgress::SetPbColor(RgbColor color)
 {
-    QPalette p = pbFile->palette();
+    QPalette p = ui->pbFile->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         p.setColor(group, QPalette::Highlight, toQColor(color));
-    pbFile->setPalette(p);
+    ui->pbFile->setPalette(p);
 }
 
 RgbColor TFormProgress::pbColor() const
 {
-    return pbFile->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
+    return ui->pbFile->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
 }
 
 void TFormProgress::setInputFile(const QString &path)
 {
-    lblInputFile->setText(path);
+    ui->lblInputFile->setText(path);
 }
 
 void TFormProgress::setOutputFile(const QString &path)
 {
-    lblOutputFile->setText(path);
+    ui->lblOutputFile->setText(path);
 }
 
 void TFormProgress::setStatusText(const QString &text)
 {
-    lblStatus->setText(text);
+    ui->lblStatus->setText(text);
 }
 
 void TFormProgress::setStatusColor(std::optional<RgbColor> color)
 {
-    QPalette p = Panel1->palette();
+    QPalette p = ui->Panel1->palette();
     if (color)
         p.setColor(QPalette::WindowText, toQColor(*color));
-    lblStatus->setPalette(p);
+    ui->lblStatus->setPalette(p);
 }
 
 void TFormProgress::setProgress(int percent)
 {
-    pbFile->setValue(qBound(0, percent, 100));
+    ui->pbFile->setValue(qBound(0, percent, 100));
 }
 
 void TFormProgress::setAbortCaption(const QString &caption)
 {
     // Remembered as "which of the two" so that a language change words it again.
     m_closeCaption = caption != tr("Abort");
-    actAbort->setText(caption);
+    m_abort->setText(caption);
 }
 
 void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
 {
     // One file at a time again after a batch of several.
-    if (!lvRunning->isHidden()) {
-        lvRunning->clear();
-        lvRunning->hide();
-        lblEncoderOutput->show();
-        me->show();
+    if (!ui->lvRunning->isHidden()) {
+        ui->lvRunning->clear();
+        ui->lvRunning->hide();
+        ui->lblEncoderOutput->show();
+        ui->me->show();
     }
     const int keep = qBound(0, unchangedLines, qMin<int>(m_memoLines, lines.size()));
-    QScrollBar *bar = me->verticalScrollBar();
+    QScrollBar *bar = ui->me->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
 
-    QTextDocument *doc = me->document();
+    QTextDocument *doc = ui->me->document();
     QTextCursor cursor(doc);
     if (keep == 0) {
         cursor.select(QTextCursor::Document);
@@ -237,7 +168,7 @@ void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
 
 QString TFormProgress::memoText() const
 {
-    return me->toPlainText();
+    return ui->me->toPlainText();
 }
 
 void TFormProgress::actAbortExecute()
@@ -251,7 +182,7 @@ void TFormProgress::actAbortExecute()
 void TFormProgress::closeEvent(QCloseEvent *event)
 {
     if (converting())
-        actAbort->trigger();
+        m_abort->trigger();
     event->accept();
     QDialog::closeEvent(event);
 }
@@ -269,35 +200,35 @@ void TFormProgress::keyPressEvent(QKeyEvent *event)
 void TFormProgress::setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
 {
     QTreeWidgetItem *item = nullptr;
-    for (int i = 0; i < lvRunning->topLevelItemCount() && !item; ++i) {
-        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
-            item = lvRunning->topLevelItem(i);
+    for (int i = 0; i < ui->lvRunning->topLevelItemCount() && !item; ++i) {
+        if (ui->lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
+            item = ui->lvRunning->topLevelItem(i);
     }
     if (!item) {
-        item = new QTreeWidgetItem(lvRunning);
+        item = new QTreeWidgetItem(ui->lvRunning);
         item->setData(0, Qt::UserRole, fileNo);
         item->setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(input));
         item->setToolTip(0, input);
-        auto *bar = new QProgressBar(lvRunning);
+        auto *bar = new QProgressBar(ui->lvRunning);
         bar->setRange(0, 100);
         bar->setFormat(QStringLiteral("%p %"));
-        bar->setPalette(pbFile->palette());
-        lvRunning->setItemWidget(item, 1, bar);
+        bar->setPalette(ui->pbFile->palette());
+        ui->lvRunning->setItemWidget(item, 1, bar);
     }
-    if (auto *bar = qobject_cast<QProgressBar *>(lvRunning->itemWidget(item, 1)))
+    if (auto *bar = qobject_cast<QProgressBar *>(ui->lvRunning->itemWidget(item, 1)))
         bar->setValue(qBound(0, percent, 100));
     item->setText(2, statusText);
     // The running files take the place of the one encoder's output.
-    lvRunning->show();
-    me->hide();
-    lblEncoderOutput->hide();
+    ui->lvRunning->show();
+    ui->me->hide();
+    ui->lblEncoderOutput->hide();
 }
 
 void TFormProgress::removeFile(int fileNo)
 {
-    for (int i = 0; i < lvRunning->topLevelItemCount(); ++i) {
-        if (lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo) {
-            delete lvRunning->takeTopLevelItem(i);
+    for (int i = 0; i < ui->lvRunning->topLevelItemCount(); ++i) {
+        if (ui->lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo) {
+            delete ui->lvRunning->takeTopLevelItem(i);
             break;
         }
     }
@@ -305,10 +236,10 @@ void TFormProgress::removeFile(int fileNo)
 
 void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
 {
-    pbBatch->setValue(qBound(0, batchPercent, 100));
-    QString text = QStringLiteral("%1 %  ::::  ").arg(pbBatch->value()) + batchTimes;
+    ui->pbBatch->setValue(qBound(0, batchPercent, 100));
+    QString text = QStringLiteral("%1 %  ::::  ").arg(ui->pbBatch->value()) + batchTimes;
     if (!fileTimes.isEmpty())
         text = fileTimes + QStringLiteral("  ::::  ") + text;
-    // '%' alone is the bar's placeholder character.
-    pbBatch->setFormat(QString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
+    // The bar only fills in %p, %v and %m; it has no escape for '%', so "30 %" goes in as it is.
+    ui->pbBatch->setFormat(text);
 }

@@ -5,16 +5,15 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct BatchState;
 class QAction;
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QPushButton;
+
+namespace Ui {
+class TFormProgress;
+}
 
 // The conversion window: the encoder's filtered output, the status line, the file names and the
 // progress of the file being converted. Created once and only hidden when closed; it keeps the
@@ -29,6 +28,7 @@ class TFormProgress : public QDialog
 
 public:
     explicit TFormProgress(QWidget *parent = nullptr);
+    ~TFormProgress() override;
 
     // Where Converting is read; nullptr (the default) counts as no batch running.
     void setBatchState(const BatchState *state) { m_state = state; }
@@ -59,24 +59,6 @@ public:
 
     void SetLang();
 
-    QLabel *lblEncoderOutput = nullptr;
-    QPlainTextEdit *me = nullptr;
-    QWidget *Panel1 = nullptr;
-    QLabel *lblStatusDesc = nullptr;
-    QLabel *lblStatus = nullptr;
-    QLabel *lblInputFileDesc = nullptr;
-    QLabel *lblInputFile = nullptr;
-    QLabel *lblOutputFileDesc = nullptr;
-    QLabel *lblOutputFile = nullptr;
-    QLabel *lblProgress = nullptr;
-    // The running files when several are converted at once; hidden otherwise.
-    QTreeWidget *lvRunning = nullptr;
-    QProgressBar *pbFile = nullptr;
-    QLabel *lblBatch = nullptr;
-    QProgressBar *pbBatch = nullptr;
-    QPushButton *btnAbort = nullptr;
-    QAction *actAbort = nullptr;
-
 Q_SIGNALS:
     void abortRequested();
 
@@ -89,6 +71,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    const std::unique_ptr<Ui::TFormProgress> ui;
+    QAction *m_abort = nullptr;
     const BatchState *m_state = nullptr;
     int m_memoLines = 0;
     bool m_closeCaption = false;

@@ -197,11 +197,11 @@ private Q_SLOTS:
         QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("one.thm")}));
         QVERIFY(QFileInfo(QDir(outDir()).filePath(QStringLiteral("one.mp4"))).size() > 0);
         QVERIFY(m_tools.progress->isVisible());
-        QCOMPARE(m_tools.progress->actAbort->text(), QStringLiteral("Close"));
+        QCOMPARE(child<QAction>(*m_tools.progress, "actAbort")->text(), QStringLiteral("Close"));
         // The batch's summary replaces the row's outcome.
-        QVERIFY2(m_tools.progress->lblStatus->text().startsWith(
+        QVERIFY2(child<QLabel>(*m_tools.progress, "lblStatus")->text().startsWith(
                      QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted in ")),
-                 qPrintable(m_tools.progress->lblStatus->text()));
+                 qPrintable(child<QLabel>(*m_tools.progress, "lblStatus")->text()));
         QVERIFY(!m_tools.errors->isVisible());
         QVERIFY(!form.converting());
         QVERIFY(!form.isLocked());
@@ -290,13 +290,13 @@ private Q_SLOTS:
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
         setAfterConversion(1);
-        whenConverting(0, [this] { m_tools.progress->btnAbort->click(); });
+        whenConverting(0, [this] { child<QPushButton>(*m_tools.progress, "btnAbort")->click(); });
         child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
         QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
         QVERIFY(form.batchDriver()->state().AbortRequested);
-        QCOMPARE(m_tools.progress->actAbort->text(), QStringLiteral("Close"));
+        QCOMPARE(child<QAction>(*m_tools.progress, "actAbort")->text(), QStringLiteral("Close"));
         QVERIFY(!m_tools.errors->isVisible());
         QCOMPARE(m_system.closeProgramCalls, 0);
         QVERIFY(form.isVisible());
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QStringList trayTips;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            runningLines << m_tools.progress->lvRunning->topLevelItemCount();
+            runningLines << child<QTreeWidget>(*m_tools.progress, "lvRunning")->topLevelItemCount();
             for (int row = 0; row < 2; ++row)
                 rowTexts << form.fileList().row(row).Status;
             trayTips << child<QSystemTrayIcon>(form, "ti")->toolTip();
@@ -330,17 +330,17 @@ private Q_SLOTS:
         QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"), QStringLiteral("two.mp4"),
                                          QStringLiteral("two.thm")}));
         QVERIFY2(runningLines.contains(2), qPrintable(QString::number(runningLines.size())));
-        QCOMPARE(m_tools.progress->lvRunning->topLevelItemCount(), 0);
+        QCOMPARE(child<QTreeWidget>(*m_tools.progress, "lvRunning")->topLevelItemCount(), 0);
         // Every row's media time is done.
-        QCOMPARE(m_tools.progress->pbBatch->value(), 100);
+        QCOMPARE(child<QProgressBar>(*m_tools.progress, "pbBatch")->value(), 100);
         QVERIFY(!rowTexts.filter(QRegularExpression(QStringLiteral("^Converting \\d+ %$"))).isEmpty());
         // The tray follows the batch, then sums it up.
         QVERIFY(!trayTips.filter(QRegularExpression(QStringLiteral("^Quorvex: converting \\d+ %\n.+ left of the batch$")))
                      .isEmpty());
         const QString tip = child<QSystemTrayIcon>(form, "ti")->toolTip();
         QVERIFY2(tip.startsWith(QStringLiteral("Quorvex\nSummary: 2 done")), qPrintable(tip));
-        QVERIFY2(m_tools.progress->lblStatus->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
-                 qPrintable(m_tools.progress->lblStatus->text()));
+        QVERIFY2(child<QLabel>(*m_tools.progress, "lblStatus")->text().startsWith(QStringLiteral("Summary: 2 done, 0 failed")),
+                 qPrintable(child<QLabel>(*m_tools.progress, "lblStatus")->text()));
         QVERIFY(!form.isLocked());
     }
 
@@ -632,7 +632,7 @@ private Q_SLOTS:
         child<QComboBox>(form, "cbOutputExists")->setCurrentIndex(2);
         child<QComboBox>(form, "cbAfterConversion")->setCurrentIndex(1);
         child<QAction>(form, "actShowOptions")->trigger();
-        m_tools.options->rbLangPolish->click();
+        child<QRadioButton>(*m_tools.options, "rbLangPolish")->click();
         QCoreApplication::processEvents();
 
         QCOMPARE(m_params.language, Language::Polish);
@@ -649,7 +649,7 @@ private Q_SLOTS:
         QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("&Minimize to tray"));
         QCOMPARE(child<QSystemTrayIcon>(form, "ti")->toolTip(), QStringLiteral("Quorvex"));
 
-        m_tools.options->rbLangEnglish->click();
+        child<QRadioButton>(*m_tools.options, "rbLangEnglish")->click();
         QCoreApplication::processEvents();
         QCOMPARE(child<QAction>(form, "actConvert")->text(), QStringLiteral("&Convert checked files"));
         QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
@@ -727,7 +727,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(notifier.sent.size(), 1);
             QCOMPARE(notifier.sent.first().at(0), QStringLiteral("Quorvex"));
-            QCOMPARE(notifier.sent.first().at(1), m_tools.progress->lblStatus->text());
+            QCOMPARE(notifier.sent.first().at(1), child<QLabel>(*m_tools.progress, "lblStatus")->text());
             QVERIFY(notifier.sent.first().at(1).startsWith(QStringLiteral("Summary: 1 done")));
         }
         form.setNotifier(nullptr);

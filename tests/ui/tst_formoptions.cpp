@@ -3,11 +3,14 @@
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "platform/shortcuts.h"
+#include "findchild.h"
 #include "testhome.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -47,24 +50,26 @@ private Q_SLOTS:
         TFormOptions options(params, translators);
         options.setShortcutPlaces(places());
         options.show();
-        QVERIFY(!options.chShortcutDesktop->isChecked());
-        QVERIFY(!options.chShortcutStartMenu->isChecked());
+        auto *desktop = child<QCheckBox>(options, "chShortcutDesktop");
+        auto *menu = child<QCheckBox>(options, "chShortcutStartMenu");
+        QVERIFY(!desktop->isChecked());
+        QVERIFY(!menu->isChecked());
 
         // check, uncheck, check: create, delete, create
-        options.chShortcutDesktop->click();
+        desktop->click();
         QVERIFY(QFileInfo::exists(desktopFile()));
-        options.chShortcutDesktop->click();
+        desktop->click();
         QVERIFY(!QFileInfo::exists(desktopFile()));
-        options.chShortcutDesktop->click();
+        desktop->click();
         QVERIFY(QFileInfo::exists(desktopFile()));
         QVERIFY(!QFileInfo::exists(menuFile()));
 
-        options.chShortcutStartMenu->click();
+        menu->click();
         QVERIFY(QFileInfo::exists(menuFile()));
         QFile entry(menuFile());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains(QCoreApplication::applicationFilePath().toUtf8()));
-        options.chShortcutStartMenu->click();
+        menu->click();
         QVERIFY(!QFileInfo::exists(menuFile()));
     }
 
@@ -76,26 +81,27 @@ private Q_SLOTS:
         TFormOptions options(params, translators);
         options.setShortcutPlaces(places());
         options.show();
-        QVERIFY(!options.chShortcutStartMenu->isChecked());
+        auto *menu = child<QCheckBox>(options, "chShortcutStartMenu");
+        QVERIFY(!menu->isChecked());
 
         // Created outside the program while the window is open.
         CreateShortcut(QStringLiteral("d"), QCoreApplication::applicationFilePath(), QStringLiteral("Start Menu"),
                        ShortcutFileName, places());
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&options, &activate);
-        QVERIFY(options.chShortcutStartMenu->isChecked());
+        QVERIFY(menu->isChecked());
 
         // Deleted outside the program.
         QFile::remove(menuFile());
         QCoreApplication::sendEvent(&options, &activate);
-        QVERIFY(!options.chShortcutStartMenu->isChecked());
+        QVERIFY(!menu->isChecked());
 
         // Hidden and shown again: refreshed as well.
         options.hide();
         CreateShortcut(QStringLiteral("d"), QCoreApplication::applicationFilePath(), QStringLiteral("Desktop"),
                        ShortcutFileName, places());
         options.show();
-        QVERIFY(options.chShortcutDesktop->isChecked());
+        QVERIFY(child<QCheckBox>(options, "chShortcutDesktop")->isChecked());
     }
 
     void languageSwitch()
@@ -106,26 +112,31 @@ private Q_SLOTS:
         TFormOptions options(params, translators);
         QSignalSpy changed(&options, &TFormOptions::languageChanged);
         options.show();
-        QVERIFY(options.rbLangEnglish->isChecked());
+        QVERIFY(child<QRadioButton>(options, "rbLangEnglish")->isChecked());
         QCOMPARE(options.windowTitle(), QStringLiteral("Options"));
 
-        options.rbLangPolish->click();
+        child<QRadioButton>(options, "rbLangPolish")->click();
         QCOMPARE(params.language, Language::Polish);
         QCOMPARE(translators.current(), Language::Polish);
         QCOMPARE(changed.count(), 1);
         // This window is rewritten at once, before the posted events reach the others.
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
-        QCOMPARE(options.gbShortcuts->title(), QStringLiteral("Skróty"));
-        QCOMPARE(options.chShortcutDesktop->text(), QStringLiteral("Skrót na Pulpicie"));
-        QCOMPARE(options.chShortcutStartMenu->text(), QStringLiteral("Skrót w menu aplikacji"));
-        QCOMPARE(options.gbLanguage->title(), QStringLiteral("Język"));
-        QCOMPARE(options.rbLangEnglish->text(), QStringLiteral("English"));
+        QCOMPARE(child<QGroupBox>(options, "gbShortcuts")->title(), QStringLiteral("Skróty"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("Skrót na Pulpicie"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutStartMenu")->text(), QStringLiteral("Skrót w menu aplikacji"));
+        QCOMPARE(child<QGroupBox>(options, "gbLanguage")->title(), QStringLiteral("Język"));
+        QCOMPARE(child<QRadioButton>(options, "rbLangEnglish")->text(), QStringLiteral("English"));
+        QCOMPARE(child<QRadioButton>(options, "rbLangPolish")->text(), QStringLiteral("Polski"));
+        QCOMPARE(child<QGroupBox>(options, "gbConversion")->title(), QStringLiteral("Konwersja"));
+        QCOMPARE(child<QLabel>(options, "lblSimultaneous")->text(), QStringLiteral("&Jednoczesne konwersje:"));
+        QCOMPARE(child<QSpinBox>(options, "udSimultaneous")->specialValueText(), QStringLiteral("Wszystkie rdzenie"));
+        QCOMPARE(child<QPushButton>(options, "btnOK")->text(), QStringLiteral("OK"));
 
-        options.rbLangEnglish->click();
+        child<QRadioButton>(options, "rbLangEnglish")->click();
         QCoreApplication::processEvents();
         QCOMPARE(params.language, Language::English);
         QCOMPARE(options.windowTitle(), QStringLiteral("Options"));
-        QCOMPARE(options.chShortcutDesktop->text(), QStringLiteral("On the Desktop"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("On the Desktop"));
         QCOMPARE(changed.count(), 2);
     }
 
@@ -137,7 +148,7 @@ private Q_SLOTS:
         Translators translators;
         translators.apply(Language::Polish);
         TFormOptions options(params, translators);
-        QVERIFY(options.rbLangPolish->isChecked());
+        QVERIFY(child<QRadioButton>(options, "rbLangPolish")->isChecked());
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
     }
 
@@ -152,14 +163,15 @@ private Q_SLOTS:
         TFormOptions options(params, translators);
         options.setShortcutPlaces(places());
         options.show();
-        QCOMPARE(options.udSimultaneous->value(), 3);
-        options.udSimultaneous->setValue(0);
+        auto *box = child<QSpinBox>(options, "udSimultaneous");
+        QCOMPARE(box->value(), 3);
+        box->setValue(0);
         QCOMPARE(params.SimultaneousConversions, 0);
-        QCOMPARE(options.udSimultaneous->text(), QStringLiteral("All cores"));
+        QCOMPARE(box->text(), QStringLiteral("All cores"));
         options.hide();
         params.SimultaneousConversions = 2;
         options.show();
-        QCOMPARE(options.udSimultaneous->value(), 2);
+        QCOMPARE(box->value(), 2);
     }
 
     void keysOpenAndClose()

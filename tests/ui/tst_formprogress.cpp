@@ -1,10 +1,12 @@
 #include "formprogress.h"
 
 #include "app/translators.h"
+#include "designunits.h"
 #include "engine/batchstate.h"
 #include "engine/outputmonitor.h"
 #include "consolefeed.h"
 #include "testfiles.h"
+#include "findchild.h"
 #include "testhome.h"
 
 #include <QFontDatabase>
@@ -13,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestFormProgress : public QObject
@@ -36,7 +39,7 @@ private Q_SLOTS:
             window.setProgress(monitor.percent());
             window.setStatusText(monitor.statusText());
             window.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
-            percents << window.pbFile->value();
+            percents << child<QProgressBar>(window, "pbFile")->value();
             if (window.memoText() != monitor.memoLines().join(QLatin1Char('\n')))
                 ++mismatches;
         });
@@ -44,8 +47,8 @@ private Q_SLOTS:
         feeder.finish();
 
         QCOMPARE(mismatches, 0);
-        QCOMPARE(window.pbFile->value(), 100);
-        QCOMPARE(window.lblStatus->text(),
+        QCOMPARE(child<QProgressBar>(window, "pbFile")->value(), 100);
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(),
                  QStringLiteral("Converting file: 1 / 1  ::::  Speed: 0.0 frames/sec  ::::  Frame 75 / ~75  ::::  Complete: 100 %"));
         // The bar only moves forward through a run and passes through values in between.
         QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
@@ -83,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(window.memoText(), first.join(QLatin1Char('\n')));
         window.setMemo(second, unchanged);
         QCOMPARE(window.memoText(), second.join(QLatin1Char('\n')));
-        QCOMPARE(window.me->document()->blockCount(), qMax<int>(1, second.size()));
+        QCOMPARE(child<QPlainTextEdit>(window, "me")->document()->blockCount(), qMax<int>(1, second.size()));
     }
 
     void abortDuringAndAfterABatch_data()
@@ -112,7 +115,7 @@ private Q_SLOTS:
         if (viaCloseBox)
             window.close();
         else
-            QTest::mouseClick(window.btnAbort, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(window, "btnAbort"), Qt::LeftButton);
 
         QCOMPARE(aborts.count(), converting ? 1 : 0);
         // The button only asks during a batch; the close box always closes.
@@ -124,7 +127,7 @@ private Q_SLOTS:
         TFormProgress window;
         QSignalSpy aborts(&window, &TFormProgress::abortRequested);
         window.show();
-        window.actAbort->trigger();
+        child<QAction>(window, "actAbort")->trigger();
         QCOMPARE(aborts.count(), 0);
         QVERIFY(!window.isVisible());
     }
@@ -146,79 +149,149 @@ private Q_SLOTS:
     void coloursAndFont()
     {
         TFormProgress window;
-        const QPalette memo = window.me->palette();
+        const auto *me = child<QPlainTextEdit>(window, "me");
+        auto *status = child<QLabel>(window, "lblStatus");
+        const QPalette memo = me->palette();
         QCOMPARE(memo.color(QPalette::Active, QPalette::Base), QColor(Qt::black));
         QCOMPARE(memo.color(QPalette::Active, QPalette::Text), QColor(218, 215, 205));
         QCOMPARE(memo.color(QPalette::Inactive, QPalette::Text), QColor(218, 215, 205));
-        QVERIFY(window.me->isReadOnly());
-        QCOMPARE(window.me->font().pixelSize(), 12);
+        QVERIFY(me->isReadOnly());
+        QCOMPARE(me->font().pixelSize(), 12);
         // The desktop's fixed-width font, whatever fontconfig resolves it to (Noto Sans Mono, for one,
         // is a dual-width font that QFontInfo does not count as fixed pitch).
         const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        QCOMPARE(window.me->font().family(), fixed.family());
-        QCOMPARE(window.me->font().styleHint(), fixed.styleHint());
+        QCOMPARE(me->font().family(), fixed.family());
+        QCOMPARE(me->font().styleHint(), fixed.styleHint());
 
         QCOMPARE(window.pbColor(), TAppParams().ProgressColor);
         window.SetPbColor(0x123456);
         QCOMPARE(window.pbColor(), RgbColor(0x123456));
-        QCOMPARE(window.pbFile->palette().color(QPalette::Highlight), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(child<QProgressBar>(window, "pbFile")->palette().color(QPalette::Highlight), QColor(0x12, 0x34, 0x56));
 
-        const QColor normal = window.lblStatus->palette().color(QPalette::WindowText);
+        const QColor normal = status->palette().color(QPalette::WindowText);
         window.setStatusColor(RgbColor(0xFF0000));
-        QCOMPARE(window.lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
         window.setStatusColor(std::nullopt);
-        QCOMPARE(window.lblStatus->palette().color(QPalette::WindowText), normal);
+        QCOMPARE(status->palette().color(QPalette::WindowText), normal);
     }
 
     void layout()
     {
         QWidget owner;
         TFormProgress window(&owner);
-        QCOMPARE(window.minimumSize(), QSize(600, 200));
-        QCOMPARE(window.size(), QSize(763, 329));
-        QCOMPARE(window.pbFile->minimum(), 0);
-        QCOMPARE(window.pbFile->maximum(), 100);
+        // Designed in pixels of the 8-point design font, scaled to the font in use.
+        const DesignUnits units(window.fontMetrics());
+        QCOMPARE(window.minimumSize(), units.size(600, 200));
+        QCOMPARE(window.size(), units.size(763, 329));
+        auto *bar = child<QProgressBar>(window, "pbFile");
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
         // A tool window of its owner stays above it.
         QVERIFY(window.windowFlags().testFlag(Qt::Tool));
         QCOMPARE(window.parentWidget(), &owner);
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(window.lblStatus->text().isEmpty());
-        QVERIFY(window.lblInputFile->text().isEmpty());
-        QVERIFY(window.lblOutputFile->text().isEmpty());
+        QVERIFY(child<QLabel>(window, "lblStatus")->text().isEmpty());
+        QVERIFY(child<QLabel>(window, "lblInputFile")->text().isEmpty());
+        QVERIFY(child<QLabel>(window, "lblOutputFile")->text().isEmpty());
 
         // Paths are shown as written, never as markup.
         window.setInputFile(QStringLiteral("/v/<b>bold</b>.avi"));
-        QCOMPARE(window.lblInputFile->textFormat(), Qt::PlainText);
+        QCOMPARE(child<QLabel>(window, "lblInputFile")->textFormat(), Qt::PlainText);
         window.setProgress(140);
-        QCOMPARE(window.pbFile->value(), 100);
+        QCOMPARE(bar->value(), 100);
+    }
+
+    // The running files take the memo's place while several convert at once; a single file's
+    // output brings the memo back.
+    void runningListOnlyWithSeveralFiles()
+    {
+        TFormProgress window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *running = child<QTreeWidget>(window, "lvRunning");
+        auto *me = child<QPlainTextEdit>(window, "me");
+        QVERIFY(!running->isVisible());
+        QVERIFY(me->isVisible());
+
+        window.setFileProgress(1, QStringLiteral("/v/a.avi"), 40, QStringLiteral("a"));
+        window.setFileProgress(2, QStringLiteral("/v/b.avi"), 70, QStringLiteral("b"));
+        window.setFileProgress(1, QStringLiteral("/v/a.avi"), 50, QStringLiteral("a2"));
+        QVERIFY(running->isVisible());
+        QVERIFY(!me->isVisible());
+        QVERIFY(!child<QLabel>(window, "lblEncoderOutput")->isVisible());
+        QCOMPARE(running->topLevelItemCount(), 2);
+        QCOMPARE(running->topLevelItem(0)->text(0), QStringLiteral("1. /v/a.avi"));
+        QCOMPARE(running->topLevelItem(0)->text(2), QStringLiteral("a2"));
+        const auto *bar = qobject_cast<QProgressBar *>(running->itemWidget(running->topLevelItem(0), 1));
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), 50);
+        window.removeFile(1);
+        QCOMPARE(running->topLevelItemCount(), 1);
+        QCOMPARE(running->topLevelItem(0)->text(0), QStringLiteral("2. /v/b.avi"));
+
+        window.setMemo({QStringLiteral("x")}, 0);
+        QVERIFY(!running->isVisible());
+        QCOMPARE(running->topLevelItemCount(), 0);
+        QVERIFY(me->isVisible());
+        QVERIFY(child<QLabel>(window, "lblEncoderOutput")->isVisible());
+    }
+
+    // The second bar reads the batch's percentage between the file's and the batch's times.
+    void batchBarText_data()
+    {
+        QTest::addColumn<QString>("fileTimes");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with the file's times") << QStringLiteral("0:01 elapsed, 0:02 left") << 30
+                                               << QStringLiteral("0:01 elapsed, 0:02 left  ::::  30 %  ::::  0:05 elapsed, 0:12 left of the batch");
+        QTest::newRow("batch only, beyond the end") << QString() << 140
+                                                    << QStringLiteral("100 %  ::::  0:05 elapsed, 0:12 left of the batch");
+    }
+
+    void batchBarText()
+    {
+        QFETCH(QString, fileTimes);
+        QFETCH(int, percent);
+        QFETCH(QString, expected);
+        TFormProgress window;
+        window.setTimes(fileTimes, percent, QStringLiteral("0:05 elapsed, 0:12 left of the batch"));
+        const auto *bar = child<QProgressBar>(window, "pbBatch");
+        QCOMPARE(bar->value(), qMin(percent, 100));
+        QCOMPARE(bar->text(), expected);
     }
 
     void captionsInBothLanguages()
     {
         TFormProgress window;
-        QCOMPARE(window.btnAbort->text(), QStringLiteral("Abort"));
+        const auto *button = child<QPushButton>(window, "btnAbort");
+        QCOMPARE(button->text(), QStringLiteral("Abort"));
         window.setAbortCaption(QStringLiteral("Close"));
-        QCOMPARE(window.btnAbort->text(), QStringLiteral("Close"));
+        QCOMPARE(button->text(), QStringLiteral("Close"));
 
         Translators translators;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Konwersja"));
-        QCOMPARE(window.lblEncoderOutput->text(), QStringLiteral("Wyjście kodera :"));
-        QCOMPARE(window.lblStatusDesc->text(), QStringLiteral("Status :"));
-        QCOMPARE(window.lblInputFileDesc->text(), QStringLiteral("Plik źródłowy :"));
-        QCOMPARE(window.lblOutputFileDesc->text(), QStringLiteral("Plik docelowy :"));
-        QCOMPARE(window.lblProgress->text(), QStringLiteral("Postęp :"));
+        QCOMPARE(child<QLabel>(window, "lblEncoderOutput")->text(), QStringLiteral("Wyjście kodera :"));
+        QCOMPARE(child<QLabel>(window, "lblStatusDesc")->text(), QStringLiteral("Status :"));
+        QCOMPARE(child<QLabel>(window, "lblInputFileDesc")->text(), QStringLiteral("Plik źródłowy :"));
+        QCOMPARE(child<QLabel>(window, "lblOutputFileDesc")->text(), QStringLiteral("Plik docelowy :"));
+        QCOMPARE(child<QLabel>(window, "lblProgress")->text(), QStringLiteral("Postęp :"));
+        QCOMPARE(child<QLabel>(window, "lblBatch")->text(), QStringLiteral("Zadanie :"));
+        const QTreeWidgetItem *header = child<QTreeWidget>(window, "lvRunning")->headerItem();
+        QCOMPARE(header->text(0), QStringLiteral("Plik"));
+        QCOMPARE(header->text(1), QStringLiteral("Postęp"));
+        QCOMPARE(header->text(2), QStringLiteral("Stan"));
         // The button keeps saying what it does, now in Polish.
-        QCOMPARE(window.btnAbort->text(), QStringLiteral("Zamknij"));
+        QCOMPARE(button->text(), QStringLiteral("Zamknij"));
         window.setAbortCaption(QStringLiteral("Przerwij"));
-        QCOMPARE(window.btnAbort->text(), QStringLiteral("Przerwij"));
+        QCOMPARE(button->text(), QStringLiteral("Przerwij"));
 
         translators.apply(Language::English);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Conversion"));
-        QCOMPARE(window.btnAbort->text(), QStringLiteral("Abort"));
+        QCOMPARE(button->text(), QStringLiteral("Abort"));
     }
 };
 

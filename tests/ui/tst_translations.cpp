@@ -8,6 +8,7 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
+#include "findchild.h"
 #include "testhome.h"
 
 #include <QAbstractButton>
@@ -357,7 +358,7 @@ private Q_SLOTS:
         QStringList wrong = polishOnly(tables);
         QVERIFY2(logged(wrong, "Polish in English"), qPrintable(wrong.join(u'\n')));
 
-        tools.options->rbLangPolish->click();
+        child<QRadioButton>(*tools.options, "rbLangPolish")->click();
         QCoreApplication::processEvents();
         wrong = notPolish(tables);
         // The About window writes these two once, in English, whatever the language.
@@ -367,7 +368,7 @@ private Q_SLOTS:
                                  "Wyjście kodera :", "Wyczyść log", "Minimalizuj do zasobnika"})
             QVERIFY2(shows(QString::fromUtf8(text)), text);
 
-        tools.options->rbLangEnglish->click();
+        child<QRadioButton>(*tools.options, "rbLangEnglish")->click();
         QCoreApplication::processEvents();
         wrong = polishOnly(tables);
         QVERIFY2(logged(wrong, "Polish after switching back"), qPrintable(wrong.join(u'\n')));

@@ -42,7 +42,7 @@ struct Desk
         return driver.actConvertExecute(job);
     }
 
-    QColor statusColor() const { return progress.lblStatus->palette().color(QPalette::WindowText); }
+    QColor statusColor() const { return child<QLabel>(progress, "lblStatus")->palette().color(QPalette::WindowText); }
 
     TAppParams params;
     FileListModel rows;
@@ -102,13 +102,13 @@ private Q_SLOTS:
         QVERIFY(QFile(output).size() > 0);
         QCOMPARE(desk.locks, (QList<bool>{true, false}));
         QVERIFY(desk.progress.isVisible());
-        QCOMPARE(desk.progress.pbFile->value(), 100);
-        QCOMPARE(desk.progress.btnAbort->text(), QStringLiteral("Close"));
-        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 1 done, 0 failed, 0 skipped, 0 aborted"),
-                 qPrintable(desk.progress.lblStatus->text()));
+        QCOMPARE(child<QProgressBar>(desk.progress, "pbFile")->value(), 100);
+        QCOMPARE(child<QPushButton>(desk.progress, "btnAbort")->text(), QStringLiteral("Close"));
+        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 1 done, 0 failed, 0 skipped, 0 aborted"),
+                 qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.SuccessColor);
-        QCOMPARE(desk.progress.lblInputFile->text(), input);
-        QCOMPARE(desk.progress.lblOutputFile->text(), output);
+        QCOMPARE(child<QLabel>(desk.progress, "lblInputFile")->text(), input);
+        QCOMPARE(child<QLabel>(desk.progress, "lblOutputFile")->text(), output);
         QCOMPARE(desk.progress.pbColor(), desk.params.ProgressColor);
         const QString memo = desk.progress.memoText();
         QVERIFY2(memo.contains(QStringLiteral("Output #0")), qPrintable(memo));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors"));
 
         // After the batch the button closes the window.
-        QTest::mouseClick(desk.progress.btnAbort, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(desk.progress, "btnAbort"), Qt::LeftButton);
         QVERIFY(!desk.progress.isVisible());
     }
 
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(desk.rows.row(0).Status.startsWith(QStringLiteral("Error (")));
         QCOMPARE(desk.rows.row(1).Status, QStringLiteral("Done"));
         // The batch's outcome, not the last row's.
-        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 1 done, 1 failed, 0 skipped, 0 aborted"),
-                 qPrintable(desk.progress.lblStatus->text()));
+        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 1 done, 1 failed, 0 skipped, 0 aborted"),
+                 qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
         QVERIFY(desk.errors.isVisible());
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors (1)"));
@@ -178,7 +178,7 @@ private Q_SLOTS:
             if (viaCloseBox)
                 desk.progress.close();
             else
-                QTest::mouseClick(desk.progress.btnAbort, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(desk.progress, "btnAbort"), Qt::LeftButton);
         });
 
         QCOMPARE(desk.convert(), BatchEnd::Finished);
@@ -187,11 +187,11 @@ private Q_SLOTS:
         QCOMPARE(desk.rows.row(1).Status, secondBefore);
         QVERIFY(desk.driver.state().AbortRequested);
         QCOMPARE(desk.progress.isVisible(), !viaCloseBox);
-        QCOMPARE(desk.progress.btnAbort->text(), QStringLiteral("Close"));
-        QVERIFY2(isSummary(desk.progress.lblStatus->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted"),
-                 qPrintable(desk.progress.lblStatus->text()));
+        QCOMPARE(child<QPushButton>(desk.progress, "btnAbort")->text(), QStringLiteral("Close"));
+        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted"),
+                 qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
         QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
-        QVERIFY(desk.progress.pbFile->value() < 100);
+        QVERIFY(child<QProgressBar>(desk.progress, "pbFile")->value() < 100);
         // The abort came before the encoder started: nothing was killed, nothing is logged.
         QCOMPARE(desk.driver.state().ErrorCount(), 0);
         QVERIFY(!desk.errors.isVisible());
