@@ -92,7 +92,9 @@ private Q_SLOTS:
                              << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, audioTags, ""};
         // The WMA encoder refuses less than 24 kbit/s at every sampling rate.
         QTest::newRow("WMA below its minimum is raised")
-            << with([](auto &s) { s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = 1; }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = 1;
+            }) << point
             << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 11025 -ac 2", audioTags, ""};
         QTest::newRow("WMA at its minimum")
             << with([](auto &s) { s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 2; }) << point
@@ -152,7 +154,9 @@ private Q_SLOTS:
             << with([](auto &s) { s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 852x480"; });
         QTest::newRow("resolution entry, audio only")
-            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480");
+            }) << point
             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "-s 852x480 " + audioTags, ""};
         QTest::newRow("custom resolution")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
@@ -224,7 +228,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("advParams");
         auto fitOn = settingsWith;
         QTest::newRow("auto, MPEG-4") << TEncoderSettings() << "-vf " + fitScreen;
-        QTest::newRow("auto, H.264") << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; }) << "-vf " + fitScreen;
+        QTest::newRow("auto, H.264")
+            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; }) << "-vf " + fitScreen;
         QTest::newRow("entry 480 x 272")
             << fitOn([](auto &s) { s.Resolution = resolutionIndex("480 x 272 - QVGA"); }) << "-vf " + fitBox(480, 272);
         QTest::newRow("odd custom size loses a pixel")
@@ -240,7 +245,9 @@ private Q_SLOTS:
                })
             << "-t 5 -vf crop=iw-2-0:ih-0-0:2:0," + fitBox(320, 240);
         QTest::newRow("audio format keeps the size option")
-            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480"); })
+            << fitOn([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480");
+            })
             << "-s 852x480 " + audioTags;
     }
     void fitPieces()
@@ -339,13 +346,19 @@ private Q_SLOTS:
             << sizeLimit("1048577", 1) << point << "AdvParams" << QString("File size limit: 1048577 MB") + sizeRange;
         const char *const evenSize = "\r\nH.264 needs an even width and height!";
         QTest::newRow("H.264 odd custom width")
-            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 321; }) << point << "AdvParams"
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 321;
+            }) << point << "AdvParams"
             << QString("Resolution: 321 x 240") + evenSize;
         QTest::newRow("H.264 odd custom height")
-            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResHeight = 5; }) << point << "AdvParams"
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResHeight = 5;
+            }) << point << "AdvParams"
             << QString("Resolution: 320 x 5") + evenSize;
         QTest::newRow("size limit checked for audio-only formats")
-            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; s.SizeLimit = true; s.SizeLimitValue = "0"; }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.SizeLimit = true; s.SizeLimitValue = "0";
+            }) << point
             << "AdvParams" << QString("File size limit: 0 MB") + sizeRange;
     }
     void failures()
@@ -418,7 +431,9 @@ private Q_SLOTS:
             << unfittedSettingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
             << QString::fromUtf8("Limit rozmiaru pliku musi wynosić od 1 KB do 1048576 MB!\r\nPodano: 0 MB");
         QTest::newRow("H.264 odd size")
-            << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
+            << unfittedSettingsWith([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3;
+            })
             << QString::fromUtf8("H.264 wymaga parzystej szerokości i wysokości!\r\nPodano: 3 x 3");
         QTest::newRow("resolution entry") << unfittedSettingsWith([](auto &s) { s.Resolution = 2; })
                                           << QString::fromUtf8("Wpis rozdzielczości musi zaczynać się od szerokości i "

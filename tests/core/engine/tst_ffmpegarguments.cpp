@@ -84,10 +84,14 @@ private Q_SLOTS:
         // highest bitrate at the lowest rate.
         for (const int sampling : {0, 1, 7}) {
             QTest::addRow("WMA 16 kbps, sampling %d", sampling)
-                << settingsWith([=](auto &s) { s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = sampling; });
+                << settingsWith([=](auto &s) {
+                    s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = sampling;
+                });
         }
         QTest::newRow("WMA 320 kbps at 11025 Hz")
-            << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 16; s.AudioSampling = 1; });
+            << settingsWith([](auto &s) {
+                s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 16; s.AudioSampling = 1;
+            });
         // Scaling and cropping apply to every format; without a picture they must do no harm.
         QTest::newRow("audio only with volume, scale and crop") << settingsWith([](auto &s) {
             s.OutputFormat = OutputFormat::Mp3; s.Volume = 50; s.CropTop = 2; s.Resolution = 5;
