@@ -400,7 +400,8 @@ void SettingsPanels::setSettings(const TEncoderSettings &s)
     const auto pick = [](QComboBox *combo, int index) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
-    pick(cbOutFormat, s.OutputFormat);
+    // The format list is in the formats' stored order.
+    pick(cbOutFormat, storedChoice(s.OutputFormat));
     const auto editable = [](QComboBox *combo, const QString &text) {
         combo->setCurrentIndex(combo->findText(text));
         combo->setEditText(text);
@@ -430,7 +431,7 @@ void SettingsPanels::setSettings(const TEncoderSettings &s)
 TEncoderSettings SettingsPanels::settings() const
 {
     TEncoderSettings s;
-    s.OutputFormat = cbOutFormat->currentIndex();
+    s.OutputFormat = outputFormat(cbOutFormat->currentIndex());
     s.VideoBitrate = cbAviVideoBitrate->currentText();
     s.VideoFPS = cbAviVideoFPS->currentText();
     s.AudioBitrate = cbAudioBitrate->currentIndex();

@@ -172,7 +172,7 @@ private Q_SLOTS:
         else if (!iniValue.isEmpty())
             writeText(m_params.IniFile, "[MAIN]\r\nOutputFormat=" + iniValue.toLatin1() + "\r\n");
         auto form = makeForm();
-        QCOMPARE(form->encoderSettings().OutputFormat, expected);
+        QCOMPARE(storedChoice(form->encoderSettings().OutputFormat), expected);
         QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->cbOutFormat->currentIndex(), expected);
     }
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
         auto form = makeForm();
         const TEncoderSettings defaults;
         const struct { QComboBox *combo; int expected; } boxes[] = {
-            {child<SettingsPanels>(*form, "pnBottom")->cbOutFormat, defaults.OutputFormat},
+            {child<SettingsPanels>(*form, "pnBottom")->cbOutFormat, storedChoice(defaults.OutputFormat)},
             {child<SettingsPanels>(*form, "pnBottom")->cbAudioBitrate, defaults.AudioBitrate},
             {child<SettingsPanels>(*form, "pnBottom")->cbAudioSampling, defaults.AudioSampling},
             {child<SettingsPanels>(*form, "pnBottom")->cbResolution, defaults.Resolution},
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         TEncoderSettings s;
-        s.OutputFormat = 1;
+        s.OutputFormat = OutputFormat::Mp4H264;
         s.VideoBitrate = QStringLiteral("777");
         s.VideoFPS = QStringLiteral("29.97");
         s.AudioBitrate = 5;
@@ -832,7 +832,7 @@ private Q_SLOTS:
         {
             auto form = makeForm();
             TEncoderSettings s = form->encoderSettings();
-            s.OutputFormat = 2;
+            s.OutputFormat = OutputFormat::Mp3;
             s.Volume = 40;
             s.CreateThumb = false;
             form->setEncoderSettings(s);
@@ -856,7 +856,7 @@ private Q_SLOTS:
                  m_home->filePath(QStringLiteral("last")));
 
         auto form = makeForm();
-        QCOMPARE(form->encoderSettings().OutputFormat, 2);
+        QCOMPARE(form->encoderSettings().OutputFormat, OutputFormat::Mp3);
         QCOMPARE(form->encoderSettings().Volume, 40);
         QVERIFY(!form->encoderSettings().CreateThumb);
         QCOMPARE(form->outputOptions().OutputExists, OutputExistsRule::Skip);

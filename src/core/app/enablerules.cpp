@@ -4,9 +4,7 @@
 
 EnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOptions &options)
 {
-    const int format = settings.OutputFormat;
-    const bool audioOnly = format >= ValueLists::FirstAudioFormat
-                           && format < ValueLists::OutputFormatCount;
+    const bool audioOnly = isAudioOnly(settings.OutputFormat);
     const bool video = !audioOnly;
     const bool audio = audioOnly || !settings.DoNotCopyAudio;
 
@@ -19,7 +17,7 @@ EnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOpti
     states.cbAudioSampling = audio;
     states.tbAudioVolume = audio;
     // WAV is uncompressed: no bitrate to choose.
-    states.cbAudioBitrate = audio && format != ValueLists::WavFormat;
+    states.cbAudioBitrate = audio && settings.OutputFormat != OutputFormat::Wav;
     states.cropEdits = video;
     states.cbResolution = video;
     states.customSize = video && settings.Resolution == ValueLists::ResolutionCustom;

@@ -1,5 +1,15 @@
 #include "app/encodersettings.h"
 
+bool isAudioOnly(OutputFormat format)
+{
+    return format != OutputFormat::Mp4Mpeg4 && format != OutputFormat::Mp4H264;
+}
+
+int storedChoice(OutputFormat format)
+{
+    return static_cast<int>(format);
+}
+
 int storedChoice(OutputExistsRule rule)
 {
     return static_cast<int>(rule);
@@ -8,6 +18,26 @@ int storedChoice(OutputExistsRule rule)
 int storedChoice(AfterConversionAction action)
 {
     return static_cast<int>(action);
+}
+
+OutputFormat outputFormat(int stored)
+{
+    switch (stored) {
+    case 1:
+        return OutputFormat::Mp4H264;
+    case 2:
+        return OutputFormat::Mp3;
+    case 3:
+        return OutputFormat::Aac;
+    case 4:
+        return OutputFormat::M4a;
+    case 5:
+        return OutputFormat::Wma;
+    case 6:
+        return OutputFormat::Wav;
+    default:
+        return OutputFormat::Mp4Mpeg4;
+    }
 }
 
 OutputExistsRule outputExistsRule(int stored)

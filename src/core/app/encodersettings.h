@@ -3,11 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+// The output formats, in the order of their list. The numbers are the ones profiles, the program
+// settings file and the journal store (and the positions in the value list).
+enum class OutputFormat { Mp4Mpeg4 = 0, Mp4H264 = 1, Mp3 = 2, Aac = 3, M4a = 4, Wma = 5, Wav = 6 };
+
+// The formats after the two MP4 ones hold sound only.
+bool isAudioOnly(OutputFormat format);
+
 // The encoder settings of the bottom panel: exactly what a profile stores.
 // Index fields are positions in the value lists (see valuelists.h); -1 means no entry chosen.
 struct TEncoderSettings
 {
-    int OutputFormat = 0;
+    ::OutputFormat OutputFormat = ::OutputFormat::Mp4Mpeg4;
     QString VideoBitrate = QStringLiteral("500");
     QString VideoFPS = QStringLiteral("25");
     int AudioBitrate = 0;
@@ -55,8 +62,10 @@ enum class OutputExistsRule { Rename = 0, Overwrite = 1, Skip = 2 };
 enum class AfterConversionAction { Nothing = 0, CloseProgram = 1, PowerOff = 2 };
 
 // The stored number of a choice, and back; a number that names no choice gives the first one.
+int storedChoice(OutputFormat format);
 int storedChoice(OutputExistsRule rule);
 int storedChoice(AfterConversionAction action);
+OutputFormat outputFormat(int stored);
 OutputExistsRule outputExistsRule(int stored);
 AfterConversionAction afterConversionAction(int stored);
 

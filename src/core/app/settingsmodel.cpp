@@ -124,7 +124,7 @@ ControlValueLists PrepareControls(const QString &resolutionsFile, TEncoderSettin
     lists.afterConversion = ValueLists::afterConversionList();
 
     options.OutDir = DefaultOutDir();
-    settings.OutputFormat = 0;
+    settings.OutputFormat = OutputFormat::Mp4Mpeg4;
     settings.Resolution = ValueLists::ResolutionAuto;
     settings.AudioSampling = 0;
     options.AfterConversion = AfterConversionAction::Nothing;

@@ -9,12 +9,8 @@
 // are built in the current language, so call them again after the language changes.
 namespace ValueLists {
 
-// Output formats: indexes below FirstAudioFormat are video formats, the rest audio only.
+// Entries of the output format list, one per OutputFormat.
 constexpr int OutputFormatCount = 7;
-constexpr int H264Format = 1;
-constexpr int FirstAudioFormat = 2;
-constexpr int WmaFormat = 5;
-constexpr int WavFormat = 6;
 
 constexpr int ResolutionAuto = 0;
 constexpr int ResolutionCustom = 1;

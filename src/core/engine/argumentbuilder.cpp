@@ -34,6 +34,26 @@ QString withoutQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
+const char *extensionOf(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Mp4Mpeg4:
+    case OutputFormat::Mp4H264:
+        return "mp4";
+    case OutputFormat::Mp3:
+        return "mp3";
+    case OutputFormat::Aac:
+        return "aac";
+    case OutputFormat::M4a:
+        return "m4a";
+    case OutputFormat::Wma:
+        return "wma";
+    case OutputFormat::Wav:
+        return "wav";
+    }
+    Q_UNREACHABLE();
+}
+
 // Rounds to the nearest whole number, halves to the even one; saturates instead of overflowing.
 qint64 roundHalfEven(double value)
 {
@@ -103,8 +123,7 @@ QString ArgumentBuilder::errorPiece()
 
 bool ArgumentBuilder::audioOnly() const
 {
-    return m_settings.OutputFormat >= ValueLists::FirstAudioFormat
-        && m_settings.OutputFormat < ValueLists::OutputFormatCount;
+    return isAudioOnly(m_settings.OutputFormat);
 }
 
 bool ArgumentBuilder::fitsPicture() const
@@ -259,7 +278,7 @@ std::optional<qint64> ArgumentBuilder::sizeLimitBytes() const
 
 bool ArgumentBuilder::wmaBitrateRaised() const
 {
-    if (m_settings.OutputFormat != ValueLists::WmaFormat)
+    if (m_settings.OutputFormat != OutputFormat::Wma)
         return false;
     const QString bitrate = Trim(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate));
     double kbits = 0;
@@ -332,7 +351,7 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
     } else {
         if (size) {
             // The H.264 encoder refuses a picture with an odd width or height.
-            if (m_settings.OutputFormat == ValueLists::H264Format
+            if (m_settings.OutputFormat == OutputFormat::Mp4H264
                 && (size->width() % 2 != 0 || size->height() % 2 != 0)) {
                 return failed(QCoreApplication::translate(
                                   context, "Resolution: %1 x %2\r\nH.264 needs an even width and height!")
@@ -359,10 +378,7 @@ QString ArgumentBuilder::GetAdditionalParamsStr() const
 
 QString ArgumentBuilder::GetExt(bool withDot) const
 {
-    static const char *const extensions[] = {"mp4", "mp4", "mp3", "aac", "m4a", "wma", "wav"};
-    const int format = m_settings.OutputFormat;
-    const char *extension = format >= 0 && format < ValueLists::OutputFormatCount ? extensions[format] : "mp4";
-    return (withDot ? QStringLiteral(".") : QString()) + QLatin1String(extension);
+    return (withDot ? QStringLiteral(".") : QString()) + QLatin1String(extensionOf(m_settings.OutputFormat));
 }
 
 qint64 ArgumentBuilder::GetTimeLimitD() const

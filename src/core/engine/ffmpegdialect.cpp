@@ -15,37 +15,42 @@ QString overwriteAndInput()
     return QStringLiteral("-y -i");
 }
 
-QString videoCodec(int outputFormat)
+QString videoCodec(OutputFormat outputFormat)
 {
     // The PSP container always: a file without the source's sound gets a silent track instead
     // (see rowarguments.h), as the player wants one picture and one sound track.
     const QString container = QString::fromLatin1(pspContainer);
     switch (outputFormat) {
-    case 1:
-        return QString::fromLatin1(h264Video) + container;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        return QStringLiteral("-vn");
-    default:
+    case OutputFormat::Mp4Mpeg4:
         return QStringLiteral("-vcodec mpeg4") + container;
+    case OutputFormat::Mp4H264:
+        return QString::fromLatin1(h264Video) + container;
+    case OutputFormat::Mp3:
+    case OutputFormat::Aac:
+    case OutputFormat::M4a:
+    case OutputFormat::Wma:
+    case OutputFormat::Wav:
+        return QStringLiteral("-vn");
     }
+    Q_UNREACHABLE();
 }
 
-QString audioCodec(int outputFormat)
+QString audioCodec(OutputFormat outputFormat)
 {
     switch (outputFormat) {
-    case 2:
+    case OutputFormat::Mp3:
         return QStringLiteral("-acodec libmp3lame");
-    case 3:
+    case OutputFormat::Aac:
         return QStringLiteral("-acodec aac");
-    case 5:
+    case OutputFormat::Wma:
         return QStringLiteral("-acodec wmav2");
-    default:
+    case OutputFormat::Mp4Mpeg4:
+    case OutputFormat::Mp4H264:
+    case OutputFormat::M4a:
+    case OutputFormat::Wav:
         return QString();
     }
+    Q_UNREACHABLE();
 }
 
 QString videoBitrate(const QString &kbits)

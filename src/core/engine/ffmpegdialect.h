@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/encodersettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +13,10 @@ namespace FFmpegDialect {
 // Start of every conversion and thumbnail command line, before the quoted input path.
 QString overwriteAndInput(); // "-y -i"
 
-// Video codec of an output format (0..6) with the PSP container; audio-only formats give "-vn".
-QString videoCodec(int outputFormat);
+// Video codec of an output format with the PSP container; audio-only formats give "-vn".
+QString videoCodec(OutputFormat outputFormat);
 // Audio codec of an output format; empty where FFmpeg picks the codec from the container.
-QString audioCodec(int outputFormat);
+QString audioCodec(OutputFormat outputFormat);
 
 QString videoBitrate(const QString &kbits); // " -b 500k"
 QString frameRate(const QString &fps);      // " -r 25"

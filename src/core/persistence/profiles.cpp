@@ -35,19 +35,29 @@ void readRanged(const IniFile &ini, const QString &key, TEncoderSettings &settin
     value = clampToRange(field, ini.readInteger(Advanced, key, value));
 }
 
+// A choice the settings keep as the position itself.
+template<int TEncoderSettings::*field>
+ProfileChoice indexChoice(const QString &section, const QString &key, int count)
+{
+    return {section, key, count, [](const TEncoderSettings &s) { return s.*field; },
+            [](TEncoderSettings &s, int stored) { s.*field = stored; }};
+}
+
 } // namespace
 
 QList<ProfileChoice> profileChoices(int resolutionCount)
 {
     return {
-        {Video, QStringLiteral("OutputFormat"), &TEncoderSettings::OutputFormat, ValueLists::OutputFormatCount},
-        {Audio, QStringLiteral("AudioBitrate"), &TEncoderSettings::AudioBitrate,
-         int(ValueLists::audioBitrates().size())},
-        {Audio, QStringLiteral("AudioSampling"), &TEncoderSettings::AudioSampling,
-         int(ValueLists::samplingRates().size())},
-        {Advanced, QStringLiteral("Resolution"), &TEncoderSettings::Resolution, resolutionCount},
-        {Advanced, QStringLiteral("ThumbFormat"), &TEncoderSettings::ThumbFormat,
-         int(ValueLists::thumbFormats().size())},
+        {Video, QStringLiteral("OutputFormat"), ValueLists::OutputFormatCount,
+         [](const TEncoderSettings &s) { return storedChoice(s.OutputFormat); },
+         [](TEncoderSettings &s, int stored) { s.OutputFormat = outputFormat(stored); }},
+        indexChoice<&TEncoderSettings::AudioBitrate>(Audio, QStringLiteral("AudioBitrate"),
+                                                     int(ValueLists::audioBitrates().size())),
+        indexChoice<&TEncoderSettings::AudioSampling>(Audio, QStringLiteral("AudioSampling"),
+                                                      int(ValueLists::samplingRates().size())),
+        indexChoice<&TEncoderSettings::Resolution>(Advanced, QStringLiteral("Resolution"), resolutionCount),
+        indexChoice<&TEncoderSettings::ThumbFormat>(Advanced, QStringLiteral("ThumbFormat"),
+                                                    int(ValueLists::thumbFormats().size())),
     };
 }
 
@@ -57,7 +67,7 @@ void SaveProfile(const TEncoderSettings &s, IniFile &ini)
     ini.writeString(Main, QStringLiteral("AppVer"), QStringLiteral(QUORVEX_VERSION_STRING));
     ini.writeString(Main, QStringLiteral("DisplayName"), QString());
 
-    ini.writeInteger(Video, QStringLiteral("OutputFormat"), s.OutputFormat);
+    ini.writeInteger(Video, QStringLiteral("OutputFormat"), storedChoice(s.OutputFormat));
     ini.writeString(Video, QStringLiteral("VideoBitrate"), s.VideoBitrate);
     ini.writeString(Video, QStringLiteral("VideoFPS"), s.VideoFPS);
 
@@ -111,18 +121,14 @@ bool SaveProfile(const TEncoderSettings &settings, const QString &path, QString 
 
 void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
 {
-    s.OutputFormat = ini.readInteger(Video, QStringLiteral("OutputFormat"), s.OutputFormat);
     s.VideoBitrate = ini.readString(Video, QStringLiteral("VideoBitrate"), s.VideoBitrate);
     s.VideoFPS = ini.readString(Video, QStringLiteral("VideoFPS"), s.VideoFPS);
 
-    s.AudioSampling = ini.readInteger(Audio, QStringLiteral("AudioSampling"), s.AudioSampling);
-    s.AudioBitrate = ini.readInteger(Audio, QStringLiteral("AudioBitrate"), s.AudioBitrate);
     s.DoNotCopyAudio = ini.readBool(Audio, QStringLiteral("DoNotCopyAudio"), s.DoNotCopyAudio);
     s.Volume = clampToRange(IntField::Volume, ini.readInteger(Audio, QStringLiteral("Volume"), s.Volume));
     // Profiles written before the track choice existed leave it to FFmpeg.
     s.AudioTrack = std::clamp(ini.readInteger(Audio, QStringLiteral("AudioTrack"), 0), 0, ValueLists::AudioTrackMax);
 
-    s.Resolution = ini.readInteger(Advanced, QStringLiteral("Resolution"), s.Resolution);
     readRanged(ini, QStringLiteral("ResWidth"), s, IntField::ResWidth);
     readRanged(ini, QStringLiteral("ResHeight"), s, IntField::ResHeight);
     // Profiles written before the setting existed get the fitting too.
@@ -149,7 +155,6 @@ void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
     readRanged(ini, QStringLiteral("TimeLimitSS"), s, IntField::TimeLimitSS);
 
     s.CreateThumb = ini.readBool(Advanced, QStringLiteral("CreateThumb"), s.CreateThumb);
-    s.ThumbFormat = ini.readInteger(Advanced, QStringLiteral("ThumbFormat"), s.ThumbFormat);
     readRanged(ini, QStringLiteral("ThumbFramePos"), s, IntField::ThumbFramePos);
     s.ThumbOriginalSize = ini.readBool(Advanced, QStringLiteral("ThumbOriginalSize"), s.ThumbOriginalSize);
     readRanged(ini, QStringLiteral("ThumbWidth"), s, IntField::ThumbWidth);
@@ -161,9 +166,12 @@ void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
         s.AdditionalParams = params.isEmpty() ? QStringList() : QStringList{params};
     }
 
+    // A stored list position that names no entry gives the default's.
     const TEncoderSettings defaults;
-    for (const ProfileChoice &choice : profileChoices(resolutionCount))
-        s.*choice.field = choiceOrDefault(s.*choice.field, choice.count, defaults.*choice.field);
+    for (const ProfileChoice &choice : profileChoices(resolutionCount)) {
+        const int stored = ini.readInteger(choice.section, choice.key, choice.stored(s));
+        choice.restore(s, choiceOrDefault(stored, choice.count, choice.stored(defaults)));
+    }
 }
 
 bool LoadProfile(const QString &path, TEncoderSettings &settings, int resolutionCount)

@@ -23,8 +23,10 @@ struct ProfileChoice
 {
     QString section;
     QString key;
-    int TEncoderSettings::*field;
     int count; // entries of the list
+    // The setting as its stored position, and a stored position that names an entry back into the setting.
+    int (*stored)(const TEncoderSettings &);
+    void (*restore)(TEncoderSettings &, int);
 };
 
 // The profile's choice keys; `resolutionCount` is the size of the resolution list in force.

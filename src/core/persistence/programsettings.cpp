@@ -31,8 +31,9 @@ void LoadSettingsFromIni(const IniFile &ini, ProgramSettings &s, const QRect &sc
     const QString exe = ini.readString(Main, QStringLiteral("ffmpeg"), s.FFmpegExe);
     s.FFmpegExe = QFileInfo(exe).isFile() ? exe : TAppParams().FFmpegExe;
 
-    s.OutputFormat = choiceOrDefault(ini.readInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat),
-                                     ValueLists::OutputFormatCount, ProgramSettings().OutputFormat);
+    s.OutputFormat = outputFormat(
+        choiceOrDefault(ini.readInteger(Main, QStringLiteral("OutputFormat"), storedChoice(s.OutputFormat)),
+                        ValueLists::OutputFormatCount, storedChoice(ProgramSettings().OutputFormat)));
 
     int left = ini.readInteger(Main, QStringLiteral("Left"), s.WindowBounds.left());
     if (left > screen.width() || left < -screen.width())
@@ -91,7 +92,7 @@ void SaveSettingsToIni(const ProgramSettings &s, IniFile &ini)
         ini.writeInteger(Main, QStringLiteral("Width"), s.WindowBounds.width());
         ini.writeInteger(Main, QStringLiteral("Height"), s.WindowBounds.height());
     }
-    ini.writeInteger(Main, QStringLiteral("OutputFormat"), s.OutputFormat);
+    ini.writeInteger(Main, QStringLiteral("OutputFormat"), storedChoice(s.OutputFormat));
     ini.writeBool(Main, QStringLiteral("BottomPanelVisible"), s.BottomPanelVisible);
     ini.writeInteger(Main, QStringLiteral("SimultaneousConversions"), s.SimultaneousConversions);
     ini.writeInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists));

@@ -23,7 +23,7 @@ struct ProgramSettings
     int SimultaneousConversions = 1;
     bool Maximized = false;
     QRect WindowBounds;  // outer frame in the normal (not maximised) state
-    int OutputFormat = 0;
+    ::OutputFormat OutputFormat = ::OutputFormat::Mp4Mpeg4;
     bool BottomPanelVisible = true;
     TOutputOptions Output;
     // Widths of the columns "No", "Video File", "Directory", "Size", "Status".

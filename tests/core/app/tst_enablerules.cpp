@@ -4,7 +4,7 @@
 
 namespace {
 
-TEncoderSettings withFormat(int format)
+TEncoderSettings withFormat(OutputFormat format)
 {
     TEncoderSettings settings;
     settings.OutputFormat = format;
@@ -20,28 +20,28 @@ class TestEnableRules : public QObject
 private Q_SLOTS:
     void outputFormat_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<bool>("doNotCopyAudio");
         QTest::addColumn<bool>("video");
         QTest::addColumn<bool>("audioBitrate");
         QTest::addColumn<bool>("samplingAndVolume");
         // format, "Do not copy audio", video/crop/resolution/don't-copy box, bitrate, sampling+volume
-        QTest::newRow("MPEG-4") << 0 << false << true << true << true;
-        QTest::newRow("H.264") << 1 << false << true << true << true;
-        QTest::newRow("MPEG-4 without audio") << 0 << true << true << false << false;
-        QTest::newRow("H.264 without audio") << 1 << true << true << false << false;
-        QTest::newRow("MP3") << 2 << false << false << true << true;
-        QTest::newRow("MP3, box still checked") << 2 << true << false << true << true;
-        QTest::newRow("WMA") << 5 << true << false << true << true;
-        QTest::newRow("WAV") << 6 << false << false << false << true;
-        QTest::newRow("WAV, box still checked") << 6 << true << false << false << true;
-        QTest::newRow("no format chosen") << -1 << false << true << true << true;
-        QTest::newRow("no format chosen, no audio") << -1 << true << true << false << false;
-        QTest::newRow("format past the list") << 7 << false << true << true << true;
+        QTest::newRow("MPEG-4") << OutputFormat::Mp4Mpeg4 << false << true << true << true;
+        QTest::newRow("H.264") << OutputFormat::Mp4H264 << false << true << true << true;
+        QTest::newRow("MPEG-4 without audio") << OutputFormat::Mp4Mpeg4 << true << true << false << false;
+        QTest::newRow("H.264 without audio") << OutputFormat::Mp4H264 << true << true << false << false;
+        QTest::newRow("MP3") << OutputFormat::Mp3 << false << false << true << true;
+        QTest::newRow("MP3, box still checked") << OutputFormat::Mp3 << true << false << true << true;
+        QTest::newRow("WMA") << OutputFormat::Wma << true << false << true << true;
+        QTest::newRow("WAV") << OutputFormat::Wav << false << false << false << true;
+        QTest::newRow("WAV, box still checked") << OutputFormat::Wav << true << false << false << true;
+        QTest::newRow("no format chosen") << ::outputFormat(-1) << false << true << true << true;
+        QTest::newRow("no format chosen, no audio") << ::outputFormat(-1) << true << true << false << false;
+        QTest::newRow("format past the list") << ::outputFormat(7) << false << true << true << true;
     }
     void outputFormat()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(bool, doNotCopyAudio);
         QFETCH(bool, video);
         QFETCH(bool, audioBitrate);
@@ -60,20 +60,20 @@ private Q_SLOTS:
 
     void customSize_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<int>("resolution");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("Custom, video") << 0 << 1 << true;
-        QTest::newRow("Custom, H.264") << 1 << 1 << true;
-        QTest::newRow("Custom, audio only") << 3 << 1 << false;
-        QTest::newRow("Custom, no format chosen") << -1 << 1 << true;
-        QTest::newRow("Auto") << 0 << 0 << false;
-        QTest::newRow("built-in entry") << 0 << 2 << false;
-        QTest::newRow("no resolution chosen") << 0 << -1 << false;
+        QTest::newRow("Custom, video") << OutputFormat::Mp4Mpeg4 << 1 << true;
+        QTest::newRow("Custom, H.264") << OutputFormat::Mp4H264 << 1 << true;
+        QTest::newRow("Custom, audio only") << OutputFormat::Aac << 1 << false;
+        QTest::newRow("Custom, no format chosen") << ::outputFormat(-1) << 1 << true;
+        QTest::newRow("Auto") << OutputFormat::Mp4Mpeg4 << 0 << false;
+        QTest::newRow("built-in entry") << OutputFormat::Mp4Mpeg4 << 2 << false;
+        QTest::newRow("no resolution chosen") << OutputFormat::Mp4Mpeg4 << -1 << false;
     }
     void customSize()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(int, resolution);
         QFETCH(bool, enabled);
         TEncoderSettings settings = withFormat(format);
@@ -83,10 +83,10 @@ private Q_SLOTS:
 
     void customSizeFollowsFormatBack()
     {
-        TEncoderSettings settings = withFormat(4);
+        TEncoderSettings settings = withFormat(OutputFormat::M4a);
         settings.Resolution = 1;
         QVERIFY(!GetEnableStates(settings, TOutputOptions{}).customSize);
-        settings.OutputFormat = 0;
+        settings.OutputFormat = OutputFormat::Mp4Mpeg4;
         QVERIFY(GetEnableStates(settings, TOutputOptions{}).customSize);
     }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, duration);
         QFETCH(bool, start);
         // Audio-only formats leave the limits alone.
-        TEncoderSettings settings = withFormat(2);
+        TEncoderSettings settings = withFormat(OutputFormat::Mp3);
         settings.SizeLimit = sizeLimit;
         settings.TimeLimitDuration = duration;
         settings.TimeLimitStart = start;

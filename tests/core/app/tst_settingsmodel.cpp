@@ -21,7 +21,7 @@ private Q_SLOTS:
         out.close();
 
         TEncoderSettings settings;
-        settings.OutputFormat = 4;
+        settings.OutputFormat = OutputFormat::M4a;
         settings.Resolution = 3;
         settings.AudioSampling = 2;
         settings.AudioBitrate = 5;
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(options.OutDir, QDir::homePath());
         QCOMPARE(options.OutputExists, OutputExistsRule::Rename);
         QCOMPARE(options.AfterConversion, AfterConversionAction::Nothing);
-        QCOMPARE(settings.OutputFormat, 0);
+        QCOMPARE(settings.OutputFormat, OutputFormat::Mp4Mpeg4);
         QCOMPARE(settings.Resolution, 0);
         QCOMPARE(settings.AudioSampling, 0);
         QCOMPARE(settings.AudioBitrate, 0);
@@ -57,7 +57,7 @@ private Q_SLOTS:
     void setDefaultParams()
     {
         TEncoderSettings s;
-        s.OutputFormat = 6;
+        s.OutputFormat = OutputFormat::Wav;
         s.VideoBitrate = QStringLiteral("1500");
         s.VideoFPS = QStringLiteral("30");
         s.AudioBitrate = 3;
@@ -82,7 +82,7 @@ private Q_SLOTS:
         s.AdditionalParams = QStringList{"-threads 2"};
 
         SetDefaultParams(s);
-        QCOMPARE(s.OutputFormat, 0);
+        QCOMPARE(s.OutputFormat, OutputFormat::Mp4Mpeg4);
         QCOMPARE(s.Resolution, 0);
         QCOMPARE(s.AudioBitrate, 0);
         QVERIFY(!s.DoNotCopyAudio);

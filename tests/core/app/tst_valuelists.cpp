@@ -1,3 +1,4 @@
+#include "app/encodersettings.h"
 #include "app/translators.h"
 #include "app/valuelists.h"
 
@@ -27,9 +28,9 @@ private Q_SLOTS:
     {
         using namespace ValueLists;
         QCOMPARE(outputFormats().size(), OutputFormatCount);
-        QCOMPARE(outputFormats().at(1), QStringLiteral("MP4 (H.264 / AAC)"));
-        QCOMPARE(outputFormats().at(WavFormat), QStringLiteral("WAV - audio"));
-        QCOMPARE(outputFormats().at(FirstAudioFormat), QStringLiteral("MP3 - audio"));
+        QCOMPARE(outputFormats().at(storedChoice(OutputFormat::Mp4H264)), QStringLiteral("MP4 (H.264 / AAC)"));
+        QCOMPARE(outputFormats().at(storedChoice(OutputFormat::Wav)), QStringLiteral("WAV - audio"));
+        QCOMPARE(outputFormats().at(storedChoice(OutputFormat::Mp3)), QStringLiteral("MP3 - audio"));
 
         const QStringList bitrates = videoBitrates();
         QCOMPARE(bitrates.size(), 30);

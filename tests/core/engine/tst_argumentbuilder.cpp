@@ -68,46 +68,48 @@ private Q_SLOTS:
 
         QTest::newRow("defaults") << with([](auto &) {}) << point << defaults;
         QTest::newRow("defaults, comma") << with([](auto &) {}) << comma << defaults;
-        QTest::newRow("H.264") << with([](auto &s) { s.OutputFormat = 1; }) << point
+        QTest::newRow("H.264") << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; }) << point
                                << piecesWith([](auto &p) { p.VCodec = pspH264; });
         QTest::newRow("MPEG-4, audio dropped")
             << with([](auto &s) { s.DoNotCopyAudio = true; }) << point
             << piecesWith([](auto &p) { p.AParams = ""; });
         QTest::newRow("H.264, audio dropped")
-            << with([](auto &s) { s.OutputFormat = 1; s.DoNotCopyAudio = true; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.DoNotCopyAudio = true; }) << point
             << piecesWith([](auto &p) {
                    p.VCodec = pspH264;
                    p.AParams = "";
                });
-        QTest::newRow("MP3") << with([](auto &s) { s.OutputFormat = 2; }) << point
+        QTest::newRow("MP3") << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << point
                              << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, audioTags, ""};
         QTest::newRow("MP3 keeps audio despite the flag")
-            << with([](auto &s) { s.OutputFormat = 2; s.DoNotCopyAudio = true; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; s.DoNotCopyAudio = true; }) << point
             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, audioTags, ""};
-        QTest::newRow("AAC") << with([](auto &s) { s.OutputFormat = 3; }) << point
+        QTest::newRow("AAC") << with([](auto &s) { s.OutputFormat = OutputFormat::Aac; }) << point
                              << ArgumentPieces{"-vn", "", "-acodec aac", defaultAudio, audioTags, ""};
-        QTest::newRow("M4A") << with([](auto &s) { s.OutputFormat = 4; }) << point
+        QTest::newRow("M4A") << with([](auto &s) { s.OutputFormat = OutputFormat::M4a; }) << point
                              << ArgumentPieces{"-vn", "", "", defaultAudio, audioTags, ""};
-        QTest::newRow("WMA") << with([](auto &s) { s.OutputFormat = 5; }) << point
+        QTest::newRow("WMA") << with([](auto &s) { s.OutputFormat = OutputFormat::Wma; }) << point
                              << ArgumentPieces{"-vn", "", "-acodec wmav2", defaultAudio, audioTags, ""};
         // The WMA encoder refuses less than 24 kbit/s at every sampling rate.
         QTest::newRow("WMA below its minimum is raised")
-            << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = 1; }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = 1;
+            }) << point
             << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 11025 -ac 2", audioTags, ""};
         QTest::newRow("WMA at its minimum")
-            << with([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 2; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 2; }) << point
             << ArgumentPieces{"-vn", "", "-acodec wmav2", "-ab 24k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("MP3 keeps the lowest bitrate")
-            << with([](auto &s) { s.OutputFormat = 2; s.AudioBitrate = 1; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; s.AudioBitrate = 1; }) << point
             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", "-ab 16k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("WAV keeps the chosen bitrate")
-            << with([](auto &s) { s.OutputFormat = 6; s.AudioBitrate = 11; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Wav; s.AudioBitrate = 11; }) << point
             << ArgumentPieces{"-vn", "", "", "-ab 128k -ar 44100 -ac 2", audioTags, ""};
         QTest::newRow("audio-only formats ignore a bad video bitrate")
-            << with([](auto &s) { s.OutputFormat = 4; s.VideoBitrate = "bad"; }) << point
+            << with([](auto &s) { s.OutputFormat = OutputFormat::M4a; s.VideoBitrate = "bad"; }) << point
             << ArgumentPieces{"-vn", "", "", defaultAudio, audioTags, ""};
         QTest::newRow("missing format counts as video")
-            << with([](auto &s) { s.OutputFormat = -1; }) << point << defaults;
+            << with([](auto &s) { s.OutputFormat = outputFormat(-1); }) << point << defaults;
         QTest::newRow("chosen bitrate and sampling")
             << with([](auto &s) { s.AudioBitrate = 9; s.AudioSampling = 7; }) << point
             << piecesWith([](auto &p) { p.AParams = "-ab 96k -ar 48000 -ac 2"; });
@@ -152,7 +154,9 @@ private Q_SLOTS:
             << with([](auto &s) { s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 852x480"; });
         QTest::newRow("resolution entry, audio only")
-            << with([](auto &s) { s.OutputFormat = 2; s.Resolution = resolutionIndex("852 x 480 - HD480"); }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480");
+            }) << point
             << ArgumentPieces{"-vn", "", "-acodec libmp3lame", defaultAudio, "-s 852x480 " + audioTags, ""};
         QTest::newRow("custom resolution")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; }) << point
@@ -224,7 +228,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("advParams");
         auto fitOn = settingsWith;
         QTest::newRow("auto, MPEG-4") << TEncoderSettings() << "-vf " + fitScreen;
-        QTest::newRow("auto, H.264") << fitOn([](auto &s) { s.OutputFormat = 1; }) << "-vf " + fitScreen;
+        QTest::newRow("auto, H.264")
+            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; }) << "-vf " + fitScreen;
         QTest::newRow("entry 480 x 272")
             << fitOn([](auto &s) { s.Resolution = resolutionIndex("480 x 272 - QVGA"); }) << "-vf " + fitBox(480, 272);
         QTest::newRow("odd custom size loses a pixel")
@@ -240,7 +245,9 @@ private Q_SLOTS:
                })
             << "-t 5 -vf crop=iw-2-0:ih-0-0:2:0," + fitBox(320, 240);
         QTest::newRow("audio format keeps the size option")
-            << fitOn([](auto &s) { s.OutputFormat = 2; s.Resolution = resolutionIndex("852 x 480 - HD480"); })
+            << fitOn([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480");
+            })
             << "-s 852x480 " + audioTags;
     }
     void fitPieces()
@@ -302,7 +309,7 @@ private Q_SLOTS:
             << with([](auto &s) { s.AudioSampling = 99; }) << point << "AParams"
             << "Audio sampling frequency: \r\nFrequency must be an integer value!";
         QTest::newRow("sampling checked for audio-only formats")
-            << with([](auto &s) { s.OutputFormat = 6; s.AudioSampling = 99; }) << point << "AParams"
+            << with([](auto &s) { s.OutputFormat = OutputFormat::Wav; s.AudioSampling = 99; }) << point << "AParams"
             << "Audio sampling frequency: \r\nFrequency must be an integer value!";
 
         const char *const bitrateRange = "\r\nBitrate must be from 1 to 100000 kbit/s!";
@@ -339,13 +346,19 @@ private Q_SLOTS:
             << sizeLimit("1048577", 1) << point << "AdvParams" << QString("File size limit: 1048577 MB") + sizeRange;
         const char *const evenSize = "\r\nH.264 needs an even width and height!";
         QTest::newRow("H.264 odd custom width")
-            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 321; }) << point << "AdvParams"
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 321;
+            }) << point << "AdvParams"
             << QString("Resolution: 321 x 240") + evenSize;
         QTest::newRow("H.264 odd custom height")
-            << with([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResHeight = 5; }) << point << "AdvParams"
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResHeight = 5;
+            }) << point << "AdvParams"
             << QString("Resolution: 320 x 5") + evenSize;
         QTest::newRow("size limit checked for audio-only formats")
-            << with([](auto &s) { s.OutputFormat = 2; s.SizeLimit = true; s.SizeLimitValue = "0"; }) << point
+            << with([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp3; s.SizeLimit = true; s.SizeLimitValue = "0";
+            }) << point
             << "AdvParams" << QString("File size limit: 0 MB") + sizeRange;
     }
     void failures()
@@ -418,7 +431,9 @@ private Q_SLOTS:
             << unfittedSettingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "0"; })
             << QString::fromUtf8("Limit rozmiaru pliku musi wynosić od 1 KB do 1048576 MB!\r\nPodano: 0 MB");
         QTest::newRow("H.264 odd size")
-            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 1; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3; })
+            << unfittedSettingsWith([](auto &s) {
+                s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 3; s.ResHeight = 3;
+            })
             << QString::fromUtf8("H.264 wymaga parzystej szerokości i wysokości!\r\nPodano: 3 x 3");
         QTest::newRow("resolution entry") << unfittedSettingsWith([](auto &s) { s.Resolution = 2; })
                                           << QString::fromUtf8("Wpis rozdzielczości musi zaczynać się od szerokości i "
@@ -441,7 +456,7 @@ private Q_SLOTS:
         Translators translators;
         translators.apply(Language::Polish);
         TEncoderSettings settings;
-        settings.OutputFormat = ValueLists::WmaFormat;
+        settings.OutputFormat = OutputFormat::Wma;
         settings.AudioBitrate = 1;
         RecordingMessageSink sink;
         QCOMPARE(ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).notices(),
@@ -451,19 +466,19 @@ private Q_SLOTS:
 
     void notices_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<int>("audioBitrate");
         QTest::addColumn<QStringList>("notices");
-        QTest::newRow("WMA 16") << 5 << 1
+        QTest::newRow("WMA 16") << OutputFormat::Wma << 1
                                 << QStringList{"Audio bitrate: 16 kbit/s\r\nWMA needs at least 24 kbit/s, so 24 kbit/s is used."};
-        QTest::newRow("WMA 24") << 5 << 2 << QStringList();
-        QTest::newRow("WMA Auto") << 5 << 0 << QStringList();
-        QTest::newRow("MP3 16") << 2 << 1 << QStringList();
-        QTest::newRow("MPEG-4 16") << 0 << 1 << QStringList();
+        QTest::newRow("WMA 24") << OutputFormat::Wma << 2 << QStringList();
+        QTest::newRow("WMA Auto") << OutputFormat::Wma << 0 << QStringList();
+        QTest::newRow("MP3 16") << OutputFormat::Mp3 << 1 << QStringList();
+        QTest::newRow("MPEG-4 16") << OutputFormat::Mp4Mpeg4 << 1 << QStringList();
     }
     void notices()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(int, audioBitrate);
         QFETCH(QStringList, notices);
         TEncoderSettings settings;
@@ -478,20 +493,20 @@ private Q_SLOTS:
 
     void getExt_data()
     {
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("MPEG-4") << 0 << "mp4";
-        QTest::newRow("H.264") << 1 << "mp4";
-        QTest::newRow("MP3") << 2 << "mp3";
-        QTest::newRow("AAC") << 3 << "aac";
-        QTest::newRow("M4A") << 4 << "m4a";
-        QTest::newRow("WMA") << 5 << "wma";
-        QTest::newRow("WAV") << 6 << "wav";
-        QTest::newRow("none chosen") << -1 << "mp4";
+        QTest::newRow("MPEG-4") << OutputFormat::Mp4Mpeg4 << "mp4";
+        QTest::newRow("H.264") << OutputFormat::Mp4H264 << "mp4";
+        QTest::newRow("MP3") << OutputFormat::Mp3 << "mp3";
+        QTest::newRow("AAC") << OutputFormat::Aac << "aac";
+        QTest::newRow("M4A") << OutputFormat::M4a << "m4a";
+        QTest::newRow("WMA") << OutputFormat::Wma << "wma";
+        QTest::newRow("WAV") << OutputFormat::Wav << "wav";
+        QTest::newRow("none chosen") << outputFormat(-1) << "mp4";
     }
     void getExt()
     {
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(QString, extension);
         RecordingMessageSink sink;
         TEncoderSettings settings;
@@ -544,23 +559,23 @@ private Q_SLOTS:
     void userResolutionEntries_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("format");
+        QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<QString>("advParams");
-        QTest::newRow("no x") << "Widescreen" << 0 << "";
-        QTest::newRow("no width") << "x 272 - tall" << 1 << "";
-        QTest::newRow("no height") << "480 x" << 0 << "";
-        QTest::newRow("words") << "wide x high" << 0 << "";
-        QTest::newRow("zero size") << "0 x 0" << 0 << "";
-        QTest::newRow("too large") << "480 x 9999" << 0 << "";
-        QTest::newRow("readable") << "480x272" << 0 << "-s 480x272";
-        QTest::newRow("smallest") << "2 x 2 - tiny" << 1 << "-s 2x2";
+        QTest::newRow("no x") << "Widescreen" << OutputFormat::Mp4Mpeg4 << "";
+        QTest::newRow("no width") << "x 272 - tall" << OutputFormat::Mp4H264 << "";
+        QTest::newRow("no height") << "480 x" << OutputFormat::Mp4Mpeg4 << "";
+        QTest::newRow("words") << "wide x high" << OutputFormat::Mp4Mpeg4 << "";
+        QTest::newRow("zero size") << "0 x 0" << OutputFormat::Mp4Mpeg4 << "";
+        QTest::newRow("too large") << "480 x 9999" << OutputFormat::Mp4Mpeg4 << "";
+        QTest::newRow("readable") << "480x272" << OutputFormat::Mp4Mpeg4 << "-s 480x272";
+        QTest::newRow("smallest") << "2 x 2 - tiny" << OutputFormat::Mp4H264 << "-s 2x2";
         // Audio-only formats have no picture to scale: nothing to refuse.
-        QTest::newRow("no x, audio only") << "Widescreen" << 2 << "-s 2x2 " + audioTags;
+        QTest::newRow("no x, audio only") << "Widescreen" << OutputFormat::Mp3 << "-s 2x2 " + audioTags;
     }
     void userResolutionEntries()
     {
         QFETCH(QString, entry);
-        QFETCH(int, format);
+        QFETCH(OutputFormat, format);
         QFETCH(QString, advParams);
         RecordingMessageSink sink;
         TEncoderSettings settings;
@@ -593,18 +608,18 @@ private Q_SLOTS:
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
                            "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
-            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 2; }) << "/v/clip.mp3"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << "/v/clip.mp3"
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "/v/clip.mp3"};
         QTest::newRow("WAV")
-            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 6; }) << "/v/clip.wav"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Wav; }) << "/v/clip.wav"
             << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.wav")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact",
                            "/v/clip.wav"};
         QTest::newRow("quoted user parameters")
             << unfittedSettingsWith([](auto &s) {
-                   s.OutputFormat = 2;
+                   s.OutputFormat = OutputFormat::Mp3;
                    s.AdditionalParams = QStringList{"-metadata title=\"My clip\"", "\t-threads 2"};
                })
             << "/v/my clip.mp3"
@@ -613,7 +628,7 @@ private Q_SLOTS:
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
         QTest::newRow("relative output that looks like an option")
-            << unfittedSettingsWith([](auto &s) { s.OutputFormat = 4; s.Volume = 50; }) << "-f.m4a"
+            << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::M4a; s.Volume = 50; }) << "-f.m4a"
             << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5 )" + audioTags + R"(  "-f.m4a")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
                            "volume=0.5", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "./-f.m4a"};

@@ -144,25 +144,25 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
 
 void TestBatchDriver::outputFormats_data()
 {
-    QTest::addColumn<int>("format");
+    QTest::addColumn<OutputFormat>("format");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("videoCodec");
     QTest::addColumn<QString>("videoProfile");
     QTest::addColumn<QString>("audioCodec");
-    QTest::newRow("MP4 (H.264 / AAC)") << 1 << "mp4" << "h264" << "Main" << "aac";
-    QTest::newRow("MP3 - audio") << 2 << "mp3" << "" << "" << "mp3";
+    QTest::newRow("MP4 (H.264 / AAC)") << OutputFormat::Mp4H264 << "mp4" << "h264" << "Main" << "aac";
+    QTest::newRow("MP3 - audio") << OutputFormat::Mp3 << "mp3" << "" << "" << "mp3";
 }
 
 void TestBatchDriver::outputFormats()
 {
-    QFETCH(int, format);
+    QFETCH(OutputFormat, format);
     QFETCH(QString, extension);
     QFETCH(QString, videoCodec);
     QFETCH(QString, videoProfile);
     QFETCH(QString, audioCodec);
     Fixture f;
     const QString input = copyClip(m_clip, QStringLiteral("clip.avi"),
-                                   QStringLiteral("formats%1").arg(format));
+                                   QStringLiteral("formats%1").arg(storedChoice(format)));
     QVERIFY(f.rows.AddToList(input));
     BatchJob job = Fixture::defaultJob();
     job.settings.OutputFormat = format;
@@ -171,7 +171,7 @@ void TestBatchDriver::outputFormats()
 
     const QString output = QFileInfo(input).path() + QStringLiteral("/clip.") + extension;
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QCOMPARE(f.driver.state().AudioOnly, format >= 2);
+    QCOMPARE(f.driver.state().AudioOnly, isAudioOnly(format));
     QCOMPARE(LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("codec_name")), videoCodec);
     QCOMPARE(LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("profile")), videoProfile);
     QCOMPARE(LavfiClips::probe(output, QStringLiteral("a"), QStringLiteral("codec_name")), audioCodec);

@@ -434,17 +434,17 @@ void TestBatchOutputs::thumbnailOfShortClip()
 void TestBatchOutputs::noThumbnailWithoutPicture_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<int>("format");
+    QTest::addColumn<OutputFormat>("format");
     QTest::addColumn<QString>("output");
-    QTest::newRow("sound file to MP3") << "wav" << 2 << "in.mp3";
-    QTest::newRow("video to MP3") << "clip" << 2 << "in.mp3";
-    QTest::newRow("video to WAV") << "clip" << 6 << "in.wav";
+    QTest::newRow("sound file to MP3") << "wav" << OutputFormat::Mp3 << "in.mp3";
+    QTest::newRow("video to MP3") << "clip" << OutputFormat::Mp3 << "in.mp3";
+    QTest::newRow("video to WAV") << "clip" << OutputFormat::Wav << "in.wav";
 }
 
 void TestBatchOutputs::noThumbnailWithoutPicture()
 {
     QFETCH(QString, source);
-    QFETCH(int, format);
+    QFETCH(OutputFormat, format);
     QFETCH(QString, output);
     const QString input = copy(source == QLatin1String("wav") ? m_wav : m_clip,
                                source == QLatin1String("wav") ? QStringLiteral("in.wav") : QStringLiteral("in.avi"));

@@ -25,7 +25,7 @@ private Q_SLOTS:
                                   << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
                                      "<output_file>"
                                   << 0;
-        QTest::newRow("MP3") << unfittedSettingsWith([](auto &s) { s.OutputFormat = 2; })
+        QTest::newRow("MP3") << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; })
                              << "-y -i <input_file> -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 -metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact  <output_file>"
                              << 0;
         QTest::newRow("bad frame rate leaves the video parameters out")

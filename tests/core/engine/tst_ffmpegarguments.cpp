@@ -47,10 +47,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::newRow("MPEG-4 defaults") << TEncoderSettings();
-        QTest::newRow("H.264") << settingsWith([](auto &s) { s.OutputFormat = 1; });
+        QTest::newRow("H.264") << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; });
         QTest::newRow("MPEG-4 without audio") << settingsWith([](auto &s) { s.DoNotCopyAudio = true; });
         QTest::newRow("H.264 without audio")
-            << settingsWith([](auto &s) { s.OutputFormat = 1; s.DoNotCopyAudio = true; });
+            << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.DoNotCopyAudio = true; });
         QTest::newRow("crop, scale, volume, limits") << settingsWith([](auto &s) {
             s.CropTop = 8; s.CropBottom = 4; s.CropLeft = 6; s.CropRight = 2;
             s.Resolution = 1; s.ResWidth = 96; s.ResHeight = 64;
@@ -59,15 +59,17 @@ private Q_SLOTS:
             s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 1;
         });
         QTest::newRow("H.264 crop and volume") << settingsWith([](auto &s) {
-            s.OutputFormat = 1; s.CropLeft = 16; s.Volume = 150; s.VideoFPS = "29.97";
+            s.OutputFormat = OutputFormat::Mp4H264; s.CropLeft = 16; s.Volume = 150; s.VideoFPS = "29.97";
         });
         QTest::newRow("user parameters with quotes")
             << settingsWith([](auto &s) { s.AdditionalParams = QStringList{"-metadata \"title=My clip\""}; });
-        for (int format = 2; format < ValueLists::OutputFormatCount; ++format)
-            QTest::addRow("audio format %d", format) << settingsWith([=](auto &s) { s.OutputFormat = format; });
+        for (OutputFormat format : {OutputFormat::Mp3, OutputFormat::Aac, OutputFormat::M4a, OutputFormat::Wma,
+                                    OutputFormat::Wav})
+            QTest::addRow("audio format %d", storedChoice(format))
+                << settingsWith([=](auto &s) { s.OutputFormat = format; });
         QTest::newRow("frame rate typed with a comma") << settingsWith([](auto &s) { s.VideoFPS = "29,97"; });
         QTest::newRow("H.264 frame rate typed with a comma")
-            << settingsWith([](auto &s) { s.OutputFormat = 1; s.VideoFPS = "23,976"; });
+            << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.VideoFPS = "23,976"; });
         QTest::newRow("MPEG-4 odd custom size")
             << settingsWith([](auto &s) { s.Resolution = 1; s.ResWidth = 97; s.ResHeight = 63; });
         QTest::newRow("lowest typed values") << settingsWith([](auto &s) {
@@ -75,20 +77,24 @@ private Q_SLOTS:
             s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 0;
         });
         QTest::newRow("H.264 highest typed values") << settingsWith([](auto &s) {
-            s.OutputFormat = 1; s.VideoBitrate = "100000"; s.VideoFPS = "240";
+            s.OutputFormat = OutputFormat::Mp4H264; s.VideoBitrate = "100000"; s.VideoFPS = "240";
             s.SizeLimit = true; s.SizeLimitValue = "1048576"; s.SizeLimitUnit = 1;
         });
         // WMA at the lowest listed bitrate (at Auto, the lowest and the highest sampling rate), and at the
         // highest bitrate at the lowest rate.
         for (const int sampling : {0, 1, 7}) {
             QTest::addRow("WMA 16 kbps, sampling %d", sampling)
-                << settingsWith([=](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 1; s.AudioSampling = sampling; });
+                << settingsWith([=](auto &s) {
+                    s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = sampling;
+                });
         }
         QTest::newRow("WMA 320 kbps at 11025 Hz")
-            << settingsWith([](auto &s) { s.OutputFormat = 5; s.AudioBitrate = 16; s.AudioSampling = 1; });
+            << settingsWith([](auto &s) {
+                s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 16; s.AudioSampling = 1;
+            });
         // Scaling and cropping apply to every format; without a picture they must do no harm.
         QTest::newRow("audio only with volume, scale and crop") << settingsWith([](auto &s) {
-            s.OutputFormat = 2; s.Volume = 50; s.CropTop = 2; s.Resolution = 5;
+            s.OutputFormat = OutputFormat::Mp3; s.Volume = 50; s.CropTop = 2; s.Resolution = 5;
         });
     }
     void conversion()

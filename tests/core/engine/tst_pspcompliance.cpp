@@ -154,13 +154,13 @@ void TestPspCompliance::initTestCase()
 void TestPspCompliance::defaultSettings_data()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<int>("format");
+    QTest::addColumn<OutputFormat>("format");
     QTest::addColumn<double>("shape");
     QTest::addColumn<double>("seconds");
     QTest::addColumn<bool>("picture");
     for (const Clip &clip : clips) {
-        for (int format : {0, 1}) {
-            QTest::addRow("%s, %s", clip.name, format == 0 ? "MPEG-4" : "H.264")
+        for (OutputFormat format : {OutputFormat::Mp4Mpeg4, OutputFormat::Mp4H264}) {
+            QTest::addRow("%s, %s", clip.name, format == OutputFormat::Mp4Mpeg4 ? "MPEG-4" : "H.264")
                 << QString::fromLatin1(clip.name) << format << clip.shape << clip.seconds << clip.picture;
         }
     }
@@ -169,7 +169,7 @@ void TestPspCompliance::defaultSettings_data()
 void TestPspCompliance::defaultSettings()
 {
     QFETCH(QString, input);
-    QFETCH(int, format);
+    QFETCH(OutputFormat, format);
     QFETCH(double, shape);
     QFETCH(double, seconds);
     QFETCH(bool, picture);
@@ -202,7 +202,7 @@ void TestPspCompliance::defaultSettings()
     const QJsonObject probe = probeJson(output);
     const QJsonObject video = firstStream(probe, QStringLiteral("video"));
     const QJsonObject audio = firstStream(probe, QStringLiteral("audio"));
-    if (format == 0) {
+    if (format == OutputFormat::Mp4Mpeg4) {
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
     } else {
@@ -241,7 +241,7 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     BatchFixture f;
     QVERIFY(f.rows.AddToList(input));
     BatchJob job = BatchFixture::defaultJob();
-    job.settings.OutputFormat = 2;
+    job.settings.OutputFormat = OutputFormat::Mp3;
     job.settings.CreateThumb = false;
     QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));

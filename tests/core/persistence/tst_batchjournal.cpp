@@ -18,7 +18,7 @@ using State = JournalRow::State;
 BatchJob changedJob()
 {
     BatchJob job;
-    job.settings.OutputFormat = 3;
+    job.settings.OutputFormat = OutputFormat::Aac;
     job.settings.VideoBitrate = QStringLiteral("768");
     job.settings.CreateThumb = false;
     job.settings.Resolution = 2;

@@ -25,7 +25,7 @@ void writeText(const QString &path, const QString &text)
 TEncoderSettings changedSettings()
 {
     TEncoderSettings s;
-    s.OutputFormat = 1;
+    s.OutputFormat = OutputFormat::Mp4H264;
     s.VideoBitrate = QStringLiteral("768");
     s.VideoFPS = QStringLiteral("29.97");
     s.AudioBitrate = 9;
@@ -175,7 +175,7 @@ private Q_SLOTS:
         TEncoderSettings s = changedSettings();
         LoadProfile(ini, s, BuiltInListSize);
         const QMap<QString, int> fields{
-            {"Volume", s.Volume},           {"OutputFormat", s.OutputFormat}, {"ResWidth", s.ResWidth},
+            {"Volume", s.Volume},           {"OutputFormat", storedChoice(s.OutputFormat)}, {"ResWidth", s.ResWidth},
             {"ResHeight", s.ResHeight},     {"CropLeft", s.CropLeft},         {"CropTop", s.CropTop},
             {"TimeLimitDM", s.TimeLimitDM}, {"TimeLimitSS", s.TimeLimitSS},   {"TimeLimitSH", s.TimeLimitSH},
             {"ThumbFramePos", s.ThumbFramePos}, {"ThumbWidth", s.ThumbWidth}, {"Resolution", s.Resolution},
@@ -186,6 +186,41 @@ private Q_SLOTS:
     }
 
     // A user resolution list file changes the list's size, and so which positions name an entry.
+    // Profiles users already have name each format by its number; the number is written back.
+    void storedOutputFormat_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("MPEG-4") << "0" << OutputFormat::Mp4Mpeg4 << "0";
+        QTest::newRow("H.264") << "1" << OutputFormat::Mp4H264 << "1";
+        QTest::newRow("MP3") << "2" << OutputFormat::Mp3 << "2";
+        QTest::newRow("AAC") << "3" << OutputFormat::Aac << "3";
+        QTest::newRow("M4A") << "4" << OutputFormat::M4a << "4";
+        QTest::newRow("WMA") << "5" << OutputFormat::Wma << "5";
+        QTest::newRow("WAV") << "6" << OutputFormat::Wav << "6";
+        // A number that names no format loads as the default one, not as the current one.
+        QTest::newRow("none chosen") << "-1" << OutputFormat::Mp4Mpeg4 << "0";
+        QTest::newRow("past the list") << "7" << OutputFormat::Mp4Mpeg4 << "0";
+        QTest::newRow("hex past the list") << "0x10" << OutputFormat::Mp4Mpeg4 << "0";
+        QTest::newRow("hex") << "0x3" << OutputFormat::Aac << "3";
+        // A damaged number keeps the current format.
+        QTest::newRow("damaged") << "WAV" << OutputFormat::Wma << "5";
+    }
+    void storedOutputFormat()
+    {
+        QFETCH(QString, stored);
+        QFETCH(OutputFormat, format);
+        QFETCH(QString, written);
+        TEncoderSettings s;
+        s.OutputFormat = OutputFormat::Wma;
+        LoadProfile(IniFile::fromText("[VIDEO]\r\nOutputFormat=" + stored + "\r\n"), s, BuiltInListSize);
+        QCOMPARE(s.OutputFormat, format);
+        IniFile ini;
+        SaveProfile(s, ini);
+        QCOMPARE(ini.readString(QStringLiteral("VIDEO"), QStringLiteral("OutputFormat"), QString()), written);
+    }
+
     void resolutionInTheListInForce_data()
     {
         QTest::addColumn<int>("stored");
@@ -234,7 +269,7 @@ private Q_SLOTS:
         TEncoderSettings s = changedSettings();
         LoadProfile(ini, s, BuiltInListSize);
         TEncoderSettings expected = changedSettings();
-        expected.OutputFormat = 0;
+        expected.OutputFormat = OutputFormat::Mp4Mpeg4;
         expected.Volume = 90;
         expected.SizeLimit = false;
         expected.SizeLimitValue.clear();

@@ -18,7 +18,7 @@ ProgramSettings changedSettings(const QString &existingDir)
     s.FFmpegExe = QStringLiteral("ffmpeg");
     s.Maximized = false;
     s.WindowBounds = QRect(-200, 30, 900, 650);
-    s.OutputFormat = 3;
+    s.OutputFormat = OutputFormat::Aac;
     s.BottomPanelVisible = false;
     s.Output.OutputExists = OutputExistsRule::Skip;
     s.Output.AfterConversion = AfterConversionAction::CloseProgram;
@@ -129,7 +129,7 @@ private Q_SLOTS:
         s.language = Language::Polish;  // "Language" defaults to English, not to the current value
         s.BottomPanelVisible = false;   // defaults to on
         s.WindowBounds = QRect(100, 50, 800, 600);
-        s.OutputFormat = 4;
+        s.OutputFormat = OutputFormat::M4a;
         s.Output.OutputExists = OutputExistsRule::Overwrite; // a choice naming no entry gives the default, not the current one
         s.Output.AfterConversion = AfterConversionAction::CloseProgram;
         s.SimultaneousConversions = 3;
@@ -138,7 +138,7 @@ private Q_SLOTS:
             {"Left", s.WindowBounds.left()},
             {"Top", s.WindowBounds.top()},
             {"Width", s.WindowBounds.width()},
-            {"OutputFormat", s.OutputFormat},
+            {"OutputFormat", storedChoice(s.OutputFormat)},
             {"OutputExists", storedChoice(s.Output.OutputExists)},
             {"AfterConversion", storedChoice(s.Output.AfterConversion)},
             {"Column3", s.ListColumns[2]},
