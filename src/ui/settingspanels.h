@@ -40,7 +40,6 @@ public:
     // Frames the field red and gives it the focus with its text selected; the frame goes when
     // the text is edited.
     void showInvalidField(SettingField field);
-    QWidget *fieldWidget(SettingField field) const;
     static bool isMarkedInvalid(const QWidget *field);
     // The height at which every column shows all of its controls.
     int neededHeight() const;
@@ -64,6 +63,7 @@ Q_SIGNALS:
     void infoRequested();
 
 private:
+    QWidget *fieldWidget(SettingField field) const;
     void guardedRefresh();
     static void setList(QComboBox *combo, const QStringList &items);
     void setInvalidMark(QWidget *field, bool invalid);
