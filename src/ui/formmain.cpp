@@ -345,9 +345,9 @@ void TFormMain::InitControls()
 
 void TFormMain::setLocked(bool locked)
 {
-    for (QWidget *w : {static_cast<QWidget *>(tbMain), static_cast<QWidget *>(lv), pnMid, pnBottom->pnLeft,
-                       pnBottom->pnAudio, pnBottom->pnRight})
+    for (QWidget *w : {static_cast<QWidget *>(tbMain), static_cast<QWidget *>(lv), pnMid})
         w->setEnabled(!locked);
+    pnBottom->setLocked(locked);
     m_actions->setLocked(locked);
     if (!locked)
         InitControls();

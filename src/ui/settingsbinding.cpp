@@ -140,8 +140,6 @@ void SettingsBinding::retranslate()
     {
         const UpdatingControlsScope scope = updating();
         fillOutputLists();
-        if (m_panels->cbResolution->count() > ValueLists::ResolutionCustom)
-            m_panels->cbResolution->setItemText(ValueLists::ResolutionCustom, ValueLists::customResolutionText());
     }
     m_panels->retranslate();
 }

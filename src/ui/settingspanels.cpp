@@ -1,4 +1,5 @@
 #include "settingspanels.h"
+#include "ui_settingspanels.h"
 
 #include "designunits.h"
 
@@ -7,38 +8,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-
-QLabel *headerLabel(const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("QLabel { background: #2B5757; color: #ECEBE6; font-weight: bold; padding: 2px; }"));
-    return label;
-}
-
-QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 // The number fields take what the argument builder will accept: digits, blanks around them and,
 // for fractions, one "." or "," (either becomes the regional decimal separator).
@@ -55,269 +35,107 @@ QValidator *fractionValidator(QObject *parent)
 
 const char InvalidProperty[] = "invalidValue";
 
-template <typename T>
-T *named(T *widget, const char *name)
+QString volumeText(int percent)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    return QStringLiteral("%1 %").arg(percent);
 }
 
 } // namespace
 
 SettingsPanels::SettingsPanels(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::SettingsPanels>())
 {
-    setObjectName(QStringLiteral("pnBottom"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    // The form puts the size limit under the video options, where the left column has room, lets the
+    // free-form parameters fill what the audio column leaves and scrolls the advanced groups only
+    // when the window is too narrow for them. The resolution list is sized by a typical entry, not
+    // by the longest line of a user's resolution file; width and height stand one below the other
+    // because their labels are long in Polish.
+    ui->setupUi(this);
 
-    // Left column: output format and video.
-    // The two fixed columns keep their design widths or what their texts need, whichever is more.
+    // Sizes in design pixels. The two fixed columns keep their design widths or what
+    // their texts need, whichever is more.
     const DesignUnits units(fontMetrics());
-    pnLeft = named(new QWidget(this), "pnLeft");
-    pnLeft->setMinimumWidth(units.width(210));
-    pnLeft->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto *left = new QVBoxLayout(pnLeft);
-    left->setContentsMargins(0, 0, 0, 0);
-    lblOutputFormat = headerLabel("lblOutputFormat", pnLeft);
-    left->addWidget(lblOutputFormat);
-    gbOutputFormat = named(new QGroupBox(pnLeft), "gbOutputFormat");
-    auto *gbFormatLayout = new QVBoxLayout(gbOutputFormat);
-    cbOutFormat = named(new QComboBox(gbOutputFormat), "cbOutFormat");
-    gbFormatLayout->addWidget(cbOutFormat);
-    left->addWidget(gbOutputFormat);
-    gbAviVideoOptions = named(new QGroupBox(pnLeft), "gbAviVideoOptions");
-    auto *video = new QGridLayout(gbAviVideoOptions);
-    lblAviVideoBitrate = plainLabel(QStringLiteral("Bitrate :"), "lblAviVideoBitrate", gbAviVideoOptions);
-    cbAviVideoBitrate = named(new QComboBox(gbAviVideoOptions), "cbAviVideoBitrate");
-    cbAviVideoBitrate->setEditable(true);
-    lblAviVideoKbps = plainLabel(QStringLiteral("kbit/s"), "lblAviVideoKbps", gbAviVideoOptions);
-    lblAviVideoFPS = plainLabel(QStringLiteral("FPS :"), "lblAviVideoFPS", gbAviVideoOptions);
-    cbAviVideoFPS = named(new QComboBox(gbAviVideoOptions), "cbAviVideoFPS");
-    cbAviVideoFPS->setEditable(true);
-    cbAviVideoBitrate->setValidator(wholeNumberValidator(cbAviVideoBitrate));
-    cbAviVideoFPS->setValidator(fractionValidator(cbAviVideoFPS));
-    video->addWidget(lblAviVideoBitrate, 0, 0);
-    video->addWidget(cbAviVideoBitrate, 0, 1);
-    video->addWidget(lblAviVideoKbps, 0, 2);
-    video->addWidget(lblAviVideoFPS, 1, 0);
-    video->addWidget(cbAviVideoFPS, 1, 1);
-    left->addWidget(gbAviVideoOptions);
-    left->addStretch(1);
-    row->addWidget(pnLeft);
+    ui->pnLeft->setMinimumWidth(units.width(210));
+    ui->pnAudio->setMinimumWidth(units.width(230));
+    ui->edSizeLimit->setMaximumWidth(units.width(60));
+    ui->meParams->setMinimumSize(units.size(160, 40));
+    ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    // Middle column: audio.
-    pnAudio = named(new QWidget(this), "pnAudio");
-    pnAudio->setMinimumWidth(units.width(230));
-    pnAudio->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto *audioCol = new QVBoxLayout(pnAudio);
-    audioCol->setContentsMargins(0, 0, 0, 0);
-    lblAudioSettings = headerLabel("lblAudioSettings", pnAudio);
-    audioCol->addWidget(lblAudioSettings);
-    gbAudioOptions = named(new QGroupBox(pnAudio), "gbAudioOptions");
-    auto *audio = new QGridLayout(gbAudioOptions);
-    lblAudioBitrate = plainLabel(QStringLiteral("Bitrate :"), "lblAudioBitrate", gbAudioOptions);
-    cbAudioBitrate = named(new QComboBox(gbAudioOptions), "cbAudioBitrate");
-    lblAudioKbps = plainLabel(QStringLiteral("kbit/s"), "lblAudioKbps", gbAudioOptions);
-    lblAudioSampling = plainLabel(QString(), "lblAudioSampling", gbAudioOptions);
-    cbAudioSampling = named(new QComboBox(gbAudioOptions), "cbAudioSampling");
-    lblAudioHz = plainLabel(QStringLiteral("Hz"), "lblAudioHz", gbAudioOptions);
-    lblAudioVolumeInfo = plainLabel(QString(), "lblAudioVolumeInfo", gbAudioOptions);
-    tbAudioVolume = named(new QSlider(Qt::Horizontal, gbAudioOptions), "tbAudioVolume");
+    ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
+    ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
+    ui->edSizeLimit->setValidator(fractionValidator(ui->edSizeLimit));
+
     const IntRange volume = intRange(IntField::Volume);
-    tbAudioVolume->setRange(volume.min, volume.max);
-    tbAudioVolume->setSingleStep(1);
-    tbAudioVolume->setTickPosition(QSlider::TicksBelow);
-    tbAudioVolume->setTickInterval(10);
-    lblAudioVolume = plainLabel(QString(), "lblAudioVolume", gbAudioOptions);
-    chAudioDontCopy = named(new QCheckBox(gbAudioOptions), "chAudioDontCopy");
-    lblAudioTrack = plainLabel(QString(), "lblAudioTrack", gbAudioOptions);
-    cbAudioTrack = named(new QComboBox(gbAudioOptions), "cbAudioTrack");
-    audio->addWidget(lblAudioBitrate, 0, 0);
-    audio->addWidget(cbAudioBitrate, 0, 1);
-    audio->addWidget(lblAudioKbps, 0, 2);
-    audio->addWidget(lblAudioSampling, 1, 0);
-    audio->addWidget(cbAudioSampling, 1, 1);
-    audio->addWidget(lblAudioHz, 1, 2);
-    audio->addWidget(lblAudioVolumeInfo, 2, 0);
-    audio->addWidget(tbAudioVolume, 2, 1);
-    audio->addWidget(lblAudioVolume, 2, 2);
-    audio->addWidget(chAudioDontCopy, 3, 0, 1, 3);
-    audio->addWidget(lblAudioTrack, 4, 0);
-    audio->addWidget(cbAudioTrack, 4, 1, 1, 2);
-    audioCol->addWidget(gbAudioOptions);
-    row->addWidget(pnAudio);
-
-    // Right column: advanced settings in a scrolling area, which scrolls only when the window is
-    // too narrow for its groups.
-    pnRight = named(new QWidget(this), "pnRight");
-    auto *rightCol = new QVBoxLayout(pnRight);
-    rightCol->setContentsMargins(0, 0, 0, 0);
-    lblAdvancedSettings = headerLabel("lblAdvancedSettings", pnRight);
-    rightCol->addWidget(lblAdvancedSettings);
-    scrollRight = named(new QScrollArea(pnRight), "scrollRight");
-    scrollRight->setFrameShape(QFrame::NoFrame);
-    scrollRight->setWidgetResizable(true);
-    auto *inner = named(new QWidget(scrollRight), "advancedGroups");
-    auto *adv = new QGridLayout(inner);
-    adv->setContentsMargins(2, 2, 2, 2);
-
-    gbResolution = named(new QGroupBox(inner), "gbResolution");
-    auto *res = new QGridLayout(gbResolution);
-    cbResolution = named(new QComboBox(gbResolution), "cbResolution");
-    // Sized by a typical entry, not by the longest line of a user's resolution list.
-    cbResolution->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbResolution->setMinimumContentsLength(12);
-    edResWidth = makeSpin(IntField::ResWidth, "edResWidth");
-    edResHeight = makeSpin(IntField::ResHeight, "edResHeight");
-    lblResX = plainLabel(QStringLiteral("X"), "lblResX", gbResolution);
-    // Width and height one below the other: the labels are long in Polish.
-    res->addWidget(cbResolution, 0, 0, 1, 3);
-    res->addWidget(editLabel(edResWidth), 1, 0);
-    res->addWidget(edResWidth, 1, 1);
-    res->addWidget(lblResX, 1, 2);
-    res->addWidget(editLabel(edResHeight), 2, 0);
-    res->addWidget(edResHeight, 2, 1);
-    chFitPSPScreen = named(new QCheckBox(gbResolution), "chFitPSPScreen");
-    res->addWidget(chFitPSPScreen, 3, 0, 1, 3);
-    adv->addWidget(gbResolution, 0, 0);
-
-    gbCropping = named(new QGroupBox(inner), "gbCropping");
-    auto *crop = new QGridLayout(gbCropping);
-    edCropTop = makeSpin(IntField::CropTop, "edCropTop");
-    edCropBottom = makeSpin(IntField::CropBottom, "edCropBottom");
-    edCropLeft = makeSpin(IntField::CropLeft, "edCropLeft");
-    edCropRight = makeSpin(IntField::CropRight, "edCropRight");
-    crop->addWidget(editLabel(edCropTop), 0, 0);
-    crop->addWidget(edCropTop, 0, 1);
-    crop->addWidget(editLabel(edCropBottom), 0, 2);
-    crop->addWidget(edCropBottom, 0, 3);
-    crop->addWidget(editLabel(edCropLeft), 1, 0);
-    crop->addWidget(edCropLeft, 1, 1);
-    crop->addWidget(editLabel(edCropRight), 1, 2);
-    crop->addWidget(edCropRight, 1, 3);
-    adv->addWidget(gbCropping, 1, 0);
-
-    // The size limit sits under the video options, where the left column has room.
-    gbSizeLimit = named(new QGroupBox(pnLeft), "gbSizeLimit");
-    auto *size = new QGridLayout(gbSizeLimit);
-    chSizeLimit = named(new QCheckBox(gbSizeLimit), "chSizeLimit");
-    edSizeLimit = named(new QLineEdit(gbSizeLimit), "edSizeLimit");
-    edSizeLimit->setValidator(fractionValidator(edSizeLimit));
-    edSizeLimit->setMaximumWidth(units.width(60));
-    cbSizeLimitUnit = named(new QComboBox(gbSizeLimit), "cbSizeLimitUnit");
-    size->addWidget(chSizeLimit, 0, 0, 1, 3);
-    size->addWidget(edSizeLimit, 1, 0);
-    size->addWidget(cbSizeLimitUnit, 1, 1);
-    size->setColumnStretch(2, 1);
-    left->insertWidget(left->count() - 1, gbSizeLimit);
-
-    gbThumbs = named(new QGroupBox(inner), "gbThumbs");
-    auto *thumbs = new QGridLayout(gbThumbs);
-    chThumb = named(new QCheckBox(gbThumbs), "chThumb");
-    lblThumbFormat = plainLabel(QStringLiteral("Format :"), "lblThumbFormat", gbThumbs);
-    cbThumbFormat = named(new QComboBox(gbThumbs), "cbThumbFormat");
-    edThumbFramePos = makeSpin(IntField::ThumbFramePos, "edThumbFramePos");
-    lblThumbFrameSec = plainLabel(QString(), "lblThumbFrameSec", gbThumbs);
-    edThumbWidth = makeSpin(IntField::ThumbWidth, "edThumbWidth");
-    edThumbHeight = makeSpin(IntField::ThumbHeight, "edThumbHeight");
-    lblThumbX = plainLabel(QStringLiteral("X"), "lblThumbX", gbThumbs);
-    chThumbOriginalSize = named(new QCheckBox(gbThumbs), "chThumbOriginalSize");
-    thumbs->addWidget(chThumb, 0, 0, 1, 5);
-    thumbs->addWidget(lblThumbFormat, 1, 0);
-    thumbs->addWidget(cbThumbFormat, 1, 1);
-    thumbs->addWidget(chThumbOriginalSize, 1, 2, 1, 3);
-    thumbs->addWidget(editLabel(edThumbFramePos), 2, 0);
-    thumbs->addWidget(edThumbFramePos, 2, 1);
-    thumbs->addWidget(lblThumbFrameSec, 2, 2, 1, 3);
-    thumbs->addWidget(editLabel(edThumbWidth), 3, 0);
-    thumbs->addWidget(edThumbWidth, 3, 1);
-    thumbs->addWidget(lblThumbX, 3, 2);
-    thumbs->addWidget(editLabel(edThumbHeight), 3, 3);
-    thumbs->addWidget(edThumbHeight, 3, 4);
-    adv->addWidget(gbThumbs, 0, 1);
-
-    gbTimeLimits = named(new QGroupBox(inner), "gbTimeLimits");
-    auto *times = new QGridLayout(gbTimeLimits);
-    chTimeLimitDuration = named(new QCheckBox(gbTimeLimits), "chTimeLimitDuration");
-    chTimeLimitStart = named(new QCheckBox(gbTimeLimits), "chTimeLimitStart");
-    edTimeLimitDH = makeSpin(IntField::TimeLimitDH, "edTimeLimitDH");
-    edTimeLimitDM = makeSpin(IntField::TimeLimitDM, "edTimeLimitDM");
-    edTimeLimitDS = makeSpin(IntField::TimeLimitDS, "edTimeLimitDS");
-    edTimeLimitSH = makeSpin(IntField::TimeLimitSH, "edTimeLimitSH");
-    edTimeLimitSM = makeSpin(IntField::TimeLimitSM, "edTimeLimitSM");
-    edTimeLimitSS = makeSpin(IntField::TimeLimitSS, "edTimeLimitSS");
-    times->addWidget(chTimeLimitDuration, 0, 0, 1, 2);
-    times->addWidget(chTimeLimitStart, 0, 2, 1, 2);
-    const QList<QSpinBox *> duration = {edTimeLimitDH, edTimeLimitDM, edTimeLimitDS};
-    const QList<QSpinBox *> start = {edTimeLimitSH, edTimeLimitSM, edTimeLimitSS};
-    for (int i = 0; i < 3; ++i) {
-        times->addWidget(editLabel(duration[i]), i + 1, 0);
-        times->addWidget(duration[i], i + 1, 1);
-        times->addWidget(editLabel(start[i]), i + 1, 2);
-        times->addWidget(start[i], i + 1, 3);
+    ui->tbAudioVolume->setRange(volume.min, volume.max);
+    m_spins = {
+        {IntField::ResWidth, ui->edResWidth},           {IntField::ResHeight, ui->edResHeight},
+        {IntField::CropTop, ui->edCropTop},             {IntField::CropBottom, ui->edCropBottom},
+        {IntField::CropLeft, ui->edCropLeft},           {IntField::CropRight, ui->edCropRight},
+        {IntField::ThumbFramePos, ui->edThumbFramePos}, {IntField::ThumbWidth, ui->edThumbWidth},
+        {IntField::ThumbHeight, ui->edThumbHeight},     {IntField::TimeLimitDH, ui->edTimeLimitDH},
+        {IntField::TimeLimitDM, ui->edTimeLimitDM},     {IntField::TimeLimitDS, ui->edTimeLimitDS},
+        {IntField::TimeLimitSH, ui->edTimeLimitSH},     {IntField::TimeLimitSM, ui->edTimeLimitSM},
+        {IntField::TimeLimitSS, ui->edTimeLimitSS},
+    };
+    for (auto it = m_spins.cbegin(); it != m_spins.cend(); ++it) {
+        const IntRange range = intRange(it.key());
+        it.value()->setRange(range.min, range.max);
+        it.value()->setSingleStep(range.step);
     }
-    adv->addWidget(gbTimeLimits, 1, 1);
+    // Each spin box's caption is the label whose buddy it is; they are enabled together.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (auto *spin = qobject_cast<QSpinBox *>(label->buddy()))
+            m_editLabels.insert(spin, label);
+    }
 
-    // The free-form parameters fill the room the audio column leaves.
-    gbParams = named(new QGroupBox(pnAudio), "gbParams");
-    auto *params = new QVBoxLayout(gbParams);
-    SpeedButton2 = named(new QToolButton(gbParams), "SpeedButton2");
-    SpeedButton2->setText(QStringLiteral("INFO"));
-    meParams = named(new QPlainTextEdit(gbParams), "meParams");
-    meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    meParams->setMinimumHeight(units.height(40));
-    meParams->setMinimumWidth(units.width(160));
-    meParams->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    params->addWidget(SpeedButton2, 0, Qt::AlignRight);
-    params->addWidget(meParams, 1);
-    audioCol->addWidget(gbParams, 1);
-    adv->setRowStretch(2, 1);
-    adv->setColumnStretch(2, 1);
+    connect(ui->cbOutFormat, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
+    connect(ui->cbResolution, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chAudioDontCopy, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chSizeLimit, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chTimeLimitDuration, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chTimeLimitStart, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chThumb, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
+    connect(ui->chThumbOriginalSize, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
+    connect(ui->tbAudioVolume, &QSlider::valueChanged, this,
+            [this](int value) { ui->lblAudioVolume->setText(volumeText(value)); });
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &SettingsPanels::infoRequested);
+    connect(ui->cbAviVideoBitrate, &QComboBox::editTextChanged, this,
+            [this] { setInvalidMark(ui->cbAviVideoBitrate, false); });
+    connect(ui->cbAviVideoFPS, &QComboBox::editTextChanged, this, [this] { setInvalidMark(ui->cbAviVideoFPS, false); });
+    connect(ui->edSizeLimit, &QLineEdit::textEdited, this, [this] { setInvalidMark(ui->edSizeLimit, false); });
 
-    scrollRight->setWidget(inner);
-    rightCol->addWidget(scrollRight, 1);
-    row->addWidget(pnRight, 1);
-
-    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
-    connect(cbResolution, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
-    connect(chAudioDontCopy, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
-    connect(chSizeLimit, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
-    connect(chTimeLimitDuration, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
-    connect(chTimeLimitStart, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
-    connect(chThumb, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
-    connect(chThumbOriginalSize, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
-    connect(tbAudioVolume, &QSlider::valueChanged, this,
-            [this](int value) { lblAudioVolume->setText(QStringLiteral("%1 %").arg(value)); });
-    connect(SpeedButton2, &QToolButton::clicked, this, &SettingsPanels::infoRequested);
-    connect(cbAviVideoBitrate, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoBitrate, false); });
-    connect(cbAviVideoFPS, &QComboBox::editTextChanged, this, [this] { setInvalidMark(cbAviVideoFPS, false); });
-    connect(edSizeLimit, &QLineEdit::textEdited, this, [this] { setInvalidMark(edSizeLimit, false); });
-
-    lblAudioVolume->setText(QStringLiteral("%1 %").arg(tbAudioVolume->value()));
+    ui->lblAudioVolume->setText(volumeText(ui->tbAudioVolume->value()));
     // Wide enough for "100 %", so that the slider does not move when the number grows.
-    lblAudioVolume->setMinimumWidth(lblAudioVolume->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    ui->lblAudioVolume->setMinimumWidth(ui->lblAudioVolume->fontMetrics().horizontalAdvance(volumeText(100)));
     retranslate();
+}
+
+SettingsPanels::~SettingsPanels() = default;
+
+void SettingsPanels::setLocked(bool locked)
+{
+    for (QWidget *column : {ui->pnLeft, ui->pnAudio, ui->pnRight})
+        column->setEnabled(!locked);
 }
 
 QSize SettingsPanels::fullSizeHint() const
 {
     const int spacing = layout()->spacing();
-    const int width = pnLeft->sizeHint().expandedTo(pnLeft->minimumSize()).width()
-                      + pnAudio->sizeHint().expandedTo(pnAudio->minimumSize()).width()
-                      + scrollRight->widget()->sizeHint().width() + 2 * spacing;
+    const int width = ui->pnLeft->sizeHint().expandedTo(ui->pnLeft->minimumSize()).width()
+                      + ui->pnAudio->sizeHint().expandedTo(ui->pnAudio->minimumSize()).width()
+                      + ui->scrollRight->widget()->sizeHint().width() + 2 * spacing;
     return {width, neededHeight()};
 }
 
 int SettingsPanels::neededHeight() const
 {
-    const QWidget *inner = scrollRight->widget();
-    int right = lblAdvancedSettings->sizeHint().height() + pnRight->layout()->spacing()
+    const QWidget *inner = ui->scrollRight->widget();
+    int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
                 + inner->sizeHint().height();
-    if (inner->minimumSizeHint().width() > scrollRight->viewport()->width() && scrollRight->width() > 0)
-        right += scrollRight->horizontalScrollBar()->sizeHint().height();
-    return std::max({pnLeft->sizeHint().height(), pnAudio->sizeHint().height(), right});
+    if (inner->minimumSizeHint().width() > ui->scrollRight->viewport()->width() && ui->scrollRight->width() > 0)
+        right += ui->scrollRight->horizontalScrollBar()->sizeHint().height();
+    return std::max({ui->pnLeft->sizeHint().height(), ui->pnAudio->sizeHint().height(), right});
 }
 
 void SettingsPanels::updateHeight()
@@ -339,25 +157,6 @@ void SettingsPanels::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         updateHeight();
-}
-
-QSpinBox *SettingsPanels::makeSpin(IntField field, const char *name)
-{
-    auto *spin = named(new QSpinBox(this), name);
-    const IntRange range = intRange(field);
-    spin->setRange(range.min, range.max);
-    spin->setSingleStep(range.step);
-    m_spins.insert(field, spin);
-    return spin;
-}
-
-QLabel *SettingsPanels::editLabel(QSpinBox *spin)
-{
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("lbl_") + spin->objectName());
-    label->setBuddy(spin);
-    m_editLabels.insert(spin, label);
-    return label;
 }
 
 void SettingsPanels::guardedRefresh()
@@ -383,15 +182,15 @@ void SettingsPanels::setList(QComboBox *combo, const QStringList &items)
 void SettingsPanels::setValueLists(const ControlValueLists &lists)
 {
     const UpdatingControlsScope updating(*this);
-    setList(cbOutFormat, lists.outputFormats);
-    setList(cbAviVideoBitrate, lists.videoBitrates);
-    setList(cbAviVideoFPS, lists.frameRates);
-    setList(cbAudioBitrate, lists.audioBitrates);
-    setList(cbAudioSampling, lists.samplingRates);
-    setList(cbAudioTrack, lists.audioTracks);
-    setList(cbSizeLimitUnit, lists.sizeLimitUnits);
-    setList(cbThumbFormat, lists.thumbFormats);
-    setList(cbResolution, lists.resolutions);
+    setList(ui->cbOutFormat, lists.outputFormats);
+    setList(ui->cbAviVideoBitrate, lists.videoBitrates);
+    setList(ui->cbAviVideoFPS, lists.frameRates);
+    setList(ui->cbAudioBitrate, lists.audioBitrates);
+    setList(ui->cbAudioSampling, lists.samplingRates);
+    setList(ui->cbAudioTrack, lists.audioTracks);
+    setList(ui->cbSizeLimitUnit, lists.sizeLimitUnits);
+    setList(ui->cbThumbFormat, lists.thumbFormats);
+    setList(ui->cbResolution, lists.resolutions);
 }
 
 void SettingsPanels::setSettings(const TEncoderSettings &s)
@@ -401,57 +200,57 @@ void SettingsPanels::setSettings(const TEncoderSettings &s)
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
     // The format list is in the formats' stored order.
-    pick(cbOutFormat, storedChoice(s.OutputFormat));
+    pick(ui->cbOutFormat, storedChoice(s.OutputFormat));
     const auto editable = [](QComboBox *combo, const QString &text) {
         combo->setCurrentIndex(combo->findText(text));
         combo->setEditText(text);
     };
-    editable(cbAviVideoBitrate, s.VideoBitrate);
-    editable(cbAviVideoFPS, s.VideoFPS);
-    pick(cbAudioBitrate, s.AudioBitrate);
-    pick(cbAudioSampling, s.AudioSampling);
-    chAudioDontCopy->setChecked(s.DoNotCopyAudio);
-    pick(cbAudioTrack, s.AudioTrack);
-    pick(cbResolution, s.Resolution);
-    chFitPSPScreen->setChecked(s.FitPSPScreen);
-    chSizeLimit->setChecked(s.SizeLimit);
-    edSizeLimit->setText(s.SizeLimitValue);
-    pick(cbSizeLimitUnit, s.SizeLimitUnit);
-    chTimeLimitDuration->setChecked(s.TimeLimitDuration);
-    chTimeLimitStart->setChecked(s.TimeLimitStart);
-    chThumb->setChecked(s.CreateThumb);
-    pick(cbThumbFormat, s.ThumbFormat);
-    chThumbOriginalSize->setChecked(s.ThumbOriginalSize);
+    editable(ui->cbAviVideoBitrate, s.VideoBitrate);
+    editable(ui->cbAviVideoFPS, s.VideoFPS);
+    pick(ui->cbAudioBitrate, s.AudioBitrate);
+    pick(ui->cbAudioSampling, s.AudioSampling);
+    ui->chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    pick(ui->cbAudioTrack, s.AudioTrack);
+    pick(ui->cbResolution, s.Resolution);
+    ui->chFitPSPScreen->setChecked(s.FitPSPScreen);
+    ui->chSizeLimit->setChecked(s.SizeLimit);
+    ui->edSizeLimit->setText(s.SizeLimitValue);
+    pick(ui->cbSizeLimitUnit, s.SizeLimitUnit);
+    ui->chTimeLimitDuration->setChecked(s.TimeLimitDuration);
+    ui->chTimeLimitStart->setChecked(s.TimeLimitStart);
+    ui->chThumb->setChecked(s.CreateThumb);
+    pick(ui->cbThumbFormat, s.ThumbFormat);
+    ui->chThumbOriginalSize->setChecked(s.ThumbOriginalSize);
     for (auto it = m_spins.cbegin(); it != m_spins.cend(); ++it)
         it.value()->setValue(intFieldValue(s, it.key()));
-    tbAudioVolume->setValue(s.Volume);
-    meParams->setPlainText(s.AdditionalParams.join(QLatin1Char('\n')));
+    ui->tbAudioVolume->setValue(s.Volume);
+    ui->meParams->setPlainText(s.AdditionalParams.join(QLatin1Char('\n')));
 }
 
 TEncoderSettings SettingsPanels::settings() const
 {
     TEncoderSettings s;
-    s.OutputFormat = outputFormat(cbOutFormat->currentIndex());
-    s.VideoBitrate = cbAviVideoBitrate->currentText();
-    s.VideoFPS = cbAviVideoFPS->currentText();
-    s.AudioBitrate = cbAudioBitrate->currentIndex();
-    s.AudioSampling = cbAudioSampling->currentIndex();
-    s.DoNotCopyAudio = chAudioDontCopy->isChecked();
-    s.AudioTrack = qMax(0, cbAudioTrack->currentIndex());
-    s.Resolution = cbResolution->currentIndex();
-    s.FitPSPScreen = chFitPSPScreen->isChecked();
-    s.SizeLimit = chSizeLimit->isChecked();
-    s.SizeLimitValue = edSizeLimit->text();
-    s.SizeLimitUnit = cbSizeLimitUnit->currentIndex();
-    s.TimeLimitDuration = chTimeLimitDuration->isChecked();
-    s.TimeLimitStart = chTimeLimitStart->isChecked();
-    s.CreateThumb = chThumb->isChecked();
-    s.ThumbFormat = cbThumbFormat->currentIndex();
-    s.ThumbOriginalSize = chThumbOriginalSize->isChecked();
+    s.OutputFormat = outputFormat(ui->cbOutFormat->currentIndex());
+    s.VideoBitrate = ui->cbAviVideoBitrate->currentText();
+    s.VideoFPS = ui->cbAviVideoFPS->currentText();
+    s.AudioBitrate = ui->cbAudioBitrate->currentIndex();
+    s.AudioSampling = ui->cbAudioSampling->currentIndex();
+    s.DoNotCopyAudio = ui->chAudioDontCopy->isChecked();
+    s.AudioTrack = qMax(0, ui->cbAudioTrack->currentIndex());
+    s.Resolution = ui->cbResolution->currentIndex();
+    s.FitPSPScreen = ui->chFitPSPScreen->isChecked();
+    s.SizeLimit = ui->chSizeLimit->isChecked();
+    s.SizeLimitValue = ui->edSizeLimit->text();
+    s.SizeLimitUnit = ui->cbSizeLimitUnit->currentIndex();
+    s.TimeLimitDuration = ui->chTimeLimitDuration->isChecked();
+    s.TimeLimitStart = ui->chTimeLimitStart->isChecked();
+    s.CreateThumb = ui->chThumb->isChecked();
+    s.ThumbFormat = ui->cbThumbFormat->currentIndex();
+    s.ThumbOriginalSize = ui->chThumbOriginalSize->isChecked();
     for (auto it = m_spins.cbegin(); it != m_spins.cend(); ++it)
         intFieldRef(s, it.key()) = it.value()->value();
-    s.Volume = tbAudioVolume->value();
-    const QString params = meParams->toPlainText();
+    s.Volume = ui->tbAudioVolume->value();
+    const QString params = ui->meParams->toPlainText();
     s.AdditionalParams = params.isEmpty() ? QStringList() : params.split(QLatin1Char('\n'));
     return s;
 }
@@ -469,69 +268,37 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
                 label->setEnabled(enabled);
         }
     };
-    set({edSizeLimit, cbSizeLimitUnit}, e.edSizeLimit);
-    withLabels({edTimeLimitDH, edTimeLimitDM, edTimeLimitDS}, e.durationEdits);
-    withLabels({edTimeLimitSH, edTimeLimitSM, edTimeLimitSS}, e.startOffsetEdits);
-    set({cbAviVideoBitrate, cbAviVideoFPS, lblAviVideoBitrate, lblAviVideoKbps, lblAviVideoFPS}, e.videoOptions);
-    chAudioDontCopy->setEnabled(e.chAudioDontCopy);
-    set({cbAudioBitrate, lblAudioBitrate, lblAudioKbps}, e.cbAudioBitrate);
-    set({cbAudioSampling, lblAudioSampling, lblAudioHz}, e.cbAudioSampling);
-    set({tbAudioVolume, lblAudioVolumeInfo, lblAudioVolume}, e.tbAudioVolume);
-    withLabels({edCropTop, edCropBottom, edCropLeft, edCropRight}, e.cropEdits);
-    cbResolution->setEnabled(e.cbResolution);
-    chFitPSPScreen->setEnabled(e.cbResolution);
-    set({cbAudioTrack, lblAudioTrack}, e.cbAudioSampling);
-    withLabels({edResWidth, edResHeight}, e.customSize);
-    lblResX->setEnabled(e.customSize);
-    set({lblThumbFormat, cbThumbFormat, chThumbOriginalSize, lblThumbFrameSec}, e.thumbOptions);
-    withLabels({edThumbFramePos}, e.thumbOptions);
-    withLabels({edThumbWidth, edThumbHeight}, e.thumbSize);
-    lblThumbX->setEnabled(e.thumbSize);
+    set({ui->edSizeLimit, ui->cbSizeLimitUnit}, e.edSizeLimit);
+    withLabels({ui->edTimeLimitDH, ui->edTimeLimitDM, ui->edTimeLimitDS}, e.durationEdits);
+    withLabels({ui->edTimeLimitSH, ui->edTimeLimitSM, ui->edTimeLimitSS}, e.startOffsetEdits);
+    set({ui->cbAviVideoBitrate, ui->cbAviVideoFPS, ui->lblAviVideoBitrate, ui->lblAviVideoKbps, ui->lblAviVideoFPS},
+        e.videoOptions);
+    ui->chAudioDontCopy->setEnabled(e.chAudioDontCopy);
+    set({ui->cbAudioBitrate, ui->lblAudioBitrate, ui->lblAudioKbps}, e.cbAudioBitrate);
+    set({ui->cbAudioSampling, ui->lblAudioSampling, ui->lblAudioHz}, e.cbAudioSampling);
+    set({ui->tbAudioVolume, ui->lblAudioVolumeInfo, ui->lblAudioVolume}, e.tbAudioVolume);
+    withLabels({ui->edCropTop, ui->edCropBottom, ui->edCropLeft, ui->edCropRight}, e.cropEdits);
+    ui->cbResolution->setEnabled(e.cbResolution);
+    ui->chFitPSPScreen->setEnabled(e.cbResolution);
+    set({ui->cbAudioTrack, ui->lblAudioTrack}, e.cbAudioSampling);
+    withLabels({ui->edResWidth, ui->edResHeight}, e.customSize);
+    ui->lblResX->setEnabled(e.customSize);
+    set({ui->lblThumbFormat, ui->cbThumbFormat, ui->chThumbOriginalSize, ui->lblThumbFrameSec}, e.thumbOptions);
+    withLabels({ui->edThumbFramePos}, e.thumbOptions);
+    withLabels({ui->edThumbWidth, ui->edThumbHeight}, e.thumbSize);
+    ui->lblThumbX->setEnabled(e.thumbSize);
 }
 
 void SettingsPanels::retranslate()
 {
-    lblOutputFormat->setText(tr("Output file format / Video settings"));
-    gbOutputFormat->setTitle(tr("Output format"));
-    gbAviVideoOptions->setTitle(tr("Video options"));
-    lblAudioSettings->setText(tr("Audio settings"));
-    gbAudioOptions->setTitle(tr("Audio settings"));
-    lblAudioSampling->setText(tr("Sampling freq. :"));
-    lblAudioVolumeInfo->setText(tr("Volume :"));
-    chAudioDontCopy->setText(tr("Do not copy audio stream"));
-    lblAudioTrack->setText(tr("Audio track :"));
-    if (cbAudioTrack->count() > 0)
-        cbAudioTrack->setItemText(0, ValueLists::audioTracks().first());
-    lblAdvancedSettings->setText(tr("Advanced settings"));
-    gbResolution->setTitle(tr("Resolution"));
-    chFitPSPScreen->setText(tr("Fit to the PSP screen"));
-    chFitPSPScreen->setToolTip(tr("MP4 formats: the picture is made to fit the PSP screen (480 x 272) or the "
-                                  "chosen size, keeping its shape, with black bars where needed"));
-    m_editLabels.value(edResWidth)->setText(tr("Width :"));
-    m_editLabels.value(edResHeight)->setText(tr("Height :"));
-    gbCropping->setTitle(tr("Cropping"));
-    m_editLabels.value(edCropTop)->setText(tr("Top :"));
-    m_editLabels.value(edCropBottom)->setText(tr("Bottom :"));
-    m_editLabels.value(edCropLeft)->setText(tr("Left :"));
-    m_editLabels.value(edCropRight)->setText(tr("Right :"));
-    chSizeLimit->setText(tr("Output file size limit :"));
-    gbTimeLimits->setTitle(tr("Time limits"));
-    chTimeLimitDuration->setText(tr("Duration :"));
-    chTimeLimitStart->setText(tr("Start time offset :"));
-    for (QSpinBox *spin : {edTimeLimitDH, edTimeLimitSH})
-        m_editLabels.value(spin)->setText(tr("Hours :"));
-    for (QSpinBox *spin : {edTimeLimitDM, edTimeLimitSM})
-        m_editLabels.value(spin)->setText(tr("Min. :"));
-    for (QSpinBox *spin : {edTimeLimitDS, edTimeLimitSS})
-        m_editLabels.value(spin)->setText(tr("Sec. :"));
-    gbThumbs->setTitle(tr("Thumbnails"));
-    chThumb->setText(tr("Create thumbnail after conversion"));
-    m_editLabels.value(edThumbFramePos)->setText(tr("Frame position"));
-    lblThumbFrameSec->setText(tr("sec"));
-    m_editLabels.value(edThumbWidth)->setText(tr("Width :"));
-    m_editLabels.value(edThumbHeight)->setText(tr("Height :"));
-    chThumbOriginalSize->setText(tr("Original size"));
-    gbParams->setTitle(tr("Additional FFmpeg command-line parameters :"));
+    ui->retranslateUi(this);
+    {
+        const UpdatingControlsScope updating(*this);
+        if (ui->cbAudioTrack->count() > 0)
+            ui->cbAudioTrack->setItemText(0, ValueLists::audioTracks().first());
+        if (ui->cbResolution->count() > ValueLists::ResolutionCustom)
+            ui->cbResolution->setItemText(ValueLists::ResolutionCustom, ValueLists::customResolutionText());
+    }
     updateHeight();
 }
 
@@ -539,11 +306,11 @@ QWidget *SettingsPanels::fieldWidget(SettingField field) const
 {
     switch (field) {
     case SettingField::VideoBitrate:
-        return cbAviVideoBitrate;
+        return ui->cbAviVideoBitrate;
     case SettingField::VideoFPS:
-        return cbAviVideoFPS;
+        return ui->cbAviVideoFPS;
     case SettingField::SizeLimitValue:
-        return edSizeLimit;
+        return ui->edSizeLimit;
     }
     return nullptr;
 }
@@ -569,8 +336,8 @@ void SettingsPanels::showInvalidField(SettingField field)
     if (!widget)
         return;
     setVisible(true);
-    if (scrollRight->widget()->isAncestorOf(widget))
-        scrollRight->ensureWidgetVisible(widget);
+    if (ui->scrollRight->widget()->isAncestorOf(widget))
+        ui->scrollRight->ensureWidgetVisible(widget);
     setInvalidMark(widget, true);
     widget->setFocus(Qt::OtherFocusReason);
     if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())

@@ -8,18 +8,16 @@
 #include <QMap>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QScrollArea;
-class QSlider;
 class QSpinBox;
-class QToolButton;
+
+namespace Ui {
+class SettingsPanels;
+}
 
 // The bottom panel: three columns of encoder settings bound to TEncoderSettings.
 // The spin boxes stand for the edit-with-arrows pairs (edXxx with udXxx).
@@ -29,6 +27,7 @@ class SettingsPanels : public QWidget
 
 public:
     explicit SettingsPanels(QWidget *parent = nullptr);
+    ~SettingsPanels() override;
 
     // Fills the value lists (in the current language), keeping the chosen positions.
     void setValueLists(const ControlValueLists &lists);
@@ -41,84 +40,17 @@ public:
     // Frames the field red and gives it the focus with its text selected; the frame goes when
     // the text is edited.
     void showInvalidField(SettingField field);
-    QWidget *fieldWidget(SettingField field) const;
     static bool isMarkedInvalid(const QWidget *field);
     // The height at which every column shows all of its controls.
     int neededHeight() const;
     // The size at which nothing needs to scroll.
     QSize fullSizeHint() const;
 
+    // Keeps the user's hands off the three columns (while a batch runs).
+    void setLocked(bool locked);
+
     // Raised while the program changes the controls in bulk; the guarded handlers then stay quiet.
     bool UpdatingControls = false;
-
-    QWidget *pnLeft = nullptr;
-    QWidget *pnAudio = nullptr;
-    QWidget *pnRight = nullptr;
-    QScrollArea *scrollRight = nullptr;
-
-    QLabel *lblOutputFormat = nullptr;
-    QGroupBox *gbOutputFormat = nullptr;
-    QComboBox *cbOutFormat = nullptr;
-    QGroupBox *gbAviVideoOptions = nullptr;
-    QLabel *lblAviVideoBitrate = nullptr;
-    QComboBox *cbAviVideoBitrate = nullptr;
-    QLabel *lblAviVideoKbps = nullptr;
-    QLabel *lblAviVideoFPS = nullptr;
-    QComboBox *cbAviVideoFPS = nullptr;
-
-    QLabel *lblAudioSettings = nullptr;
-    QGroupBox *gbAudioOptions = nullptr;
-    QLabel *lblAudioBitrate = nullptr;
-    QComboBox *cbAudioBitrate = nullptr;
-    QLabel *lblAudioKbps = nullptr;
-    QLabel *lblAudioSampling = nullptr;
-    QComboBox *cbAudioSampling = nullptr;
-    QLabel *lblAudioHz = nullptr;
-    QLabel *lblAudioVolumeInfo = nullptr;
-    QSlider *tbAudioVolume = nullptr;
-    QLabel *lblAudioVolume = nullptr;
-    QCheckBox *chAudioDontCopy = nullptr;
-    QLabel *lblAudioTrack = nullptr;
-    QComboBox *cbAudioTrack = nullptr;
-
-    QLabel *lblAdvancedSettings = nullptr;
-    QGroupBox *gbResolution = nullptr;
-    QComboBox *cbResolution = nullptr;
-    QSpinBox *edResWidth = nullptr;
-    QSpinBox *edResHeight = nullptr;
-    QLabel *lblResX = nullptr;
-    QCheckBox *chFitPSPScreen = nullptr;
-    QGroupBox *gbCropping = nullptr;
-    QSpinBox *edCropTop = nullptr;
-    QSpinBox *edCropBottom = nullptr;
-    QSpinBox *edCropLeft = nullptr;
-    QSpinBox *edCropRight = nullptr;
-    QGroupBox *gbSizeLimit = nullptr;
-    QCheckBox *chSizeLimit = nullptr;
-    QLineEdit *edSizeLimit = nullptr;
-    QComboBox *cbSizeLimitUnit = nullptr;
-    QGroupBox *gbThumbs = nullptr;
-    QCheckBox *chThumb = nullptr;
-    QLabel *lblThumbFormat = nullptr;
-    QComboBox *cbThumbFormat = nullptr;
-    QSpinBox *edThumbFramePos = nullptr;
-    QLabel *lblThumbFrameSec = nullptr;
-    QSpinBox *edThumbWidth = nullptr;
-    QSpinBox *edThumbHeight = nullptr;
-    QLabel *lblThumbX = nullptr;
-    QCheckBox *chThumbOriginalSize = nullptr;
-    QGroupBox *gbTimeLimits = nullptr;
-    QCheckBox *chTimeLimitDuration = nullptr;
-    QSpinBox *edTimeLimitDH = nullptr;
-    QSpinBox *edTimeLimitDM = nullptr;
-    QSpinBox *edTimeLimitDS = nullptr;
-    QCheckBox *chTimeLimitStart = nullptr;
-    QSpinBox *edTimeLimitSH = nullptr;
-    QSpinBox *edTimeLimitSM = nullptr;
-    QSpinBox *edTimeLimitSS = nullptr;
-    QGroupBox *gbParams = nullptr;
-    QPlainTextEdit *meParams = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -131,13 +63,13 @@ Q_SIGNALS:
     void infoRequested();
 
 private:
-    QSpinBox *makeSpin(IntField field, const char *name);
-    QLabel *editLabel(QSpinBox *spin);
+    QWidget *fieldWidget(SettingField field) const;
     void guardedRefresh();
     static void setList(QComboBox *combo, const QStringList &items);
     void setInvalidMark(QWidget *field, bool invalid);
     void updateHeight();
 
+    const std::unique_ptr<Ui::SettingsPanels> ui;
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
 };

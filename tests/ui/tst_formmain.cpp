@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(child<FileListView>(*form, "lv")->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory),
                  QHeaderView::Stretch);
         QVERIFY(child<FileListView>(*form, "lv")->showGrid());
-        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("100 %"));
+        QCOMPARE(child<QLabel>(*form, "lblAudioVolume")->text(), QStringLiteral("100 %"));
         QCOMPARE(child<QSystemTrayIcon>(*form, "ti")->toolTip(), QStringLiteral("Quorvex"));
         // Nothing is written before a close.
         QVERIFY(!QFile::exists(m_params.IniFile));
@@ -173,7 +173,7 @@ private Q_SLOTS:
             writeText(m_params.IniFile, "[MAIN]\r\nOutputFormat=" + iniValue.toLatin1() + "\r\n");
         auto form = makeForm();
         QCOMPARE(storedChoice(form->encoderSettings().OutputFormat), expected);
-        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->cbOutFormat->currentIndex(), expected);
+        QCOMPARE(child<QComboBox>(*form, "cbOutFormat")->currentIndex(), expected);
     }
 
     void settingsFileValues()
@@ -211,11 +211,11 @@ private Q_SLOTS:
         auto form = makeForm();
         const TEncoderSettings defaults;
         const struct { QComboBox *combo; int expected; } boxes[] = {
-            {child<SettingsPanels>(*form, "pnBottom")->cbOutFormat, storedChoice(defaults.OutputFormat)},
-            {child<SettingsPanels>(*form, "pnBottom")->cbAudioBitrate, defaults.AudioBitrate},
-            {child<SettingsPanels>(*form, "pnBottom")->cbAudioSampling, defaults.AudioSampling},
-            {child<SettingsPanels>(*form, "pnBottom")->cbResolution, defaults.Resolution},
-            {child<SettingsPanels>(*form, "pnBottom")->cbThumbFormat, defaults.ThumbFormat},
+            {child<QComboBox>(*form, "cbOutFormat"), storedChoice(defaults.OutputFormat)},
+            {child<QComboBox>(*form, "cbAudioBitrate"), defaults.AudioBitrate},
+            {child<QComboBox>(*form, "cbAudioSampling"), defaults.AudioSampling},
+            {child<QComboBox>(*form, "cbResolution"), defaults.Resolution},
+            {child<QComboBox>(*form, "cbThumbFormat"), defaults.ThumbFormat},
             {child<QComboBox>(*form, "cbOutputExists"), storedChoice(TOutputOptions().OutputExists)},
             {child<QComboBox>(*form, "cbAfterConversion"), storedChoice(TOutputOptions().AfterConversion)},
         };
@@ -223,49 +223,49 @@ private Q_SLOTS:
             QCOMPARE(box.combo->currentIndex(), box.expected);
             QVERIFY(!box.combo->currentText().isEmpty());
         }
-        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->cbResolution->count(), 3);
+        QCOMPARE(child<QComboBox>(*form, "cbResolution")->count(), 3);
     }
 
     void enableRulesOnWidgets()
     {
         auto form = makeForm();
         SettingsPanels &p = *child<SettingsPanels>(*form, "pnBottom");
-        p.chAudioDontCopy->setChecked(true);
-        QVERIFY(!p.cbAudioBitrate->isEnabled());
-        QVERIFY(!p.tbAudioVolume->isEnabled());
-        QVERIFY(!p.lblAudioVolume->isEnabled());
-        p.cbOutFormat->setCurrentIndex(6); // WAV
-        QVERIFY(!p.cbAudioBitrate->isEnabled());
-        QVERIFY(!p.lblAudioKbps->isEnabled());
-        QVERIFY(p.cbAudioSampling->isEnabled());
-        QVERIFY(p.tbAudioVolume->isEnabled());
-        QVERIFY(!p.chAudioDontCopy->isEnabled());
-        QVERIFY(p.chAudioDontCopy->isChecked());
-        QVERIFY(!p.cbAviVideoBitrate->isEnabled());
-        QVERIFY(!p.edCropLeft->isEnabled());
-        p.cbResolution->setCurrentIndex(1);
-        QVERIFY(!p.edResWidth->isEnabled());
-        p.cbOutFormat->setCurrentIndex(0);
-        QVERIFY(p.edResWidth->isEnabled());
-        QVERIFY(p.lblResX->isEnabled());
-        QVERIFY(!p.cbAudioSampling->isEnabled());
+        child<QCheckBox>(p, "chAudioDontCopy")->setChecked(true);
+        QVERIFY(!child<QComboBox>(p, "cbAudioBitrate")->isEnabled());
+        QVERIFY(!child<QSlider>(p, "tbAudioVolume")->isEnabled());
+        QVERIFY(!child<QLabel>(p, "lblAudioVolume")->isEnabled());
+        child<QComboBox>(p, "cbOutFormat")->setCurrentIndex(6); // WAV
+        QVERIFY(!child<QComboBox>(p, "cbAudioBitrate")->isEnabled());
+        QVERIFY(!child<QLabel>(p, "lblAudioKbps")->isEnabled());
+        QVERIFY(child<QComboBox>(p, "cbAudioSampling")->isEnabled());
+        QVERIFY(child<QSlider>(p, "tbAudioVolume")->isEnabled());
+        QVERIFY(!child<QCheckBox>(p, "chAudioDontCopy")->isEnabled());
+        QVERIFY(child<QCheckBox>(p, "chAudioDontCopy")->isChecked());
+        QVERIFY(!child<QComboBox>(p, "cbAviVideoBitrate")->isEnabled());
+        QVERIFY(!child<QSpinBox>(p, "edCropLeft")->isEnabled());
+        child<QComboBox>(p, "cbResolution")->setCurrentIndex(1);
+        QVERIFY(!child<QSpinBox>(p, "edResWidth")->isEnabled());
+        child<QComboBox>(p, "cbOutFormat")->setCurrentIndex(0);
+        QVERIFY(child<QSpinBox>(p, "edResWidth")->isEnabled());
+        QVERIFY(child<QLabel>(p, "lblResX")->isEnabled());
+        QVERIFY(!child<QComboBox>(p, "cbAudioSampling")->isEnabled());
 
-        QVERIFY(!p.edSizeLimit->isEnabled());
-        p.chSizeLimit->setChecked(true);
-        QVERIFY(p.edSizeLimit->isEnabled());
-        QVERIFY(p.cbSizeLimitUnit->isEnabled());
-        QVERIFY(!p.edTimeLimitSM->isEnabled());
-        p.chTimeLimitStart->setChecked(true);
-        QVERIFY(p.edTimeLimitSM->isEnabled());
-        QVERIFY(!p.edTimeLimitDM->isEnabled());
+        QVERIFY(!child<QLineEdit>(p, "edSizeLimit")->isEnabled());
+        child<QCheckBox>(p, "chSizeLimit")->setChecked(true);
+        QVERIFY(child<QLineEdit>(p, "edSizeLimit")->isEnabled());
+        QVERIFY(child<QComboBox>(p, "cbSizeLimitUnit")->isEnabled());
+        QVERIFY(!child<QSpinBox>(p, "edTimeLimitSM")->isEnabled());
+        child<QCheckBox>(p, "chTimeLimitStart")->setChecked(true);
+        QVERIFY(child<QSpinBox>(p, "edTimeLimitSM")->isEnabled());
+        QVERIFY(!child<QSpinBox>(p, "edTimeLimitDM")->isEnabled());
 
-        p.chThumbOriginalSize->setChecked(true);
-        QVERIFY(!p.edThumbWidth->isEnabled());
-        QVERIFY(p.cbThumbFormat->isEnabled());
-        p.chThumb->setChecked(false);
-        QVERIFY(!p.cbThumbFormat->isEnabled());
-        QVERIFY(!p.edThumbFramePos->isEnabled());
-        QVERIFY(p.chThumb->isEnabled());
+        child<QCheckBox>(p, "chThumbOriginalSize")->setChecked(true);
+        QVERIFY(!child<QSpinBox>(p, "edThumbWidth")->isEnabled());
+        QVERIFY(child<QComboBox>(p, "cbThumbFormat")->isEnabled());
+        child<QCheckBox>(p, "chThumb")->setChecked(false);
+        QVERIFY(!child<QComboBox>(p, "cbThumbFormat")->isEnabled());
+        QVERIFY(!child<QSpinBox>(p, "edThumbFramePos")->isEnabled());
+        QVERIFY(child<QCheckBox>(p, "chThumb")->isEnabled());
 
         QVERIFY(!child<QLineEdit>(*form, "edOutDir")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actBrowseOutDir")->isEnabled());
@@ -292,7 +292,7 @@ private Q_SLOTS:
         s.AdditionalParams = {QStringLiteral("-a 1"), QStringLiteral("-b 2")};
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings(), s);
-        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->lblAudioVolume->text(), QStringLiteral("250 %"));
+        QCOMPARE(child<QLabel>(*form, "lblAudioVolume")->text(), QStringLiteral("250 %"));
         s.ThumbFormat = 17; // outside the list: nothing chosen
         form->setEncoderSettings(s);
         QCOMPARE(form->encoderSettings().ThumbFormat, -1);
@@ -362,7 +362,8 @@ private Q_SLOTS:
         QVERIFY(form->isLocked());
         QVERIFY(!child<FileListView>(*form, "lv")->isEnabled());
         QVERIFY(!child<QWidget>(*form, "pnMid")->isEnabled());
-        QVERIFY(!child<SettingsPanels>(*form, "pnBottom")->pnRight->isEnabled());
+        for (const char *column : {"pnLeft", "pnAudio", "pnRight"})
+            QVERIFY2(!child<QWidget>(*form, column)->isEnabled(), column);
         // A drop during the batch still reaches the list and refreshes the window.
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
@@ -531,8 +532,8 @@ private Q_SLOTS:
         QVERIFY(available.contains(form->geometry()));
 
         SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
-        QVERIFY(!panels->scrollRight->horizontalScrollBar()->isVisible());
-        QVERIFY(!panels->scrollRight->verticalScrollBar()->isVisible());
+        QVERIFY(!child<QScrollArea>(*panels, "scrollRight")->horizontalScrollBar()->isVisible());
+        QVERIFY(!child<QScrollArea>(*panels, "scrollRight")->verticalScrollBar()->isVisible());
         const QRect visible = panels->rect();
         const QList<QWidget *> widgets = panels->findChildren<QWidget *>();
         for (QWidget *w : widgets) {
@@ -556,8 +557,10 @@ private Q_SLOTS:
                                     .arg(wanted.height())));
         }
         // The header texts are shown whole.
-        for (QLabel *header : {panels->lblOutputFormat, panels->lblAudioSettings, panels->lblAdvancedSettings})
+        for (const char *name : {"lblOutputFormat", "lblAudioSettings", "lblAdvancedSettings"}) {
+            const QLabel *header = child<QLabel>(*panels, name);
             QVERIFY(header->width() >= header->sizeHint().width());
+        }
     }
 
     void listColumnsFitWindowAndTexts()
@@ -661,8 +664,9 @@ private Q_SLOTS:
         // Ctrl+E converts from a text field too.
         QSignalSpy convert(child<QAction>(*form, "actConvert"), &QAction::triggered);
         SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
-        for (QWidget *field : QList<QWidget *>{child<QLineEdit>(*form, "edOutDir"), panels->cbAviVideoBitrate->lineEdit(),
-                                               panels->edTimeLimitDH}) {
+        for (QWidget *field : QList<QWidget *>{child<QLineEdit>(*form, "edOutDir"),
+                                               child<QComboBox>(*panels, "cbAviVideoBitrate")->lineEdit(),
+                                               child<QSpinBox>(*panels, "edTimeLimitDH")}) {
             field->setEnabled(true);
             field->setFocus();
             field->installEventFilter(new FieldClaimingCtrlE(field));
@@ -895,7 +899,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
-        QCOMPARE(child<SettingsPanels>(*form, "pnBottom")->chThumb->text(),
+        QCOMPARE(child<QCheckBox>(*form, "chThumb")->text(),
                  QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
         QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
