@@ -52,15 +52,8 @@ TFormAbout::TFormAbout(const TAppParams &params, QWidget *parent)
     ui->lblWwwFFmpeg->setToolTip(WebLinks::ffmpegProject());
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
 
-    auto *esc = new QAction(this);
-    esc->setObjectName(QStringLiteral("actEsc"));
-    esc->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_close = new QAction(this);
-    m_close->setObjectName(QStringLiteral("actClose"));
-    addAction(esc);
-    addAction(m_close);
-    connect(esc, &QAction::triggered, this, &TFormAbout::close);
-    connect(m_close, &QAction::triggered, this, &TFormAbout::close);
+    addEscapeCommand(*this);
+    m_close = addCloseCommand(*this);
 
     connect(ui->lblWWW, &LinkLabel::clicked, this, [this] { GO(ui->lblWWW->text()); });
     connect(ui->lblWwwFFmpeg, &LinkLabel::clicked, this, [this] { GO(ui->lblWwwFFmpeg->text()); });

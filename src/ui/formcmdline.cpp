@@ -1,6 +1,8 @@
 #include "formcmdline.h"
 #include "ui_formcmdline.h"
 
+#include "toolwindow.h"
+
 #include "engine/cmdlinepreview.h"
 
 #include <QAction>
@@ -17,11 +19,7 @@ TFormCmdLine::TFormCmdLine(QWidget *parent)
     mono.setPixelSize(12);
     ui->me->setFont(mono);
 
-    auto *esc = new QAction(this);
-    esc->setObjectName(QStringLiteral("actEsc"));
-    esc->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(esc);
-    connect(esc, &QAction::triggered, this, &TFormCmdLine::close);
+    addEscapeCommand(*this);
 
     SetLang();
 }

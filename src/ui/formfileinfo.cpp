@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "linklabel.h"
+#include "toolwindow.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
@@ -35,18 +36,12 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
 
     m_save = new QAction(this);
     m_save->setObjectName(QStringLiteral("actSave"));
-    m_close = new QAction(this);
-    m_close->setObjectName(QStringLiteral("actClose"));
-    auto *esc = new QAction(this);
-    esc->setObjectName(QStringLiteral("actEsc"));
-    esc->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(esc);
+    m_close = addCloseCommand(*this);
+    addEscapeCommand(*this);
 
     connect(ui->BitBtn2, &QPushButton::clicked, m_save, &QAction::trigger);
     connect(ui->BitBtn1, &QPushButton::clicked, m_close, &QAction::trigger);
     connect(m_save, &QAction::triggered, this, &TFormFileInfo::actSaveExecute);
-    connect(m_close, &QAction::triggered, this, &TFormFileInfo::close);
-    connect(esc, &QAction::triggered, this, &TFormFileInfo::close);
     connect(ui->lblFileName, &LinkLabel::clicked, this, &TFormFileInfo::lblFileNameClick);
     connect(ui->lblDirectory, &LinkLabel::clicked, this, &TFormFileInfo::lblDirectoryClick);
 

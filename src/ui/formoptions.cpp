@@ -29,13 +29,8 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     // Files converted at the same time; 0 shows "All cores".
     ui->udSimultaneous->setRange(0, MaxSimultaneousConversions);
 
-    auto *esc = new QAction(this);
-    esc->setObjectName(QStringLiteral("actEsc"));
-    esc->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_close = new QAction(this);
-    m_close->setObjectName(QStringLiteral("actClose"));
-    addAction(esc);
-    addAction(m_close);
+    addEscapeCommand(*this);
+    m_close = addCloseCommand(*this);
 
     connect(ui->chShortcutDesktop, &QCheckBox::clicked, this,
             [this] { chShortcutClick(ui->chShortcutDesktop, DesktopPlace); });
@@ -46,8 +41,6 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     connect(ui->udSimultaneous, &QSpinBox::valueChanged, this,
             [this](int value) { m_params.SimultaneousConversions = value; });
     connect(ui->btnOK, &QPushButton::clicked, this, &TFormOptions::close);
-    connect(esc, &QAction::triggered, this, &TFormOptions::close);
-    connect(m_close, &QAction::triggered, this, &TFormOptions::close);
 
     checkCurrentLanguage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QWidget;
 
 // Tool windows are created once and only hidden when closed; these bring one to the front or
@@ -9,3 +10,8 @@ class QWidget;
 void showToolWindow(QWidget *window);
 // Closes the window when it is visible, otherwise shows it as showToolWindow does.
 void toggleToolWindow(QWidget *window);
+// The window's Escape: a command named "actEsc" that closes it.
+QAction *addEscapeCommand(QWidget &window);
+// A command named "actClose" that closes the window, for its Close button or a shortcut of the
+// caller's choice.
+QAction *addCloseCommand(QWidget &window);
