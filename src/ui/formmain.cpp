@@ -70,8 +70,6 @@ TFormMain::~TFormMain()
 void TFormMain::FormCreate(const QStringList &startFiles)
 {
     setObjectName(QStringLiteral("FormMain"));
-    const DesignUnits units(fontMetrics());
-    setMinimumSize(units.size(600, 400));
     setWindowTitle(ProgramCaption);
     setWindowIcon(programIcon());
     QGuiApplication::setApplicationDisplayName(ProgramCaption);
@@ -170,6 +168,16 @@ void TFormMain::setFirstStartGeometry(const QRect &available)
     move(available.center() - rect().center());
 }
 
+void TFormMain::updateMinimumSize()
+{
+    // The design's minimum, or more where the visible parts need it: a smaller window would cut
+    // them. Never more than the screen offers, though.
+    QSize needed = DesignUnits(fontMetrics()).size(600, 400).expandedTo(minimumSizeHint());
+    if (const QScreen *shown = screen())
+        needed = needed.boundedTo(shown->availableSize());
+    setMinimumSize(needed);
+}
+
 void TFormMain::fitListColumns()
 {
     QStringList statuses;
@@ -234,6 +242,10 @@ void TFormMain::createPanels()
                                   [this] { return isLocked(); });
     connect(m_c.window, &WindowCommands::visibilityChanged, this, &TFormMain::InitControls);
     connect(m_c.window, &WindowCommands::previewShown, this, &TFormMain::showInvalidField);
+    connect(m_c.window, &WindowCommands::bottomPanelToggled, this, [this] {
+        layout()->invalidate();
+        updateMinimumSize();
+    });
     m_c.links = new DesktopLinks(m_params, *m_settings, *m_model, *lv, *m_dialogs, *this);
     m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_c.files, *pnBottom);
     column->addWidget(pnBottom);
@@ -359,6 +371,15 @@ bool TFormMain::isLocked() const { return m_actions->locked(); }
 
 // ---------------------------------------------------------------- language
 
+bool TFormMain::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Texts, fonts and the bottom panel's visibility change what the window needs.
+    if (event->type() == QEvent::LayoutRequest)
+        updateMinimumSize();
+    return handled;
+}
+
 void TFormMain::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_c.batch)
@@ -378,6 +399,7 @@ void TFormMain::SetLang()
     m_model->retranslate();
     m_settings->retranslate();
     m_c.profiles->retranslate();
+    updateMinimumSize();
     InitControls();
 }
 

@@ -107,6 +107,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -120,6 +121,7 @@ private:
     void createTray();
     // Size and status columns wide enough for every size text and for every status in both languages.
     void fitListColumns();
+    void updateMinimumSize();
     void SetLang();
     void setLocked(bool locked);
     QAction *action(const char *name) const;

@@ -53,11 +53,8 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     // because their labels are long in Polish.
     ui->setupUi(this);
 
-    // Sizes in design pixels. The two fixed columns keep their design widths or what
-    // their texts need, whichever is more.
+    // Sizes in design pixels; the two fixed columns get theirs with their texts in fitColumns().
     const DesignUnits units(fontMetrics());
-    ui->pnLeft->setMinimumWidth(units.width(210));
-    ui->pnAudio->setMinimumWidth(units.width(230));
     ui->edSizeLimit->setMaximumWidth(units.width(60));
     ui->meParams->setMinimumSize(units.size(160, 40));
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -299,7 +296,20 @@ void SettingsPanels::retranslate()
         if (ui->cbResolution->count() > ValueLists::ResolutionCustom)
             ui->cbResolution->setItemText(ValueLists::ResolutionCustom, ValueLists::customResolutionText());
     }
+    fitColumns();
     updateHeight();
+}
+
+void SettingsPanels::fitColumns()
+{
+    // The two fixed columns keep their design widths or what their texts need, whichever is more,
+    // also in the smallest window.
+    const DesignUnits units(fontMetrics());
+    const auto fit = [](QWidget *column, int designWidth) {
+        column->setMinimumWidth(std::max(designWidth, column->layout()->minimumSize().width()));
+    };
+    fit(ui->pnLeft, units.width(210));
+    fit(ui->pnAudio, units.width(230));
 }
 
 QWidget *SettingsPanels::fieldWidget(SettingField field) const

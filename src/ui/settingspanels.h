@@ -68,6 +68,7 @@ private:
     static void setList(QComboBox *combo, const QStringList &items);
     void setInvalidMark(QWidget *field, bool invalid);
     void updateHeight();
+    void fitColumns();
 
     const std::unique_ptr<Ui::SettingsPanels> ui;
     QMap<IntField, QSpinBox *> m_spins;

@@ -64,6 +64,7 @@ void WindowCommands::actShowHideBottomPanelExecute()
 {
     // The layout keeps the profile row directly above the panel either way.
     m_panels.setVisible(m_panels.isHidden());
+    Q_EMIT bottomPanelToggled();
 }
 
 void WindowCommands::actShowCmdLineExecute()

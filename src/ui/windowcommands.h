@@ -38,6 +38,8 @@ Q_SIGNALS:
     void visibilityChanged();
     // The preview was built; a value it refused has been reported.
     void previewShown();
+    // The bottom panel was shown or hidden.
+    void bottomPanelToggled();
 
 private:
     QMainWindow &m_window;

@@ -124,8 +124,8 @@ private Q_SLOTS:
     {
         auto form = makeForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
-        // The design's 600 x 400, in the measure of the font in use.
-        QCOMPARE(form->minimumSize(), DesignUnits(form->fontMetrics()).size(600, 400));
+        // At least the design's 600 x 400, in the measure of the font in use.
+        QCOMPARE(form->minimumSize().expandedTo(DesignUnits(form->fontMetrics()).size(600, 400)), form->minimumSize());
         QVERIFY(form->minimumWidth() >= 600 && form->minimumHeight() >= 400);
         QVERIFY(QFileInfo(m_params.ProfilesDir).isDir());
         QCOMPARE(form->encoderSettings(), [] {
@@ -588,6 +588,49 @@ private Q_SLOTS:
         for (const QString &status : std::as_const(statuses))
             QVERIFY2(lv->columnWidth(FileListModel::ColStatus) > metrics.horizontalAdvance(status), qPrintable(status));
         QVERIFY(lv->columnWidth(FileListModel::ColSize) > metrics.horizontalAdvance(QStringLiteral("1023.99 MB")));
+    }
+
+    void nothingCutAtMinimumSize_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("English") << QByteArray();
+        QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
+    }
+    // The smallest window still shows every setting, with the bottom panel shown or hidden.
+    void nothingCutAtMinimumSize()
+    {
+        QFETCH(QByteArray, settings);
+        if (!settings.isEmpty())
+            writeText(m_params.IniFile, settings);
+        auto form = makeForm({file(QStringLiteral("a.avi"))});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QSize withPanel = form->minimumSize();
+        form->resize(withPanel);
+        QCoreApplication::processEvents();
+        for (const char *name : {"gbOutputFormat", "gbAviVideoOptions", "gbSizeLimit", "gbAudioOptions", "gbParams",
+                                 "scrollRight", "lv"}) {
+            const QWidget *part = child<QWidget>(*form, name);
+            const QRect placed(part->mapTo(form.get(), QPoint(0, 0)), part->size());
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                      .arg(QLatin1String(name))
+                                      .arg(placed.x())
+                                      .arg(placed.y())
+                                      .arg(placed.width())
+                                      .arg(placed.height())
+                                      .arg(form->width())
+                                      .arg(form->height());
+            QVERIFY2(form->rect().contains(placed), qPrintable(where));
+            QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(where));
+            QVERIFY2(part->width() >= part->minimumSizeHint().width(), qPrintable(where));
+        }
+
+        child<QAction>(*form, "actShowHideBottomPanel")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(form->minimumHeight() < withPanel.height());
+        child<QAction>(*form, "actShowHideBottomPanel")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(form->minimumSize(), withPanel);
     }
 
     void menusHaveMnemonics_data()
