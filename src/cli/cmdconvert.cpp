@@ -116,6 +116,11 @@ public:
         m_live.removeFile(fileNo);
         m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
     }
+    void rowNote(int, const QString &, const QString &note) override
+    {
+        clearProgressLine();
+        m_out << "    " << note << Qt::endl;
+    }
     void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override
     {
         if (!live())

@@ -3,6 +3,7 @@
 #include "app/ffmpegpath.h"
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
+#include "engine/batchclaims.h"
 #include "engine/batchclock.h"
 #include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
@@ -205,6 +206,8 @@ private:
         OutputMonitor ownMonitor;
         TMediaInfo *info = &ownInfo;
         OutputMonitor *monitor = &ownMonitor;
+        // How the thumbnail's name was chosen: as it was, numbered, or over an existing file.
+        QString thumbOutcome;
     };
 
     bool parallel() const { return jobs > 1; }
@@ -221,11 +224,14 @@ private:
     RowEnd finishRow(RowTask &task, const QString &outcome, const QString &why = QString());
     bool outputPathFor(const QString &input, QString &output);
     ExistsRule existsRule() const;
-    // An output name counts as taken when a file is there or another row of this batch will
+    // An output name counts as taken when anything is there or another row of this batch will
     // write it.
     bool nameTaken(const QString &output) const;
     QString uniqueName(const QString &output) const;
-    static QString nameKey(const QString &output);
+    // Picks the name of a row's result (or of its thumbnail) by the "If output file exists" rule
+    // and claims it; a name another row of this batch writes is numbered whatever the rule.
+    // False when nothing is to be written (`why` says so when it is a failure).
+    bool claimName(QString &name, QString &outcome, QString &why);
     // Why a run that ended without error has no usable result; empty when it has one.
     QString checkResult(RowTask &task, const QString &workPath);
     // Moves the result to its name (another one when that was claimed meanwhile); the reason
@@ -238,7 +244,11 @@ private:
     // Batch time, in seconds, when the first encoder started.
     std::optional<double> paceFrom;
     void rowTimesEnded(int fileNo);
-    void makeThumbnail(RowTask &task);
+    // The thumbnail run's arguments, or nothing when the row gets no thumbnail (a note says why
+    // when a file was kept).
+    std::optional<QStringList> thumbnailRun(RowTask &task, const QString &output, QString &thumb, WorkFile &work);
+    void thumbnailEnded(RowTask &task, quint32 code, const QStringList &said, const QString &thumb, WorkFile &work);
+    void note(RowTask &task, const QString &text);
     void pause() const;
     void pollAbort() const;
     void countOutcome(int index, const QString &output, const QString &outcome);
@@ -266,9 +276,9 @@ private:
     bool failing = false;
     std::exception_ptr error;
     QEventLoop *waiting = nullptr;
-    // The encoder runs going on, and the output names of this batch's rows.
+    // The encoder runs going on, and the files of this batch: what it reads, what it writes.
     QSet<ConsoleProcess *> runs;
-    QSet<QString> reservedNames;
+    BatchClaims claims;
     BatchClock times;
 };
 
@@ -379,6 +389,12 @@ BatchEnd BatchDriver::Batch::run()
 
     jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
     rowCount = d.m_rows.count();
+    // Every file on the list is a source, the unchecked ones too: a continued batch lists its
+    // finished rows unchecked.
+    for (int index = 0; index < rowCount; ++index)
+        claims.addInput(d.m_rows.fullPath(index));
+    for (const QString &result : job.earlierResults)
+        claims.claim(result);
     startRows();
     if (running > 0 && !s.BatMode)
         probeAhead();
@@ -487,17 +503,9 @@ void BatchDriver::Batch::stopRuns()
         process->stop();
 }
 
-QString BatchDriver::Batch::nameKey(const QString &output)
-{
-    // The folder by what it is, however it was spelled; the name as it will be written.
-    const QFileInfo info(output);
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
-}
-
 bool BatchDriver::Batch::nameTaken(const QString &output) const
 {
-    return PathTaken(output) || reservedNames.contains(nameKey(output));
+    return PathTaken(output) || claims.isClaimed(output) || claims.isInput(output);
 }
 
 QString BatchDriver::Batch::uniqueName(const QString &output) const
@@ -530,9 +538,42 @@ bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
         output = RemovePathDelimiter(folder) + QLatin1Char('/') + QFileInfo(input).fileName();
     }
     output = ChangeFileExt(output, builder.GetExt(true));
-    // However the folder was spelled, the input itself is never an output.
-    while (SameFile(output, input))
+    // However the folder was spelled, no input of the batch, this row's own or another's, is
+    // ever an output.
+    while (SameFile(output, input) || claims.isInput(output))
         output = InsertBeforeExt(output, QStringLiteral("_NEW"));
+    return true;
+}
+
+bool BatchDriver::Batch::claimName(QString &name, QString &outcome, QString &why)
+{
+    if (claims.isClaimed(name) || claims.isInput(name)) {
+        name = uniqueName(name);
+        outcome = texts.renamed;
+    } else if (PathTaken(name)) {
+        switch (existsRule()) {
+        case ExistsRule::Rename:
+            name = uniqueName(name);
+            outcome = texts.renamed;
+            break;
+        case ExistsRule::Skip:
+            outcome = texts.skipped;
+            return false;
+        case ExistsRule::Overwrite:
+            if (DirExists(name)) {
+                why = tr("%1 is a folder; it cannot be overwritten.").arg(name);
+                return false;
+            }
+            outcome = texts.overwritten;
+            break;
+        }
+    }
+    // Every numbered name is taken: leave the files alone rather than overwrite one.
+    if (name.isEmpty()) {
+        outcome = texts.skipped;
+        return false;
+    }
+    claims.claim(name);
     return true;
 }
 
@@ -587,35 +628,11 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, why);
     }
 
-    if (nameTaken(output)) {
-        switch (rule) {
-        case ExistsRule::Rename:
-            output = uniqueName(output);
-            outcome = texts.renamed;
-            // Every numbered name is taken: leave the files alone rather than overwrite one.
-            if (output.isEmpty())
-                co_return finishRow(task, texts.skipped);
-            break;
-        case ExistsRule::Skip:
-            co_return finishRow(task, texts.skipped);
-        case ExistsRule::Overwrite:
-            if (DirExists(output))
-                co_return finishRow(task, texts.error, tr("%1 is a folder; it cannot be overwritten.").arg(output));
-            // Another row of this batch writes that name: its result is not overwritten.
-            if (reservedNames.contains(nameKey(output))) {
-                output = uniqueName(output);
-                outcome = texts.renamed;
-                if (output.isEmpty())
-                    co_return finishRow(task, texts.skipped);
-                break;
-            }
-            outcome = texts.overwritten;
-            break;
-        }
+    {
+        QString why;
+        if (!claimName(output, outcome, why))
+            co_return why.isEmpty() ? finishRow(task, outcome) : finishRow(task, texts.error, why);
     }
-    // One row at a time, a later row finds the result on the disk, as it always did.
-    if (parallel())
-        reservedNames.insert(nameKey(output));
 
     OutputMonitor &monitor = *task.monitor;
     monitor.clear();
@@ -684,7 +701,29 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     const bool failed = code != 0 || !problem.isEmpty();
     if (stopping())
         outcome = texts.aborted;
-    else if (!parallel())
+
+    // The row counts as finished, for a later run of the batch too, once its thumbnail is made.
+    if (!failed && !stopping() && outcome != texts.skipped) {
+        QString thumb;
+        WorkFile thumbWork;
+        if (const std::optional<QStringList> arguments = thumbnailRun(task, output, thumb, thumbWork)) {
+            const std::unique_ptr<ConsoleProcess, DeleteLater> thumbRun(new ConsoleProcess);
+            // The run's own output, of which the end is kept, goes to the log when it fails.
+            QStringList said;
+            thumbRun->setOutput(&said);
+            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(), [this, &said](qint64, const QString &) {
+                if (said.size() > 2 * ThumbnailLinesKept)
+                    said.erase(said.begin(), said.end() - ThumbnailLinesKept);
+                pollAbort();
+            });
+            thumbRun->start(ffmpeg, *arguments);
+            runs.insert(thumbRun.get());
+            const quint32 thumbCode = co_await RunEnded{*thumbRun};
+            runs.remove(thumbRun.get());
+            thumbnailEnded(task, thumbCode, said, thumb, thumbWork);
+        }
+    }
+    if (!parallel() && !stopping())
         d.m_view.setProgress(100);
 
     if (!parallel()) {
@@ -698,11 +737,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         d.m_view.fileEnded(task.fileNo);
     d.m_view.rowFinished(task.fileNo, s.FileCount, input, output, outcome);
 
-    if (stopping())
-        co_return RowEnd::Stop;
-    if (!failed && outcome != texts.skipped)
-        makeThumbnail(task);
-    co_return RowEnd::Next;
+    co_return stopping() ? RowEnd::Stop : RowEnd::Next;
 }
 
 void BatchDriver::Batch::showRunProgress(RowTask &task)
@@ -787,22 +822,12 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QS
 BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, QString output)
 {
     QString outcome = texts.done;
-    if (PathTaken(output)) {
-        switch (existsRule()) {
-        case ExistsRule::Rename:
-            output = GetUniqueFileName(output, QStringLiteral("_"), 3);
-            outcome = texts.renamed;
-            if (!output.isEmpty())
-                break;
-            [[fallthrough]];
-        case ExistsRule::Skip:
-            d.m_view.setStatusText(texts.skipped);
-            scriptRows.append({s.FileNo, input, output, texts.skipped});
-            return RowEnd::Next;
-        case ExistsRule::Overwrite:
-            outcome = texts.overwritten;
-            break;
-        }
+    QString why;
+    if (!claimName(output, outcome, why)) {
+        const QString ended = why.isEmpty() ? outcome : texts.error;
+        d.m_view.setStatusText(ended);
+        scriptRows.append({s.FileNo, input, output, ended});
+        return RowEnd::Next;
     }
     script.addConversion(input, output,
                          MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output).rowOptions);
@@ -862,53 +887,76 @@ QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QStrin
                 outcome = texts.skipped;
                 return {};
             }
-            if (parallel())
-                reservedNames.insert(nameKey(output));
+            claims.claim(output);
             break;
         }
     }
 }
 
-void BatchDriver::Batch::makeThumbnail(RowTask &task)
+std::optional<QStringList> BatchDriver::Batch::thumbnailRun(RowTask &task, const QString &output, QString &thumb,
+                                                           WorkFile &work)
 {
-    const QString &input = task.input;
-    const QString &output = task.output;
     // Nothing to take a picture of: a sound file, or a sound result.
     if (!job.settings.CreateThumb || s.AudioOnly || task.info->VideoStreams == 0)
-        return;
+        return std::nullopt;
     // A position past the end would give an empty picture; the middle of a short clip will do.
     TEncoderSettings settings = job.settings;
     const double length = task.info->DurationExact;
     if (length > 0 && settings.ThumbFramePos >= length)
         settings.ThumbFramePos = int(length / 2);
     const ArgumentBuilder thumbBuilder(settings, job.resolutionList, d.m_messages, job.decimalSeparator);
-    const QString thumb = thumbnailPath(output, builder.GetThumbExt(true));
-    if (SameFile(thumb, input))
-        return;
 
-    WorkFile work;
+    thumb = thumbnailPath(output, builder.GetThumbExt(true));
+    const QString wanted = thumb;
+    QString outcome;
+    QString why;
+    if (!claimName(thumb, outcome, why)) {
+        if (!why.isEmpty())
+            s.Errors.addFailure(why + QStringLiteral("\r\n"));
+        else
+            note(task, tr("The thumbnail %1 exists and was kept.").arg(wanted));
+        return std::nullopt;
+    }
     QString error;
     if (!work.create(thumb, &error)) {
         s.Errors.addFailure(tr("Cannot write a file in the folder of %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
-        return;
+        return std::nullopt;
     }
-    // The window keeps showing the conversion run while the picture is taken; the run's own
-    // output, of which the end is kept, goes to the log when it fails.
-    QStringList lines;
-    const auto keepTail = [&lines](qint64, const QString &) {
-        if (lines.size() > 2 * ThumbnailLinesKept)
-            lines.erase(lines.begin(), lines.end() - ThumbnailLinesKept);
-    };
-    const quint32 code = RunConsoleApp(ffmpeg, thumbnailArgumentVector(input, thumbBuilder.GetThumbParamsStr(), work.path()),
-                                       &lines, keepTail, [this] { pollAbort(); }, [this] { return stopping(); });
-    const QString said = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    task.thumbOutcome = outcome;
+    return thumbnailArgumentVector(task.input, thumbBuilder.GetThumbParamsStr(), work.path());
+}
+
+void BatchDriver::Batch::thumbnailEnded(RowTask &task, quint32 code, const QStringList &said, const QString &thumb,
+                                        WorkFile &work)
+{
+    const QString text = said.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QString error;
     if (code != 0) {
-        s.Errors.addFailure(ErrorLog::failureText(code, said));
+        s.Errors.addFailure(ErrorLog::failureText(code, text));
     } else if (FileSizeOf(work.path()) == 0) {
-        s.Errors.addFailure(tr("The thumbnail %1 came out empty.").arg(thumb) + QStringLiteral("\r\n") + said);
-    } else if (work.commit(thumb, true, &error) != WorkFile::Commit::Done) {
-        s.Errors.addFailure(tr("Cannot name the result %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
+        s.Errors.addFailure(tr("The thumbnail %1 came out empty.").arg(thumb) + QStringLiteral("\r\n") + text);
+    } else {
+        const bool replace = task.thumbOutcome == texts.overwritten;
+        switch (work.commit(thumb, replace, &error)) {
+        case WorkFile::Commit::Done:
+            if (task.thumbOutcome == texts.renamed)
+                note(task, tr("The thumbnail is %1, as its name was taken.").arg(thumb));
+            break;
+        case WorkFile::Commit::Taken:
+            // Another program took the name meanwhile; what it wrote is kept.
+            note(task, tr("The thumbnail %1 exists and was kept.").arg(thumb));
+            break;
+        case WorkFile::Commit::Failed:
+            s.Errors.addFailure(tr("Cannot name the result %1: %2").arg(thumb, error) + QStringLiteral("\r\n"));
+            break;
+        }
     }
+}
+
+void BatchDriver::Batch::note(RowTask &task, const QString &text)
+{
+    s.Errors.AddToErrorLog(task.input + QStringLiteral("\r\n") + text, 0);
+    d.m_view.rowNote(task.fileNo, task.input, text);
 }
 
 BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchView &view, MessageSink &messages,

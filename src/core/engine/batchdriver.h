@@ -32,6 +32,9 @@ struct BatchJob
     // Rows converted at the same time; 0 or less: as many as the machine has cores. A script
     // is always written one row after the other.
     int jobs = 1;
+    // Results that an earlier run of this same batch made (a continued batch): no row writes
+    // over them.
+    QStringList earlierResults;
 };
 
 // How a batch ended.

@@ -45,6 +45,13 @@ public:
         Q_UNUSED(fileNo) Q_UNUSED(fileCount) Q_UNUSED(input) Q_UNUSED(output) Q_UNUSED(outcome)
     }
 
+    // Something the user should know about a visited row beyond its outcome (a thumbnail kept
+    // or renamed); it is in the error log as well.
+    virtual void rowNote(int fileNo, const QString &input, const QString &note)
+    {
+        Q_UNUSED(fileNo) Q_UNUSED(input) Q_UNUSED(note)
+    }
+
     // Only when several rows are converted at once, in place of the calls above that show one
     // file: the file `fileNo` (of the row ordinals) is at `percent`, its encoder's status line
     // `statusText`; fileEnded() when its row got its outcome.

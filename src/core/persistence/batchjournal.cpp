@@ -255,6 +255,8 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
     for (JournalRow &row : record->rows) {
         if (row.state == JournalRow::State::Converted && !resultStillThere(row))
             row = unvisited(row);
+        if (row.state == JournalRow::State::Converted)
+            record->job.earlierResults.append(row.output);
     }
     found.kind = UnfinishedBatch::Kind::Found;
     found.record = *record;

@@ -209,7 +209,9 @@ void TestParallelBatch::sameOutputName_data()
     // A result of the same batch is never overwritten.
     QTest::newRow("overwrite") << OutputExistsRule::Overwrite << QStringLiteral("OK - Renamed")
                                << QStringList{QStringLiteral("a.mp4"), QStringLiteral("a_001.mp4")};
-    QTest::newRow("skip") << OutputExistsRule::Skip << QStringLiteral("Skipped") << QStringList{QStringLiteral("a.mp4")};
+    // Nor is a second row's result skipped for a name its own batch took.
+    QTest::newRow("skip") << OutputExistsRule::Skip << QStringLiteral("OK - Renamed")
+                          << QStringList{QStringLiteral("a.mp4"), QStringLiteral("a_001.mp4")};
 }
 
 // a.avi and a.mkv both make a.mp4: the row above gets the name, whichever encoder ends first.

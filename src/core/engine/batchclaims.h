@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <sys/types.h>
+
+// The files one batch reads and the names it writes, so that no row's result lands on another
+// row's source or on another row's result. Sources are known by identity (device and inode); in a
+// folder whose file system ignores case (FAT and exFAT on a memory stick, also through FUSE, where
+// two spellings of one file can report different inodes) also by their name with case folded.
+// Names a row will write are claimed before it writes them.
+class BatchClaims
+{
+public:
+    // A file the batch reads. A path that leads nowhere is ignored.
+    void addInput(const QString &path);
+    // Whether `path` is, or on this file system names, one of the inputs.
+    bool isInput(const QString &path) const;
+
+    // `path` will be written by a row of this batch.
+    void claim(const QString &path);
+    bool isClaimed(const QString &path) const;
+
+    // Whether the file system of `folder` takes names that differ only in case for one file.
+    // Found out once per folder by creating and removing a hidden file of its own there; false
+    // when the folder cannot be written.
+    bool ignoresCase(const QString &folder) const;
+
+private:
+    struct Identity
+    {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const Identity &) const = default;
+    };
+    friend size_t qHash(const Identity &id, size_t seed) { return qHashMulti(seed, quint64(id.device), quint64(id.inode)); }
+
+    // The folder as it is (links resolved) and the name; the name case-folded where the folder
+    // ignores case.
+    QString key(const QString &path) const;
+    static QString folderOf(const QString &path);
+
+    QSet<Identity> m_inputIds;
+    // Inputs by folder and case-folded name, checked only for folders that ignore case.
+    QSet<QString> m_foldedInputs;
+    QSet<QString> m_claimed;
+    mutable QHash<QString, bool> m_ignoresCase;
+};
