@@ -69,48 +69,68 @@ public:
     void batchEnded() override {}
 };
 
-// A FAT image mounted in user space for the lifetime of the object; `path()` is empty when the
-// machine cannot do it (no mkfs.vfat, fusefat or /dev/fuse).
-class FatMount
+// A memory-stick file system in an image, mounted in user space for the lifetime of the object:
+// FAT through fusefat, or exFAT through exfat-fuse (which wants a block device: the image goes
+// through a loop device). `path()` is empty when the machine cannot do it.
+class StickMount
 {
 public:
-    explicit FatMount(const QString &folder)
+    StickMount(const QString &folder, const QString &kind)
     {
         const QString image = folder + QStringLiteral("/stick.img");
         m_mount = folder + QStringLiteral("/stick");
-        if (QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty()
-            && !QFile::exists(QStringLiteral("/usr/sbin/mkfs.vfat")))
-            return;
-        if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() || !QFile::exists(QStringLiteral("/dev/fuse")))
-            return;
         QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(32 * 1024 * 1024))
+        if (!QFile::exists(QStringLiteral("/dev/fuse")) || !file.open(QIODevice::WriteOnly)
+            || !file.resize(32 * 1024 * 1024))
             return;
         file.close();
-        const QString mkfs = QFile::exists(QStringLiteral("/usr/sbin/mkfs.vfat")) ? QStringLiteral("/usr/sbin/mkfs.vfat")
-                                                                                 : QStringLiteral("mkfs.vfat");
-        if (QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("CAMERA"), image}) != 0)
-            return;
         QDir().mkpath(m_mount);
-        if (QProcess::execute(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, m_mount}) != 0)
+        if (kind == QLatin1String("fat")) {
+            m_mounted = run(QStringLiteral("mkfs.vfat"), {QStringLiteral("-n"), QStringLiteral("CAMERA"), image})
+                && run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, m_mount});
             return;
-        m_mounted = true;
+        }
+        QProcess losetup;
+        losetup.start(program(QStringLiteral("losetup")), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+        if (!run(QStringLiteral("mkfs.exfat"), {image}) || !losetup.waitForFinished() || losetup.exitCode() != 0)
+            return;
+        m_loop = QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+        m_mounted = run(QStringLiteral("mount.exfat-fuse"), {m_loop, m_mount});
     }
-    ~FatMount()
+    ~StickMount()
     {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount})
-                    == 0
-                || QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mount}) == 0
-                || QProcess::execute(QStringLiteral("umount"), {m_mount}) == 0;
+        if (m_mounted && !run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount}))
+            run(QStringLiteral("umount"), {m_mount});
+        if (!m_loop.isEmpty())
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
     }
-    FatMount(const FatMount &) = delete;
-    FatMount &operator=(const FatMount &) = delete;
+    StickMount(const StickMount &) = delete;
+    StickMount &operator=(const StickMount &) = delete;
 
     QString path() const { return m_mounted ? m_mount : QString(); }
 
 private:
+    // The tools live in /sbin, which a test's PATH may lack.
+    static QString program(const QString &name)
+    {
+        const QString found = QStandardPaths::findExecutable(name);
+        return found.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                               : found;
+    }
+    static bool run(const QString &name, const QStringList &arguments)
+    {
+        const QString path = program(name);
+        if (path.isEmpty())
+            return false;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(path, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
     QString m_mount;
+    QString m_loop;
     bool m_mounted = false;
 };
 
@@ -333,18 +353,22 @@ void TestBatchClaims::rowEndsAfterItsThumbnail()
 
 void TestBatchClaims::caseInsensitiveStick_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("rule");
-    QTest::newRow("skip") << int(Skip);
-    QTest::newRow("rename") << int(Rename);
-    QTest::newRow("overwrite") << int(Overwrite);
+    for (const char *kind : {"fat", "exfat"}) {
+        for (const auto &[rule, name] : {std::pair{Overwrite, "overwrite"}, {Rename, "rename"}, {Skip, "skip"}})
+            QTest::addRow("%s, %s", kind, name) << QString::fromLatin1(kind) << int(rule);
+    }
 }
 
 void TestBatchClaims::caseInsensitiveStick()
 {
+    QFETCH(QString, kind);
     QFETCH(int, rule);
-    FatMount stick(m_folder);
+    StickMount stick(m_folder, kind);
     if (stick.path().isEmpty())
-        QSKIP("No FAT file system can be mounted here (mkfs.vfat, fusefat and /dev/fuse are needed).");
+        QSKIP("This file system cannot be mounted here (dosfstools and fusefat, or exfatprogs, exfat-fuse and a "
+              "loop device, and /dev/fuse are needed).");
     // A camera's card: its own MVI_0001.THM beside the video, and an original CLIP.MP4 listed
     // together with a clip.avi whose result would be clip.mp4.
     const QString card = stick.path();
