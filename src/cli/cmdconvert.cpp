@@ -293,7 +293,8 @@ QString scriptTargetRefusal(const BatchCommandLine &line, const QStringList &fil
     case ScriptWriter::Target::Writable:
         break;
     case ScriptWriter::Target::Input:
-        return QCoreApplication::translate("CliConvert", "--to %1: it is one of the files to convert").arg(line.scriptFile);
+        return QCoreApplication::translate("CliConvert", "--to %1: it is one of the files to convert")
+            .arg(line.scriptFile);
     case ScriptWriter::Target::Foreign:
         if (line.replaceScriptTarget)
             break;

@@ -354,7 +354,8 @@ void TestCliConvert::scriptTargetGuarded_data()
     QTest::addColumn<QString>("present"); // what is at the --to name
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("refusal"); // empty when the script is written
-    const QString foreign = QStringLiteral("the file exists and is not a script written by this program; --force replaces it");
+    const QString foreign
+        = QStringLiteral("the file exists and is not a script written by this program; --force replaces it");
     const QString input = QStringLiteral("it is one of the files to convert");
     const QStringList force = {QStringLiteral("--force")};
     // "script --to *.avi" with the script's name forgotten.
@@ -735,8 +736,9 @@ void TestCliConvert::longNames()
     // Every encoder call is logged, so that the log tells whether a conversion was started.
     QTemporaryDir tools;
     const QString log = tools.filePath(QStringLiteral("calls.log"));
-    const QString encoder = writeFakeEncoder(tools.filePath(QStringLiteral("encoder")),
-                                             QStringLiteral("printf '%s\\n' \"$*\" >> '%1'\nexec ffmpeg \"$@\"").arg(log));
+    const QString encoder
+        = writeFakeEncoder(tools.filePath(QStringLiteral("encoder")),
+                           QStringLiteral("printf '%s\\n' \"$*\" >> '%1'\nexec ffmpeg \"$@\"").arg(log));
 
     const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--set"),
                             QStringLiteral("ADVANCED/CreateThumb=0"), QStringLiteral("--if-exists"),

@@ -377,9 +377,10 @@ bool ScriptWriter::write(const QString &fileName, Kind kind, QString *error) con
 {
     for (const Call &call : m_calls) {
         if (SameFile(fileName, call.input)) {
-            if (error)
-                *error = cannotCreate(fileName,
-                                      QCoreApplication::translate("ScriptWriter", "It is one of the files to convert."));
+            if (error) {
+                *error = cannotCreate(
+                    fileName, QCoreApplication::translate("ScriptWriter", "It is one of the files to convert."));
+            }
             return false;
         }
     }

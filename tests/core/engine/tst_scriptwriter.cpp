@@ -326,7 +326,9 @@ private Q_SLOTS:
             writeFileBytes(path, "#!/bin/sh\nset -f\nffmpeg=/usr/bin/ffmpeg\n");
         else if (present == QLatin1String("own bat"))
             writeFileBytes(path, "@echo off\r\nset ffmpeg=\"C:\\ffmpeg.exe\"\r\ncopy a b\r\n");
-        const QStringList inputs = {dir.filePath(QStringLiteral("other.avi")), dir.path() + QStringLiteral("/./in.avi")};
+        // The input spelled otherwise.
+        const QStringList inputs
+            = {dir.filePath(QStringLiteral("other.avi")), dir.path() + QStringLiteral("/./in.avi")};
         QCOMPARE(ScriptWriter::checkTarget(path, inputs), target);
         QCOMPARE(ScriptWriter::checkTarget(input, inputs), ScriptWriter::Target::Input);
     }

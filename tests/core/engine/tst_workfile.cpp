@@ -112,40 +112,47 @@ private Q_SLOTS:
     void leftoversOfDeadRunsRemoved_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("brackets") << QStringLiteral("Movie [1080p].mp4");
-        QTest::newRow("unclosed bracket") << QStringLiteral("Movie [1080p.mp4");
-        QTest::newRow("star") << QStringLiteral("Movie*.mp4");
-        QTest::newRow("question mark") << QStringLiteral("Movie?.mp4");
+        QTest::addColumn<QString>("kept"); // the part of the stem in the work file's name
+        const QString a231(231, QLatin1Char('a'));
+        const QString cjk(80, QChar(0x4E2D));
+        QTest::newRow("brackets") << "Movie [1080p].mp4" << "Movie [1080p]";
+        QTest::newRow("unclosed bracket") << "Movie [1080p.mp4" << "Movie [1080p";
+        QTest::newRow("star") << "Movie*.mp4" << "Movie*";
+        QTest::newRow("question mark") << "Movie?.mp4" << "Movie?";
         // The emoji takes the 100th and 101st UTF-16 units.
-        QTest::newRow("emoji at 100 characters") << QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600b.mp4");
+        const QString at100 = QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+        QTest::newRow("emoji at 100 characters") << at100 + QStringLiteral(".mp4") << at100;
         // 233 bytes of the stem fit beside the work file's own parts: the emoji's 4 bytes start at 232.
-        QTest::newRow("emoji at the byte limit")
-            << QString(231, QLatin1Char('a')) + QStringLiteral("\U0001F600.mp4");
+        QTest::newRow("emoji at the byte limit") << a231 + QStringLiteral("\U0001F600.mp4") << a231;
         // A thumb with a skin tone is one character of two code points: it is kept or cut whole.
         QTest::newRow("emoji of two code points at the byte limit")
-            << QString(229, QLatin1Char('a')) + QStringLiteral("\U0001F44D\U0001F3FD.mp4");
-        QTest::newRow("CJK at the byte limit") << QString(80, QChar(0x4E2D)) + QStringLiteral(".mp4");
+            << a231.left(229) + QStringLiteral("\U0001F44D\U0001F3FD.mp4") << a231.left(229);
+        // 77 characters of three bytes fit in 233 bytes.
+        QTest::newRow("CJK at the byte limit") << cjk + QStringLiteral(".mp4") << cjk.left(77);
     }
 
     void leftoversOfDeadRunsRemoved()
     {
         QFETCH(QString, name);
+        QFETCH(QString, kept);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QTemporaryDir dir;
         const QString final = dir.filePath(name);
         const QString prefix = WorkFile::namePrefix(final);
         const QString suffix = WorkFile::nameSuffix(final);
-        QVERIFY(!prefix.isEmpty() && prefix.isValidUtf16());
+        QCOMPARE(QFileInfo(prefix).fileName(), QLatin1Char('.') + kept + QStringLiteral(".quorvex-"));
         const QString dead = prefix + QStringLiteral("AbCdEfGh") + suffix;
         QVERIFY(nameBytes(dead) <= 255);
         writeFileBytes(dead, "partial");
-        // A running program's work file, and files that only look alike.
+        // A running program's work file, and files that only look alike (one of them the leftover
+        // of another name).
         WorkFile live;
         QVERIFY(live.create(final));
         const QStringList unrelated = {prefix + QStringLiteral("AbCd-fGh") + suffix,
                                        prefix + QStringLiteral("AbCdEfG") + suffix,
                                        prefix + QStringLiteral("AbCdEfGh.mkv"),
-                                       QStringLiteral("%1/Movie 1.quorvex-AbCdEfGh.mp4").arg(dir.path())};
+                                       WorkFile::namePrefix(dir.filePath(QStringLiteral("Movie 1.mp4")))
+                                           + QStringLiteral("AbCdEfGh.mp4")};
         for (const QString &path : unrelated)
             writeFileBytes(path, "keep");
 
@@ -169,8 +176,10 @@ private Q_SLOTS:
         for (int bytes = 251; bytes <= 255; ++bytes) {
             const QString name = QString(bytes - 4, QLatin1Char('a')) + QStringLiteral(".mp4");
             QTest::addRow("ASCII %d", bytes) << name << true;
-            QTest::addRow("ASCII %d with _001", bytes) << InsertBeforeExt(name, QStringLiteral("_001")) << (bytes <= 251);
-            QTest::addRow("ASCII %d with _NEW", bytes) << InsertBeforeExt(name, QStringLiteral("_NEW")) << (bytes <= 251);
+            for (const QString &added : {QStringLiteral("_001"), QStringLiteral("_NEW")}) {
+                QTest::addRow("ASCII %d with %s", bytes, qPrintable(added))
+                    << InsertBeforeExt(name, added) << (bytes <= 251);
+            }
         }
         QTest::newRow("CJK 84") << QString(84, QChar(0x4E2D)) + QStringLiteral(".mp4") << false;
         // No work file beside it can keep the extension.
