@@ -161,6 +161,8 @@ struct BatchCommandLine
     TOutputOptions output;
     QString ffmpeg;
     QString scriptFile;
+    // --force: replace a --to file that is not a script of ours.
+    bool replaceScriptTarget = false;
     // Files converted at the same time (convert only); 0: one per core.
     int jobs = 1;
     std::optional<ScriptWriter::Kind> scriptKind; // --for; by the script's name when unset
@@ -184,6 +186,7 @@ public:
         if (m_script) {
             parser.addOption(m_to);
             parser.addOption(m_for);
+            parser.addOption(m_force);
         } else {
             parser.addOption(m_jobs);
         }
@@ -237,6 +240,7 @@ public:
                 error = QStringLiteral("--to FILE.bat|FILE.sh is required");
                 return false;
             }
+            line.replaceScriptTarget = parser.isSet(m_force);
             const QStringList forms = {QStringLiteral("bat"), QStringLiteral("sh"), QStringLiteral("parallel")};
             for (const QString &form : parser.values(m_for)) {
                 switch (forms.indexOf(form)) {
@@ -282,7 +286,30 @@ private:
                                             "in the sshlogin file named by $QUORVEX_HOSTS when set. By default the "
                                             "name of the --to file decides between bat and sh."),
                              QStringLiteral("bat|sh|parallel")};
+    QCommandLineOption m_force{QStringLiteral("force"),
+                               QStringLiteral("Replace the --to file even when it is not a script written by this "
+                                              "program; never one of the files to convert.")};
 };
+
+// Why the script must not be written where --to says; empty when it may.
+QString scriptTargetRefusal(const BatchCommandLine &line, const QStringList &files)
+{
+    switch (ScriptWriter::checkTarget(line.scriptFile, files)) {
+    case ScriptWriter::Target::Writable:
+        break;
+    case ScriptWriter::Target::Input:
+        return QCoreApplication::translate("CliConvert", "--to %1: it is one of the files to convert")
+            .arg(line.scriptFile);
+    case ScriptWriter::Target::Foreign:
+        if (line.replaceScriptTarget)
+            break;
+        return QCoreApplication::translate("CliConvert",
+                                           "--to %1: the file exists and is not a script written by this program; "
+                                           "--force replaces it")
+            .arg(line.scriptFile);
+    }
+    return {};
+}
 
 // The files of the lists, then those named on the command line. False with `error` when a list
 // cannot be read or there is no file at all.
@@ -442,6 +469,9 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
 
     QStringList files;
     if (!collectFiles(line, files, error))
+        return command.refused(error, err);
+    // Before anything is written: a forgotten script name makes --to take the first file.
+    if (script && !(error = scriptTargetRefusal(line, files)).isEmpty())
         return command.refused(error, err);
     // A file that cannot be converted is named and skipped; the others still make the batch.
     FileListModel rows;

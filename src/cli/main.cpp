@@ -27,10 +27,12 @@ const std::array<CliCommand, 5> commands = {{
                 "                                convert the files\n"
                 "  convert --resume              continue the batch that a killed run left unfinished",
      runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh [--for bat|sh|parallel] FILE...\n"
+    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh [--for bat|sh|parallel] [--force] FILE...\n"
                "                                write the conversion as a script instead of running it;\n"
                "                                --for parallel runs it through GNU parallel, on the\n"
-               "                                machines of the sshlogin file $QUORVEX_HOSTS when set",
+               "                                machines of the sshlogin file $QUORVEX_HOSTS when set;\n"
+               "                                an existing FILE that is not such a script is replaced\n"
+               "                                only with --force, one of the files to convert never",
      runScriptCommand},
 }};
 

@@ -2,6 +2,7 @@
 #include "lavficlips.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "util/filesystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void scriptWritesShellScript();
     void scriptForm_data();
     void scriptForm();
+    void scriptTargetGuarded_data();
+    void scriptTargetGuarded();
     void listAndOutDir();
     void listLines_data();
     void listLines();
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void summaryIsTheLastLine();
     void jobsConvertsAtOnce_data();
     void jobsConvertsAtOnce();
+    void longNames_data();
+    void longNames();
 
 private:
     TestHome m_home;
@@ -342,6 +347,64 @@ void TestCliConvert::scriptForm()
     const QByteArray text = file.readAll();
     QVERIFY2(text.startsWith(start), text.constData());
     QVERIFY(text.contains(QFile::encodeName(m_clip).mid(QFile::encodeName(m_clip).lastIndexOf('/') + 1)));
+}
+
+void TestCliConvert::scriptTargetGuarded_data()
+{
+    QTest::addColumn<QString>("present"); // what is at the --to name
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("refusal"); // empty when the script is written
+    const QString foreign
+        = QStringLiteral("the file exists and is not a script written by this program; --force replaces it");
+    const QString input = QStringLiteral("it is one of the files to convert");
+    const QStringList force = {QStringLiteral("--force")};
+    // "script --to *.avi" with the script's name forgotten.
+    QTest::newRow("a video") << "a.avi" << QStringList() << foreign;
+    QTest::newRow("a video, --force") << "a.avi" << force << QString();
+    QTest::newRow("an input") << "b.avi" << QStringList() << input;
+    QTest::newRow("an input, --force") << "b.avi" << force << input;
+    QTest::newRow("a link to an input, --force") << "link" << force << input;
+    QTest::newRow("a text") << "notes.txt" << QStringList() << foreign;
+    QTest::newRow("a text, --force") << "notes.txt" << force << QString();
+    QTest::newRow("an earlier shell script") << "job.sh" << QStringList() << QString();
+    QTest::newRow("an earlier batch file") << "job.bat" << QStringList() << QString();
+    QTest::newRow("an earlier GNU parallel script") << "job.sh" << QStringList{"--for", "parallel"} << QString();
+}
+
+void TestCliConvert::scriptTargetGuarded()
+{
+    QFETCH(QString, present);
+    QFETCH(QStringList, options);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    for (const char *name : {"a.avi", "b.avi", "c.avi"})
+        QVERIFY(QFile::copy(m_clip, dir.filePath(QLatin1String(name))));
+    writeFileBytes(dir.filePath(QStringLiteral("notes.txt")), "notes\n");
+    const QString target = dir.filePath(present == QLatin1String("link") ? QStringLiteral("job.sh") : present);
+    if (present == QLatin1String("link"))
+        QCOMPARE(::symlink("c.avi", QFile::encodeName(target).constData()), 0);
+    if (present.startsWith(QLatin1String("job."))) {
+        const Run earlier = runCli(QStringList{QStringLiteral("script"), QStringLiteral("--to"), target} + options
+                                   + QStringList{dir.filePath(QStringLiteral("a.avi"))});
+        QCOMPARE(earlier.exitCode, 0);
+    }
+    const QByteArray before = readFileBytes(target);
+    QVERIFY(!before.isEmpty());
+
+    const Run run = runCli(QStringList{QStringLiteral("script"), QStringLiteral("--to"), target} + options
+                           + QStringList{dir.filePath(QStringLiteral("b.avi")), dir.filePath(QStringLiteral("c.avi"))});
+    const QByteArray after = readFileBytes(target);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QStringLiteral("quorvex-cli script: --to %1: %2\n").arg(target, refusal));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(after, before);
+        QCOMPARE(QFileInfo(target).isSymLink(), present == QLatin1String("link"));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(after != before);
+    QVERIFY(after.contains("/b.avi") && after.contains("/c.avi") && !after.contains("/a.avi"));
 }
 
 void TestCliConvert::listAndOutDir()
@@ -637,6 +700,71 @@ void TestCliConvert::jobsConvertsAtOnce()
         QCOMPARE(lines.at(i), QStringLiteral("%1/3 %2/%3.avi -> %2/%3.mp4: Done").arg(i + 1).arg(dir, name));
     }
     QVERIFY(!run.out.contains(QLatin1Char('\r')));
+}
+
+void TestCliConvert::longNames_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("outputExists"); // the output's first choice is taken already
+    QTest::addColumn<QString>("output");    // empty when no result can be named
+    // 78 and 83 characters of three bytes: names of 238 and 253 bytes.
+    const QString cjk = QString(83, QChar(0x4E2D));
+    QTest::newRow("CJK 78") << cjk.left(78) + QStringLiteral(".avi") << false << cjk.left(78) + QStringLiteral(".mp4");
+    QTest::newRow("CJK 83") << cjk + QStringLiteral(".avi") << false << cjk + QStringLiteral(".mp4");
+    // Names of 251 to 255 bytes whose result needs a number, or "_NEW" beside an MP4 input.
+    const QString ascii = QString(251, QLatin1Char('a'));
+    QTest::newRow("ASCII 251 with _001") << ascii.left(247) + QStringLiteral(".avi") << true
+                                         << ascii.left(247) + QStringLiteral("_001.mp4");
+    QTest::newRow("ASCII 252 with _001") << ascii.left(248) + QStringLiteral(".avi") << true << QString();
+    QTest::newRow("ASCII 255 with _001") << ascii + QStringLiteral(".avi") << true << QString();
+    QTest::newRow("ASCII 251 with _NEW") << ascii.left(247) + QStringLiteral(".mp4") << false
+                                         << ascii.left(247) + QStringLiteral("_NEW.mp4");
+    QTest::newRow("ASCII 255 with _NEW") << ascii + QStringLiteral(".mp4") << false << QString();
+}
+
+void TestCliConvert::longNames()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, outputExists);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    const QString inputPath = dir.filePath(input);
+    QVERIFY(QFile::copy(m_clip, inputPath));
+    const QString firstChoice = dir.filePath(input.left(input.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".mp4"));
+    if (outputExists)
+        writeFileBytes(firstChoice, "old");
+    // Every encoder call is logged, so that the log tells whether a conversion was started.
+    QTemporaryDir tools;
+    const QString log = tools.filePath(QStringLiteral("calls.log"));
+    const QString encoder
+        = writeFakeEncoder(tools.filePath(QStringLiteral("encoder")),
+                           QStringLiteral("printf '%s\\n' \"$*\" >> '%1'\nexec ffmpeg \"$@\"").arg(log));
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--set"),
+                            QStringLiteral("ADVANCED/CreateThumb=0"), QStringLiteral("--if-exists"),
+                            QStringLiteral("rename"), inputPath});
+    const QString calls = QString::fromUtf8(readFileBytes(log));
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(entries.filter(QStringLiteral(".quorvex-")), QStringList());
+    if (!output.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY(run.out.startsWith(QStringLiteral("1/1 %1 -> %2: ").arg(inputPath, dir.filePath(output))));
+        QCOMPARE(LavfiClips::head(dir.filePath(output), 12).mid(8, 4), QByteArray("MSNV"));
+        QVERIFY(calls.contains(QStringLiteral(".quorvex-")));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    // The result's name would be 4 bytes longer than the first choice.
+    const QString wanted = InsertBeforeExt(QFileInfo(firstChoice).fileName(),
+                                           outputExists ? QStringLiteral("_001") : QStringLiteral("_NEW"));
+    QVERIFY2(run.out.contains(QStringLiteral("The name %1 is %2 bytes long; a file name may have at most 255.")
+                                  .arg(wanted)
+                                  .arg(QFile::encodeName(wanted).size())),
+             qPrintable(run.out));
+    QVERIFY2(!calls.contains(QStringLiteral(".quorvex-")), qPrintable(calls));
+    QCOMPARE(entries.size(), outputExists ? 2 : 1);
+    if (outputExists)
+        QCOMPARE(readFileBytes(firstChoice), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

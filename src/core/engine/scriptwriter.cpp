@@ -1,6 +1,7 @@
 #include "engine/scriptwriter.h"
 
 #include "engine/argumentbuilder.h"
+#include "util/filesystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,34 @@
 #include <utility>
 
 namespace {
+
+// The fixed openings of the forms, by which a script written here is recognised.
+constexpr char ShellOpening[] = "#!/bin/sh\n"
+                                "# The option variables split into words; they must not expand to file names.\n"
+                                "set -f";
+constexpr char ParallelOpening[]
+    = "#!/bin/sh\n"
+      "# Runs the conversions through GNU parallel: on this machine one job per core; with\n"
+      "# QUORVEX_HOSTS=FILE (a GNU parallel sshlogin file) on the machines listed there, which\n"
+      "# need ffmpeg and rsync. Each input is sent to its machine and the results come back.\n"
+      "set -f";
+// A batch file's first lines start so, in this order.
+const char *const BatchOpening[] = {"@echo off", "set ffmpeg=\"", "set VCodec=", "set VParams=", "set ACodec=",
+                                    "set AParams=", "set AdvParams=", "set AddParams="};
+
+// Enough of a script to hold its opening lines, however long the options in them are.
+constexpr qint64 OpeningBytesMax = 1 << 16;
+
+bool hasBatchOpening(QByteArrayView bytes)
+{
+    for (const char *start : BatchOpening) {
+        const qsizetype end = bytes.indexOf("\r\n");
+        if (end < 0 || !bytes.first(end).startsWith(start))
+            return false;
+        bytes = bytes.sliced(end + 2);
+    }
+    return true;
+}
 
 QString quoted(const QString &path)
 {
@@ -175,9 +204,7 @@ QByteArray ScriptWriter::shellContent() const
     }
 
     QStringList lines;
-    lines << QStringLiteral("#!/bin/sh")
-          << QStringLiteral("# The option variables split into words; they must not expand to file names.")
-          << QStringLiteral("set -f") << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder);
+    lines << QLatin1String(ShellOpening) << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder);
     for (const Piece &piece : std::as_const(pieces)) {
         if (piece.variable)
             lines << piece.name + QLatin1Char('=') + shellQuoted(piece.text);
@@ -266,11 +293,7 @@ QByteArray ScriptWriter::parallelContent() const
         returns += QStringLiteral(" --return {4}");
 
     QStringList lines;
-    lines << QStringLiteral("#!/bin/sh")
-          << QStringLiteral("# Runs the conversions through GNU parallel: on this machine one job per core; with")
-          << QStringLiteral("# QUORVEX_HOSTS=FILE (a GNU parallel sshlogin file) on the machines listed there, which")
-          << QStringLiteral("# need ffmpeg and rsync. Each input is sent to its machine and the results come back.")
-          << QStringLiteral("set -f");
+    lines << QLatin1String(ParallelOpening);
     if (!m_outputFolder.isEmpty())
         lines << QStringLiteral("mkdir -p -- ") + shellQuoted(m_outputFolder);
     lines << QStringLiteral("# Input, output, row options[, thumbnail, its parameters] of each job.")
@@ -329,8 +352,38 @@ bool ScriptWriter::content(Kind kind, QByteArray &bytes, QString *error) const
     return false;
 }
 
+bool ScriptWriter::isScript(const QString &fileName)
+{
+    if (!IsRegularFile(fileName))
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(OpeningBytesMax);
+    return bytes.startsWith(QByteArray(ShellOpening) + "\nffmpeg=")
+           || bytes.startsWith(QByteArray(ParallelOpening) + '\n') || hasBatchOpening(bytes);
+}
+
+ScriptWriter::Target ScriptWriter::checkTarget(const QString &fileName, const QStringList &inputs)
+{
+    for (const QString &input : inputs) {
+        if (SameFile(fileName, input))
+            return Target::Input;
+    }
+    return !PathTaken(fileName) || isScript(fileName) ? Target::Writable : Target::Foreign;
+}
+
 bool ScriptWriter::write(const QString &fileName, Kind kind, QString *error) const
 {
+    for (const Call &call : m_calls) {
+        if (SameFile(fileName, call.input)) {
+            if (error) {
+                *error = cannotCreate(
+                    fileName, QCoreApplication::translate("ScriptWriter", "It is one of the files to convert."));
+            }
+            return false;
+        }
+    }
     QByteArray bytes;
     if (!content(kind, bytes, error))
         return false;

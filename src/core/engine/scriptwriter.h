@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Collects a batch's encoder calls and writes them as a script instead of running them: a
 // Windows batch file for a name ending in ".bat" (any case), a POSIX shell script for any other.
@@ -28,6 +29,16 @@ class ScriptWriter
 public:
     enum class Kind { Batch, Shell, Parallel };
 
+    // What is at the name a script is to be written to.
+    enum class Target {
+        Writable, // nothing, or a script written here
+        Input,    // one of the files the script converts, however spelled
+        Foreign,  // anything else: never replaced without being told to
+    };
+    static Target checkTarget(const QString &fileName, const QStringList &inputs);
+    // True when `fileName` is a regular file that starts as the scripts written here do.
+    static bool isScript(const QString &fileName);
+
     // Batch for a name ending in ".bat" (any case), Shell otherwise.
     static Kind kindFor(const QString &fileName);
 
@@ -50,6 +61,7 @@ public:
 
     // Writes the script of `kind`, replacing the file; a shell script (either form) is made
     // executable. On failure returns false with the reason in `error`, leaving any old file as it was.
+    // One of the files the script converts is never replaced.
     bool write(const QString &fileName, Kind kind, QString *error = nullptr) const;
     // The same for `fileName`'s kind.
     bool write(const QString &fileName, QString *error = nullptr) const

@@ -2,13 +2,18 @@
 
 #include "util/filesystem.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,9 +22,12 @@
 
 namespace {
 
-// Enough of the final name to recognise the work file, short enough that the whole name stays
-// well within the 255 bytes a folder entry may have.
-constexpr int NamePartMax = 100;
+// The most bytes one name in a folder may have on Linux file systems.
+constexpr qsizetype NameBytesMax = 255;
+
+constexpr QLatin1StringView Marker(".quorvex-");
+
+constexpr char RandomLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 QByteArray nativePath(const QString &path)
 {
@@ -28,11 +36,31 @@ QByteArray nativePath(const QString &path)
 
 QString randomPart()
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString part;
     for (int i = 0; i < WorkFile::RandomPartLength; ++i)
-        part += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+        part += QLatin1Char(RandomLetters[QRandomGenerator::system()->bounded(int(sizeof RandomLetters) - 1)]);
     return part;
+}
+
+bool isRandomPart(QByteArrayView part)
+{
+    return part.size() == WorkFile::RandomPartLength
+           && std::all_of(part.begin(), part.end(), [](char c) { return c != 0 && std::strchr(RandomLetters, c); });
+}
+
+// The longest start of `text` that takes at most `bytes` bytes on the disk and ends between two
+// characters as a reader sees them: never inside a UTF-8 sequence, a surrogate pair, or an emoji
+// made of several code points.
+QString cutToBytes(const QString &text, qsizetype bytes)
+{
+    if (nativePath(text).size() <= bytes)
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype cut = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0 && nativePath(text.left(end)).size() <= bytes;
+         end = characters.toNextBoundary())
+        cut = end;
+    return text.left(cut);
 }
 
 void setError(QString *error, int code)
@@ -42,35 +70,39 @@ void setError(QString *error, int code)
 }
 
 // Removes `path` when it is a work file whose program has died: one that nobody holds locked.
-void removeIfAbandoned(const QString &path)
+void removeIfAbandoned(const QByteArray &path)
 {
-    const QByteArray native = nativePath(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat opened;
     struct stat named;
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(native.constData(), &named) == 0 && named.st_dev == opened.st_dev
-        && named.st_ino == opened.st_ino)
-        ::unlink(native.constData());
+        && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(path.constData());
     ::close(fd);
 }
 
+// The names are compared byte for byte: a final name may hold any character, "[", "*" and "?"
+// included, and none of them means anything here.
 void removeAbandoned(const QString &finalPath)
 {
-    const QString prefix = WorkFile::namePrefix(finalPath);
-    const QString suffix = WorkFile::nameSuffix(finalPath);
-    const QFileInfo prefixInfo(prefix);
-    const QString namePrefix = prefixInfo.fileName();
-    const QDir folder = prefixInfo.dir();
-    const QStringList names = folder.entryList({namePrefix + QLatin1Char('*')},
-                                               QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString &name : names) {
-        if (name.size() == namePrefix.size() + WorkFile::RandomPartLength + suffix.size() && name.endsWith(suffix)
-            && name.startsWith(namePrefix))
-            removeIfAbandoned(folder.filePath(name));
+    const QByteArray prefix = nativePath(WorkFile::namePrefix(finalPath));
+    const QByteArray suffix = nativePath(WorkFile::nameSuffix(finalPath));
+    const qsizetype slash = prefix.lastIndexOf('/');
+    const QByteArray folder = prefix.left(slash + 1);
+    const QByteArray namePrefix = prefix.mid(slash + 1);
+    DIR *entries = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!entries)
+        return;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.size() == namePrefix.size() + WorkFile::RandomPartLength + suffix.size()
+            && name.startsWith(namePrefix) && name.endsWith(suffix)
+            && isRandomPart(name.sliced(namePrefix.size(), WorkFile::RandomPartLength)))
+            removeIfAbandoned(folder + name.toByteArray());
     }
+    ::closedir(entries);
 }
 
 // rename(2) that never replaces an existing entry: EEXIST when the name is in use.
@@ -103,12 +135,14 @@ WorkFile::~WorkFile()
 
 QString WorkFile::namePrefix(const QString &finalPath)
 {
-    const QFileInfo info(finalPath);
-    const QString name = info.fileName();
+    const QString name = QFileInfo(finalPath).fileName();
     const qsizetype dot = ExtensionDot(name);
-    const QString stem = (dot < 0 ? name : name.left(dot)).left(NamePartMax);
+    const QString stem = dot < 0 ? name : name.left(dot);
     const QString folder = finalPath.left(finalPath.size() - name.size());
-    return folder + QLatin1Char('.') + stem + QStringLiteral(".quorvex-");
+    // As much of the stem as the name has room for, to tell whose work file it is.
+    const qsizetype room
+        = NameBytesMax - 1 - Marker.size() - RandomPartLength - nativePath(nameSuffix(finalPath)).size();
+    return folder + QLatin1Char('.') + cutToBytes(stem, room) + Marker;
 }
 
 QString WorkFile::nameSuffix(const QString &finalPath)
@@ -117,9 +151,33 @@ QString WorkFile::nameSuffix(const QString &finalPath)
     return dot < 0 ? QString() : finalPath.mid(dot);
 }
 
+QString WorkFile::nameProblem(const QString &finalPath)
+{
+    const QString name = QFileInfo(finalPath).fileName();
+    const qsizetype bytes = nativePath(name).size();
+    if (bytes > NameBytesMax) {
+        return QCoreApplication::translate("WorkFile", "The name %1 is %2 bytes long; a file name may have at most %3.")
+            .arg(name)
+            .arg(bytes)
+            .arg(NameBytesMax);
+    }
+    const qsizetype workBytes = nativePath(QFileInfo(namePrefix(finalPath)).fileName()).size() + RandomPartLength
+                                + nativePath(nameSuffix(finalPath)).size();
+    if (workBytes > NameBytesMax) {
+        return QCoreApplication::translate("WorkFile", "The extension of %1 is too long for a work file beside it.")
+            .arg(name);
+    }
+    return {};
+}
+
 bool WorkFile::create(const QString &finalPath, QString *error)
 {
     discard();
+    if (const QString problem = nameProblem(finalPath); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     removeAbandoned(finalPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = namePrefix(finalPath) + randomPart() + nameSuffix(finalPath);

@@ -27,8 +27,13 @@ public:
     };
 
     // Removes the leftovers of dead runs for `finalPath`, then creates an empty work file for it.
-    // False, with the system's message in `error`, when the folder does not allow it.
+    // False, with the reason in `error`, when `finalPath` cannot be a file's name (see nameProblem)
+    // or the folder does not allow it.
     bool create(const QString &finalPath, QString *error = nullptr);
+
+    // Why no result can get the name `finalPath`: its last part is longer than a folder entry
+    // may be, or its extension leaves no room for a work file's name. Empty when it can.
+    static QString nameProblem(const QString &finalPath);
 
     // Empty until create() succeeded and again after commit() or discard().
     QString path() const { return m_path; }
@@ -42,7 +47,9 @@ public:
     void discard();
 
     // The work-file names that runs for `finalPath` use: the prefix and the extension around a
-    // random part. Exposed so that tests can plant a dead run's leftovers.
+    // random part. The prefix is ".", the final name's stem, cut to keep the whole name within
+    // the 255 bytes of a folder entry, and ".quorvex-". Exposed so that tests can plant a dead
+    // run's leftovers.
     static QString namePrefix(const QString &finalPath);
     static QString nameSuffix(const QString &finalPath);
     static constexpr int RandomPartLength = 8;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString ThumbParams = QStringLiteral("-vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120");
@@ -28,6 +30,17 @@ int runShell(const QString &script, const QString &dir, const QString &recordDir
     if (sh.exitCode() != 0)
         qWarning("%s", sh.readAll().constData());
     return sh.exitCode();
+}
+
+// A script of `kind` that converts `input`, written to `path`.
+void writeScript(const QString &path, ScriptWriter::Kind kind, const QString &input)
+{
+    ScriptWriter writer;
+    writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+    writer.setPieces(pspPieces());
+    writer.addConversion(input, QStringLiteral("/videos/out.mp4"));
+    QString error;
+    QVERIFY2(writer.write(path, kind, &error), qPrintable(error));
 }
 
 } // namespace
@@ -258,6 +271,93 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(output).size() > 0);
         QCOMPARE(readFileBytes(output).mid(8, 4), QByteArray("MSNV"));
         QVERIFY(readFileBytes(thumb).startsWith("\xFF\xD8")); // a JPEG picture
+    }
+
+    void scriptTarget_data()
+    {
+        QTest::addColumn<QString>("present"); // what is at the target before
+        QTest::addColumn<ScriptWriter::Target>("target");
+        using T = ScriptWriter::Target;
+        QTest::newRow("nothing") << "nothing" << T::Writable;
+        QTest::newRow("our shell script") << "sh" << T::Writable;
+        QTest::newRow("our batch file") << "bat" << T::Writable;
+        QTest::newRow("our GNU parallel script") << "parallel" << T::Writable;
+        QTest::newRow("the input") << "input" << T::Input;
+        QTest::newRow("a link to the input") << "symlink" << T::Input;
+        QTest::newRow("another name of the input") << "hardlink" << T::Input;
+        QTest::newRow("a video") << "video" << T::Foreign;
+        QTest::newRow("a text") << "text" << T::Foreign;
+        QTest::newRow("an empty file") << "empty" << T::Foreign;
+        QTest::newRow("a folder") << "folder" << T::Foreign;
+        QTest::newRow("a link to nowhere") << "dangling" << T::Foreign;
+        QTest::newRow("somebody's shell script") << "own sh" << T::Foreign;
+        QTest::newRow("somebody's batch file") << "own bat" << T::Foreign;
+    }
+    void scriptTarget()
+    {
+        QFETCH(QString, present);
+        QFETCH(ScriptWriter::Target, target);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("in.avi"));
+        writeFileBytes(input, "RIFF....AVI ");
+        const QString path = present == QLatin1String("input") ? input : dir.filePath(QStringLiteral("job"));
+        const QByteArray native = QFile::encodeName(path);
+        if (present == QLatin1String("sh"))
+            writeScript(path, ScriptWriter::Kind::Shell, QStringLiteral("/videos/old.avi"));
+        else if (present == QLatin1String("bat"))
+            writeScript(path, ScriptWriter::Kind::Batch, QStringLiteral("/videos/old.avi"));
+        else if (present == QLatin1String("parallel"))
+            writeScript(path, ScriptWriter::Kind::Parallel, QStringLiteral("/videos/old.avi"));
+        else if (present == QLatin1String("symlink"))
+            QCOMPARE(::symlink("in.avi", native.constData()), 0);
+        else if (present == QLatin1String("hardlink"))
+            QCOMPARE(::link(QFile::encodeName(input).constData(), native.constData()), 0);
+        else if (present == QLatin1String("video"))
+            writeFileBytes(path, "RIFF....AVI LIST");
+        else if (present == QLatin1String("text"))
+            writeFileBytes(path, "notes\n");
+        else if (present == QLatin1String("empty"))
+            writeFileBytes(path, QByteArray());
+        else if (present == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (present == QLatin1String("dangling"))
+            QCOMPARE(::symlink("gone.avi", native.constData()), 0);
+        else if (present == QLatin1String("own sh"))
+            writeFileBytes(path, "#!/bin/sh\nset -f\nffmpeg=/usr/bin/ffmpeg\n");
+        else if (present == QLatin1String("own bat"))
+            writeFileBytes(path, "@echo off\r\nset ffmpeg=\"C:\\ffmpeg.exe\"\r\ncopy a b\r\n");
+        // The input spelled otherwise.
+        const QStringList inputs
+            = {dir.filePath(QStringLiteral("other.avi")), dir.path() + QStringLiteral("/./in.avi")};
+        QCOMPARE(ScriptWriter::checkTarget(path, inputs), target);
+        QCOMPARE(ScriptWriter::checkTarget(input, inputs), ScriptWriter::Target::Input);
+    }
+
+    void writeNeverReplacesAnInput_data()
+    {
+        QTest::addColumn<bool>("sameName");
+        QTest::newRow("its name") << true;
+        QTest::newRow("another name") << false;
+    }
+    void writeNeverReplacesAnInput()
+    {
+        QFETCH(bool, sameName);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("in.avi"));
+        writeFileBytes(input, "RIFF....AVI ");
+        QString target = input;
+        if (!sameName) {
+            target = dir.filePath(QStringLiteral("job.sh"));
+            QCOMPARE(::link(QFile::encodeName(input).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.addConversion(input, dir.filePath(QStringLiteral("in.mp4")));
+        QString error;
+        QVERIFY(!writer.write(target, &error));
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". It is one of the files to convert.").arg(target));
+        QCOMPARE(readFileBytes(input), QByteArray("RIFF....AVI "));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), sameName ? 1 : 2);
     }
 
     void writeFailureGivesTheReason()

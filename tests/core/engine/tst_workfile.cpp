@@ -1,14 +1,31 @@
 #include "engine/workfile.h"
 
 #include "testfiles.h"
+#include "util/filesystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
+
+namespace {
+
+qsizetype nameBytes(const QString &path)
+{
+    return QFile::encodeName(QFileInfo(path).fileName()).size();
+}
+
+// Every entry of the folder, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 class TestWorkFile : public QObject
 {
@@ -90,6 +107,108 @@ private Q_SLOTS:
             path = work.path();
         }
         QVERIFY(!QFile::exists(path));
+    }
+
+    void leftoversOfDeadRunsRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kept"); // the part of the stem in the work file's name
+        const QString a231(231, QLatin1Char('a'));
+        const QString cjk(80, QChar(0x4E2D));
+        QTest::newRow("brackets") << "Movie [1080p].mp4" << "Movie [1080p]";
+        QTest::newRow("unclosed bracket") << "Movie [1080p.mp4" << "Movie [1080p";
+        QTest::newRow("star") << "Movie*.mp4" << "Movie*";
+        QTest::newRow("question mark") << "Movie?.mp4" << "Movie?";
+        // The emoji takes the 100th and 101st UTF-16 units.
+        const QString at100 = QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+        QTest::newRow("emoji at 100 characters") << at100 + QStringLiteral(".mp4") << at100;
+        // 233 bytes of the stem fit beside the work file's own parts: the emoji's 4 bytes start at 232.
+        QTest::newRow("emoji at the byte limit") << a231 + QStringLiteral("\U0001F600.mp4") << a231;
+        // A thumb with a skin tone is one character of two code points: it is kept or cut whole.
+        QTest::newRow("emoji of two code points at the byte limit")
+            << a231.left(229) + QStringLiteral("\U0001F44D\U0001F3FD.mp4") << a231.left(229);
+        // 77 characters of three bytes fit in 233 bytes.
+        QTest::newRow("CJK at the byte limit") << cjk + QStringLiteral(".mp4") << cjk.left(77);
+    }
+
+    void leftoversOfDeadRunsRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kept);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QTemporaryDir dir;
+        const QString final = dir.filePath(name);
+        const QString prefix = WorkFile::namePrefix(final);
+        const QString suffix = WorkFile::nameSuffix(final);
+        QCOMPARE(QFileInfo(prefix).fileName(), QLatin1Char('.') + kept + QStringLiteral(".quorvex-"));
+        const QString dead = prefix + QStringLiteral("AbCdEfGh") + suffix;
+        QVERIFY(nameBytes(dead) <= 255);
+        writeFileBytes(dead, "partial");
+        // A running program's work file, and files that only look alike (one of them the leftover
+        // of another name).
+        WorkFile live;
+        QVERIFY(live.create(final));
+        const QStringList unrelated = {prefix + QStringLiteral("AbCd-fGh") + suffix,
+                                       prefix + QStringLiteral("AbCdEfG") + suffix,
+                                       prefix + QStringLiteral("AbCdEfGh.mkv"),
+                                       WorkFile::namePrefix(dir.filePath(QStringLiteral("Movie 1.mp4")))
+                                           + QStringLiteral("AbCdEfGh.mp4")};
+        for (const QString &path : unrelated)
+            writeFileBytes(path, "keep");
+
+        WorkFile next;
+        QVERIFY(next.create(final));
+        QVERIFY(!QFile::exists(dead));
+        QVERIFY(QFile::exists(live.path()));
+        for (const QString &path : unrelated)
+            QCOMPARE(readFileBytes(path), QByteArray("keep"));
+    }
+
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fits");
+        // 78 to 83 characters of three bytes each: 238 to 253 bytes with the extension.
+        for (int length = 78; length <= 83; ++length)
+            QTest::addRow("CJK %d", length) << QString(length, QChar(0x4E2D)) + QStringLiteral(".mp4") << true;
+        // Names of 251 to 255 bytes that a second result of the same input, or a result beside an
+        // input of the same name, would have to lengthen by 4 bytes.
+        for (int bytes = 251; bytes <= 255; ++bytes) {
+            const QString name = QString(bytes - 4, QLatin1Char('a')) + QStringLiteral(".mp4");
+            QTest::addRow("ASCII %d", bytes) << name << true;
+            for (const QString &added : {QStringLiteral("_001"), QStringLiteral("_NEW")}) {
+                QTest::addRow("ASCII %d with %s", bytes, qPrintable(added))
+                    << InsertBeforeExt(name, added) << (bytes <= 251);
+            }
+        }
+        QTest::newRow("CJK 84") << QString(84, QChar(0x4E2D)) + QStringLiteral(".mp4") << false;
+        // No work file beside it can keep the extension.
+        QTest::newRow("extension of 240 bytes") << QStringLiteral("a.") + QString(239, QLatin1Char('x')) << false;
+    }
+
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString final = dir.filePath(name);
+        WorkFile work;
+        QString error;
+        QCOMPARE(work.create(final, &error), fits);
+        QCOMPARE(WorkFile::nameProblem(final).isEmpty(), fits);
+        if (!fits) {
+            QVERIFY2(error.contains(name), qPrintable(error));
+            QVERIFY(work.path().isEmpty());
+            QCOMPARE(entries(dir.path()), QStringList());
+            return;
+        }
+        QVERIFY(nameBytes(work.path()) <= 255);
+        QVERIFY(QFileInfo(work.path()).fileName().startsWith(QLatin1Char('.') + name.left(3)));
+        QCOMPARE(QFileInfo(work.path()).suffix(), QFileInfo(final).suffix());
+        writeFileBytes(work.path(), "result");
+        QCOMPARE(work.commit(final, false), WorkFile::Commit::Done);
+        QCOMPARE(readFileBytes(final), QByteArray("result"));
+        QCOMPARE(entries(dir.path()), QStringList{name});
     }
 
     void failsInFolderWithoutRights()
