@@ -573,6 +573,10 @@ bool BatchDriver::Batch::claimName(QString &name, QString &outcome, QString &why
         outcome = texts.skipped;
         return false;
     }
+    // A name the file system cannot take fails the row before anything is encoded.
+    why = WorkFile::nameProblem(name);
+    if (!why.isEmpty())
+        return false;
     claims.claim(name);
     return true;
 }
@@ -887,6 +891,8 @@ QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QStrin
                 outcome = texts.skipped;
                 return {};
             }
+            if (const QString problem = WorkFile::nameProblem(output); !problem.isEmpty())
+                return problem;
             claims.claim(output);
             break;
         }
