@@ -318,6 +318,14 @@ int closeNested(AVFormatContext * /*context*/, AVIOContext *io)
     return avio_close(io);
 }
 
+// The concatenation demuxer opens its parts with the library's own file protocol, past
+// openNested: a named pipe among them blocks it beyond any stop request or time limit. A list
+// of parts is no film; the probe leaves it unread.
+bool opensPartsItself(const AVInputFormat *format)
+{
+    return std::strcmp(format->name, "concat") == 0;
+}
+
 struct InputCloser
 {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
@@ -384,6 +392,11 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     const QByteArray path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
     if (!source.open(path.constData()))
         return info;
+    // The name only hints at the format: the data comes through `source`, so a name such as
+    // "concat:a|b" or "pipe:0" stays a file name.
+    const AVInputFormat *format = nullptr;
+    if (av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0 || opensPartsItself(format))
+        return info;
     AVFormatContext *opened = avformat_alloc_context();
     if (!opened)
         return info;
@@ -392,13 +405,12 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     opened->interrupt_callback = {&ProbeGuard::interrupted, &guard};
     opened->io_open = &openNested;
     opened->io_close2 = &closeNested;
-    // Whatever a demuxer opens past openNested (the parts of a concatenation list) is limited to
-    // local files, as the encoder limits inputs it reads from a file.
+    // Should a demuxer still open a file past openNested, it reaches local files at most, as the
+    // encoder allows an input read from a file.
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    // The name only hints at the format: the data comes through `source`, so a name such as
-    // "concat:a|b" or "pipe:0" stays a file name. On failure the context is freed.
-    const int openResult = avformat_open_input(&opened, path.constData(), nullptr, &options);
+    // On failure the context is freed.
+    const int openResult = avformat_open_input(&opened, path.constData(), format, &options);
     av_dict_free(&options);
     if (openResult < 0)
         return info;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void addressesInsideFilesAreNotFollowed_data();
     void addressesInsideFilesAreNotFollowed();
     void playlistOfLocalParts();
+    void partThatIsNoRegularFile_data();
     void partThatIsNoRegularFile();
 
 private:
@@ -311,14 +312,29 @@ void TestMediaProbe::playlistOfLocalParts()
     QVERIFY2(qFuzzyCompare(info.DurationExact, 2.0), qPrintable(QString::number(info.DurationExact)));
 }
 
-// A part that is a named pipe would be waited for without end, even by a probe told to stop.
+void TestMediaProbe::partThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("HLS playlist") << "pipe playlist.mp4" << "pipe part.ts"
+                                  << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                                "#EXTINF:2.0,\npipe part.ts\n#EXT-X-ENDLIST\n");
+    QTest::newRow("concatenation list") << "pipe list.avi" << "pipe-part.avi"
+                                        << QByteArray("ffconcat version 1.0\nfile pipe-part.avi\n");
+}
+
+// A part that is a named pipe would be waited for without end, and opening one may not even
+// look at a stop request.
 void TestMediaProbe::partThatIsNoRegularFile()
 {
-    const QString fifo = m_dir.filePath("pipe part.ts");
+    QFETCH(QString, list);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, content);
+    const QString fifo = m_dir.filePath(part);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString path = m_dir.filePath("pipe playlist.mp4");
-    writeFileBytes(path, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\npipe part.ts\n"
-                         "#EXT-X-ENDLIST\n");
+    const QString path = m_dir.filePath(list);
+    writeFileBytes(path, content);
     const FifoRescue rescue(fifo, HangGuardMs);
     const TMediaInfo info = GetMediaInfo(path, FFmpeg);
     QVERIFY(!rescue.fired());
