@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -73,7 +74,9 @@ void TFormFileInfo::changeEvent(QEvent *event)
 
 void TFormFileInfo::hideEvent(QHideEvent *event)
 {
-    m_probe->stop();
+    // A window the desktop hid with its owner (minimised) is still open and still wants its result.
+    if (!event->spontaneous())
+        m_probe->stop();
     QDialog::hideEvent(event);
 }
 

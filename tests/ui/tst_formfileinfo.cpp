@@ -15,7 +15,9 @@
 #include "urlcatcher.h"
 
 #include <QLabel>
+#include <QHideEvent>
 #include <QProcess>
+#include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -245,11 +247,20 @@ private Q_SLOTS:
         QVERIFY(!fifo.isEmpty());
         const FifoRescue rescue(fifo, MediaProbeTimeLimitMs / 2);
         {
-            TFormFileInfo window;
+            // The desktop's own hide events reach the window as the system delivers them.
+            struct Window : TFormFileInfo
+            {
+                using TFormFileInfo::hideEvent;
+            } window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.showFile(fifo, QStringLiteral("/usr/bin/ffmpeg"));
             QTRY_VERIFY(openInThisProcess(fifo));
+            // Hidden by the desktop, as when its owner is minimised, the window still waits for its result.
+            QHideEvent minimised;
+            QSpontaneKeyEvent::setSpontaneous(&minimised);
+            window.hideEvent(&minimised);
+            QVERIFY(window.isProbing());
             QTest::keyClick(&window, Qt::Key_Escape);
             QVERIFY(!window.isVisible());
             QVERIFY(!window.isProbing());
