@@ -235,14 +235,12 @@ public:
 
     AVIOContext *io() const { return m_io; }
 
-    // The source behind a context that openNested made; nullptr for any other context.
-    static Source *nestedBehind(const AVIOContext *io)
+    // The source behind a context made here; nullptr for a context the library made.
+    static Source *behind(const AVIOContext *io)
     {
-        if (io->read_packet != &Source::read)
-            return nullptr;
-        auto *source = static_cast<Source *>(io->opaque);
-        return source->m_kind == Nested ? source : nullptr;
+        return io->read_packet == &Source::read ? static_cast<Source *>(io->opaque) : nullptr;
     }
+    bool isNested() const { return m_kind == Nested; }
 
 private:
     static int read(void *opaque, uint8_t *buffer, int size)
@@ -311,11 +309,13 @@ int openNested(AVFormatContext *context, AVIOContext **io, const char *url, int 
 
 int closeNested(AVFormatContext * /*context*/, AVIOContext *io)
 {
-    if (Source *source = Source::nestedBehind(io)) {
+    Source *source = Source::behind(io);
+    if (!source)
+        return avio_close(io);
+    // The probed file's own source belongs to GetMediaInfo.
+    if (source->isNested())
         delete source;
-        return 0;
-    }
-    return avio_close(io);
+    return 0;
 }
 
 // The concatenation demuxer opens its parts with the library's own file protocol, past
