@@ -197,6 +197,26 @@ private Q_SLOTS:
         QVERIFY(!window.isProbing());
     }
 
+    // Selecting another file while a probe runs: only the file asked for last is shown.
+    void theFileAskedForLastWins()
+    {
+        const QString fifo = makeFifo(QStringLiteral("slow.avi"));
+        QVERIFY(!fifo.isEmpty());
+        const FifoRescue rescue(fifo, MediaProbeTimeLimitMs / 2);
+        const QString clip = m_home.filePath(QStringLiteral("quick.avi"));
+        QVERIFY(LavfiClips::make(clip, 1));
+        TFormFileInfo window;
+        window.show();
+        window.showFile(fifo, QStringLiteral("/usr/bin/ffmpeg"));
+        QTRY_VERIFY(openInThisProcess(fifo));
+        window.showFile(clip, QStringLiteral("/usr/bin/ffmpeg"));
+        QTRY_VERIFY(!window.isProbing());
+        QTRY_VERIFY(!openInThisProcess(fifo));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("quick.avi"));
+        QVERIFY(child<QLabel>(window, "lblDuration")->text().startsWith(QStringLiteral("00:00:01")));
+        QVERIFY(!rescue.fired());
+    }
+
     // F10 on a file whose probe takes long: the window opens at once and the program keeps
     // handling events while the probe runs; F10 again hides the window and stops the probe.
     void probeRunsBesideTheEventLoop()
