@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -45,6 +46,10 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
     connect(ui->lblFileName, &LinkLabel::clicked, this, &TFormFileInfo::lblFileNameClick);
     connect(ui->lblDirectory, &LinkLabel::clicked, this, &TFormFileInfo::lblDirectoryClick);
 
+    m_probe = new MediaProbeTask(this);
+    connect(m_probe, &MediaProbeTask::finished, this, &TFormFileInfo::UpdateList);
+    connect(m_probe, &MediaProbeTask::failed, this, &TFormFileInfo::probeFailed);
+
     ClearAll();
     SetLang();
 }
@@ -67,6 +72,14 @@ void TFormFileInfo::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
+void TFormFileInfo::hideEvent(QHideEvent *event)
+{
+    // A window the desktop hid with its owner (minimised) is still open and still wants its result.
+    if (!event->spontaneous())
+        m_probe->stop();
+    QDialog::hideEvent(event);
+}
+
 void TFormFileInfo::ClearAll()
 {
     for (QLabel *label : {static_cast<QLabel *>(ui->lblFileName), static_cast<QLabel *>(ui->lblDirectory), ui->lblFileSize,
@@ -85,6 +98,8 @@ void TFormFileInfo::addRow(const QString &key, const QString &value)
 
 void TFormFileInfo::UpdateList(const TMediaInfo &info)
 {
+    // What the window is told last wins over a probe still running.
+    m_probe->stop();
     ClearAll();
     const QFileInfo file(info.FileName);
     ui->lblFileName->setText(file.fileName());
@@ -115,6 +130,15 @@ void TFormFileInfo::UpdateList(const TMediaInfo &info)
     // The list always shows at least one (then empty) row.
     if (ui->val->rowCount() == 0)
         addRow(QString(), QString());
+}
+
+void TFormFileInfo::showFile(const QString &path, const QString &ffmpegPath)
+{
+    TMediaInfo known;
+    known.FileName = path;
+    known.FileSize = FileSizeOf(path);
+    UpdateList(known);
+    m_probe->start(path, ffmpegPath);
 }
 
 QString TFormFileInfo::shownFilePath() const

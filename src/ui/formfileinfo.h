@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/mediaprobe.h"
+#include "engine/mediaprobetask.h"
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@ class TFormFileInfo;
 }
 
 // The probe result of the file selected in the main window. Created once, only hidden when closed;
-// it keeps showing the last file until UpdateList is called again.
+// it keeps showing the last file until UpdateList or showFile is called again.
 class TFormFileInfo : public QDialog
 {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     ~TFormFileInfo() override;
 
     void UpdateList(const TMediaInfo &info);
+    // Shows the file's name, folder and size at once and probes it in the background; the rest
+    // follows when the probe ends. Hiding the window stops the probe.
+    void showFile(const QString &path, const QString &ffmpegPath);
+    bool isProbing() const { return m_probe->isRunning(); }
     void ClearAll();
     void SetLang();
 
@@ -36,8 +41,13 @@ public:
 public Q_SLOTS:
     void actSaveExecute();
 
+Q_SIGNALS:
+    // The probe broke off with an error; the message is the system's.
+    void probeFailed(const QString &message);
+
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void lblFileNameClick();
@@ -47,4 +57,5 @@ private:
     const std::unique_ptr<Ui::TFormFileInfo> ui;
     QAction *m_save = nullptr;
     QAction *m_close = nullptr;
+    MediaProbeTask *m_probe = nullptr;
 };

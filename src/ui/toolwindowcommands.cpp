@@ -12,7 +12,6 @@
 
 #include "app/ffmpegpath.h"
 #include "engine/ffmpegnotfound.h"
-#include "engine/mediaprobe.h"
 #include "model/filelistmodel.h"
 
 ToolWindowCommands::ToolWindowCommands(TAppParams &params, FileListModel &model, FileListView &view,
@@ -24,6 +23,15 @@ ToolWindowCommands::ToolWindowCommands(TAppParams &params, FileListModel &model,
     , m_dialogs(dialogs)
     , m_window(window)
 {
+}
+
+void ToolWindowCommands::setWindows(const ToolWindows &windows)
+{
+    if (m_tools.fileInfo)
+        disconnect(m_tools.fileInfo, nullptr, this, nullptr);
+    m_tools = windows;
+    if (m_tools.fileInfo)
+        connect(m_tools.fileInfo, &TFormFileInfo::probeFailed, this, &ToolWindowCommands::showProbeError);
 }
 
 bool ToolWindowCommands::closeProgress()
@@ -100,14 +108,12 @@ void ToolWindowCommands::showSelectedFileInfo()
 
 void ToolWindowCommands::showFileInfo(int row, const QString &ffmpegPath)
 {
-    TMediaInfo info;
-    try {
-        info = GetMediaInfo(m_model.fullPath(row), ffmpegPath);
-    } catch (const std::exception &e) {
-        m_dialogs.error(&m_window, QString::fromUtf8(e.what()));
-        return;
-    }
-    m_tools.fileInfo->UpdateList(info);
+    m_tools.fileInfo->showFile(m_model.fullPath(row), ffmpegPath);
+}
+
+void ToolWindowCommands::showProbeError(const QString &message)
+{
+    m_dialogs.error(&m_window, message);
 }
 
 void ToolWindowCommands::actShowProgressWindowExecute()

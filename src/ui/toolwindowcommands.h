@@ -37,7 +37,7 @@ public:
                        QWidget &window);
 
     const ToolWindows &windows() const { return m_tools; }
-    void setWindows(const ToolWindows &windows) { m_tools = windows; }
+    void setWindows(const ToolWindows &windows);
 
     // Closes the progress window when it is shown; false when it is not.
     bool closeProgress();
@@ -59,6 +59,7 @@ public:
 
 private:
     void showFileInfo(int row, const QString &ffmpegPath);
+    void showProbeError(const QString &message);
 
     TAppParams &m_params;
     FileListModel &m_model;

@@ -1,3 +1,5 @@
+#include "hostilemedia.h"
+#include "testfiles.h"
 #include "testhome.h"
 
 #include <QFileInfo>
@@ -41,10 +43,13 @@ private Q_SLOTS:
     void badUsage_data();
     void badUsage();
     void missingEncoderOrFile();
+    void addressesInsideFilesAreNotFollowed_data();
+    void addressesInsideFilesAreNotFollowed();
 
 private:
     TestHome m_home;
     QString m_clip;
+    SilentServer m_server;
 };
 
 void TestCmdProbe::initTestCase()
@@ -122,6 +127,30 @@ void TestCmdProbe::missingEncoderOrFile()
     QCOMPARE(run.code, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY(run.err.contains(QStringLiteral("missing.mp4")));
+}
+
+void TestCmdProbe::addressesInsideFilesAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const HostileFile &file : hostileFiles(m_server.port())) {
+        const QString path = m_home.filePath(file.fileName);
+        writeFileBytes(path, file.content);
+        QTest::newRow(qPrintable(file.name)) << path;
+    }
+}
+
+// A playlist saved under a film's name whose parts are on a server that never answers: the
+// program ends (a hanging one is killed by runCli's wait) and the server is never asked.
+void TestCmdProbe::addressesInsideFilesAreNotFollowed()
+{
+    QFETCH(QString, path);
+    QVERIFY(m_server.isListening());
+    const CliRun run = runCli({"probe", path});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(m_server.connections(), 0);
+    QCOMPARE(run.out.value(0), "FileName: " + path);
+    for (const QString &line : run.out)
+        QVERIFY2(!line.startsWith(QLatin1String("Stream: ")), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestCmdProbe)

@@ -1,16 +1,27 @@
 #include "formfileinfo.h"
 
+#include "app/appparams.h"
 #include "app/translators.h"
 #include "engine/mediaprobe.h"
-#include "linklabel.h"
+#include "fakedialogs.h"
+#include "filelistview.h"
 #include "findchild.h"
+#include "hostilemedia.h"
+#include "lavficlips.h"
+#include "linklabel.h"
+#include "model/filelistmodel.h"
 #include "testhome.h"
+#include "toolwindowcommands.h"
 #include "urlcatcher.h"
 
 #include <QLabel>
+#include <QHideEvent>
 #include <QProcess>
+#include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestFormFileInfo : public QObject
 {
@@ -18,6 +29,15 @@ class TestFormFileInfo : public QObject
 
 private:
     TestHome m_home;
+
+    // A named pipe nobody writes to: its probe waits until it is stopped (or its time is up).
+    QString makeFifo(const QString &name)
+    {
+        const QString fifo = m_home.filePath(name);
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+            return {};
+        return fifo;
+    }
 
     static TMediaInfo sample(const QString &file)
     {
@@ -161,6 +181,117 @@ private Q_SLOTS:
         translators.apply(Language::English);
         QCoreApplication::processEvents();
         QCOMPARE(child<QLabel>(window, "lblFileNameDesc")->text(), QStringLiteral("File name :"));
+    }
+
+    void shownFileFilledInWhenItsProbeEnds()
+    {
+        const QString clip = m_home.filePath(QStringLiteral("two seconds.avi"));
+        QVERIFY(LavfiClips::make(clip, 2));
+        TFormFileInfo window;
+        window.show();
+        window.showFile(clip, QStringLiteral("/usr/bin/ffmpeg"));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("two seconds.avi"));
+        QTRY_VERIFY(child<QLabel>(window, "lblDuration")->text().startsWith(QStringLiteral("00:00:02")));
+        QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("25.00"));
+        QCOMPARE(rows(window).size(), 2);
+        QVERIFY(!window.isProbing());
+    }
+
+    // Selecting another file while a probe runs: only the file asked for last is shown.
+    void theFileAskedForLastWins()
+    {
+        const QString fifo = makeFifo(QStringLiteral("slow.avi"));
+        QVERIFY(!fifo.isEmpty());
+        const FifoRescue rescue(fifo, MediaProbeTimeLimitMs / 2);
+        const QString clip = m_home.filePath(QStringLiteral("quick.avi"));
+        QVERIFY(LavfiClips::make(clip, 1));
+        TFormFileInfo window;
+        window.show();
+        window.showFile(fifo, QStringLiteral("/usr/bin/ffmpeg"));
+        QTRY_VERIFY(openInThisProcess(fifo));
+        window.showFile(clip, QStringLiteral("/usr/bin/ffmpeg"));
+        QTRY_VERIFY(!window.isProbing());
+        QTRY_VERIFY(!openInThisProcess(fifo));
+        QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("quick.avi"));
+        QVERIFY(child<QLabel>(window, "lblDuration")->text().startsWith(QStringLiteral("00:00:01")));
+        QVERIFY(!rescue.fired());
+    }
+
+    // F10 on a file whose probe takes long: the window opens at once and the program keeps
+    // handling events while the probe runs; F10 again hides the window and stops the probe.
+    void probeRunsBesideTheEventLoop()
+    {
+        const QString fifo = makeFifo(QStringLiteral("waiting.avi"));
+        QVERIFY(!fifo.isEmpty());
+        // Were the probe run in the event loop's place, F10 would return only when this lets it end.
+        const FifoRescue rescue(fifo, MediaProbeTimeLimitMs / 2);
+        TAppParams params;
+        params.FFmpegExe = QStringLiteral("/usr/bin/ffmpeg");
+        FileListModel model;
+        QVERIFY(model.AddToList(fifo));
+        QWidget main;
+        auto *view = new FileListView(&main);
+        view->setFileListModel(&model);
+        view->selectRow(0);
+        FakeDialogs::State said;
+        FakeDialogs dialogs(said);
+        ToolWindowCommands commands(params, model, *view, dialogs, main);
+        ToolWindows tools;
+        tools.fileInfo = new TFormFileInfo(&main);
+        commands.setWindows(tools);
+        main.show();
+
+        commands.actShowHideFileInfoExecute();
+        QVERIFY(tools.fileInfo->isVisible());
+        QCOMPARE(child<QLabel>(*tools.fileInfo, "lblFileName")->text(), QStringLiteral("waiting.avi"));
+        QTRY_VERIFY(openInThisProcess(fifo));
+        QVERIFY(tools.fileInfo->isProbing());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QVERIFY(openInThisProcess(fifo));
+
+        commands.actShowHideFileInfoExecute();
+        QVERIFY(!tools.fileInfo->isVisible());
+        QVERIFY(!tools.fileInfo->isProbing());
+        QTRY_VERIFY(!openInThisProcess(fifo));
+        QVERIFY(!rescue.fired());
+        QVERIFY(said.errors.isEmpty());
+    }
+
+    void closingOrDestroyingStopsTheProbe()
+    {
+        const QString fifo = makeFifo(QStringLiteral("closed.avi"));
+        QVERIFY(!fifo.isEmpty());
+        const FifoRescue rescue(fifo, MediaProbeTimeLimitMs / 2);
+        {
+            // The desktop's own hide events reach the window as the system delivers them.
+            struct Window : TFormFileInfo
+            {
+                using TFormFileInfo::hideEvent;
+            } window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.showFile(fifo, QStringLiteral("/usr/bin/ffmpeg"));
+            QTRY_VERIFY(openInThisProcess(fifo));
+            // Hidden by the desktop, as when its owner is minimised, the window still waits for its result.
+            QHideEvent minimised;
+            QSpontaneKeyEvent::setSpontaneous(&minimised);
+            window.hideEvent(&minimised);
+            QVERIFY(window.isProbing());
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QVERIFY(!window.isVisible());
+            QVERIFY(!window.isProbing());
+            QTRY_VERIFY(!openInThisProcess(fifo));
+
+            window.show();
+            window.showFile(fifo, QStringLiteral("/usr/bin/ffmpeg"));
+            QTRY_VERIFY(openInThisProcess(fifo));
+        }
+        QTRY_VERIFY(!openInThisProcess(fifo));
+        QVERIFY(!rescue.fired());
     }
 
     void escCloses()

@@ -586,11 +586,12 @@ private Q_SLOTS:
         child<QAction>(form, "actShowHideFileInfo")->trigger();
         QVERIFY(m_tools.fileInfo->isVisible());
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("one.avi"));
-        QVERIFY(child<QTableWidget>(*m_tools.fileInfo, "val")->rowCount() >= 2);
+        // The probe's result follows from its own thread.
+        QTRY_VERIFY(child<QTableWidget>(*m_tools.fileInfo, "val")->rowCount() >= 2);
 
         select(1);
         QCOMPARE(child<QLabel>(*m_tools.fileInfo, "lblFileName")->text(), QStringLiteral("two.avi"));
-        QVERIFY(child<QLabel>(*m_tools.fileInfo, "lblDuration")->text().contains(QStringLiteral("00:00:02")));
+        QTRY_VERIFY(child<QLabel>(*m_tools.fileInfo, "lblDuration")->text().contains(QStringLiteral("00:00:02")));
         QCOMPARE(child<QAction>(form, "actExploreDirectory")->text(),
                  QStringLiteral("&Open directory \"%1\"").arg(m_clips.path()));
 

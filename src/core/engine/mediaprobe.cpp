@@ -17,6 +17,7 @@ extern "C" {
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -155,16 +156,47 @@ QString streamLine(const AVFormatContext *context, unsigned index)
     return line.left(MediaStreamTextMax);
 }
 
+// What every read of one probe answers to: the caller's idle and stop hooks and the time limit.
+class ProbeGuard
+{
+public:
+    ProbeGuard(const std::function<void()> &idle, const std::function<bool()> &stopRequested)
+        : m_idle(idle), m_stopRequested(stopRequested)
+    {
+        m_sinceStart.start();
+        m_sinceIdle.start();
+    }
+
+    // Keeps the caller's window alive; true once the caller wants the probe to end or its time is up.
+    bool stopped()
+    {
+        if (m_idle && m_sinceIdle.elapsed() >= IdleIntervalMs) {
+            m_idle();
+            m_sinceIdle.restart();
+        }
+        if (!m_stopped)
+            m_stopped = m_sinceStart.hasExpired(MediaProbeTimeLimitMs) || (m_stopRequested && m_stopRequested());
+        return m_stopped;
+    }
+
+    static int interrupted(void *opaque) { return static_cast<ProbeGuard *>(opaque)->stopped() ? 1 : 0; }
+
+private:
+    std::function<void()> m_idle;
+    std::function<bool()> m_stopRequested;
+    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sinceIdle;
+    bool m_stopped = false;
+};
+
 // What the library reads through: a descriptor opened without waiting, so that a named pipe
 // without writer keeps the caller's idle function running and can be given up.
 class Source
 {
 public:
-    Source(const std::function<void()> &idle, const std::function<bool()> &stopRequested)
-        : m_idle(idle), m_stopRequested(stopRequested)
-    {
-        m_sinceIdle.start();
-    }
+    enum Kind { Probed, Nested };
+
+    Source(ProbeGuard &guard, Kind kind) : m_guard(guard), m_kind(kind) {}
     ~Source()
     {
         if (m_io) {
@@ -177,13 +209,17 @@ public:
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
 
-    bool open(const QString &path)
+    // A file the probed one refers to must be a regular file: a device or a named pipe there
+    // would be read without end.
+    bool open(const char *path)
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat status {};
         if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
             return false;
         m_seekable = S_ISREG(status.st_mode);
+        if (m_kind == Nested && !m_seekable)
+            return false;
         auto *buffer = static_cast<unsigned char *>(av_malloc(ReadBufferSize));
         if (!buffer)
             return false;
@@ -199,17 +235,12 @@ public:
 
     AVIOContext *io() const { return m_io; }
 
-    // Keeps the caller's window alive; true once the caller wants the probe to end.
-    bool tick()
+    // The source behind a context made here; nullptr for a context the library made.
+    static Source *behind(const AVIOContext *io)
     {
-        if (m_idle && m_sinceIdle.elapsed() >= IdleIntervalMs) {
-            m_idle();
-            m_sinceIdle.restart();
-        }
-        return m_stopRequested && m_stopRequested();
+        return io->read_packet == &Source::read ? static_cast<Source *>(io->opaque) : nullptr;
     }
-
-    static int interrupted(void *opaque) { return static_cast<Source *>(opaque)->tick() ? 1 : 0; }
+    bool isNested() const { return m_kind == Nested; }
 
 private:
     static int read(void *opaque, uint8_t *buffer, int size)
@@ -229,7 +260,7 @@ private:
                 if (errno != EAGAIN && errno != EINTR)
                     return AVERROR(errno);
             }
-            if (self->tick())
+            if (self->m_guard.stopped())
                 return AVERROR_EXIT;
         }
     }
@@ -245,13 +276,55 @@ private:
         return at < 0 ? AVERROR(errno) : int64_t(at);
     }
 
-    std::function<void()> m_idle;
-    std::function<bool()> m_stopRequested;
-    QElapsedTimer m_sinceIdle;
+    ProbeGuard &m_guard;
+    const Kind m_kind;
     int m_fd = -1;
     bool m_seekable = false;
     AVIOContext *m_io = nullptr;
 };
+
+// The local path a nested address names: an absolute path, bare or after "file:". Playlists
+// name their parts relative to the probed file, which the library resolves against its
+// absolute path; every other address (a network one above all) names no local file.
+const char *localPath(const char *url)
+{
+    const char *path = std::strncmp(url, "file:", 5) == 0 ? url + 5 : url;
+    return path[0] == '/' ? path : nullptr;
+}
+
+// How the demuxers reach the files a probed file refers to (the parts of a playlist, say):
+// only local regular files, read like the probed file itself, are opened.
+int openNested(AVFormatContext *context, AVIOContext **io, const char *url, int flags, AVDictionary ** /*options*/)
+{
+    auto *guard = static_cast<ProbeGuard *>(context->opaque);
+    const char *path = localPath(url);
+    if (!guard || !path || (flags & AVIO_FLAG_WRITE))
+        return AVERROR(EPERM);
+    auto source = std::make_unique<Source>(*guard, Source::Nested);
+    if (!source->open(path))
+        return AVERROR(EPERM);
+    *io = source.release()->io();
+    return 0;
+}
+
+int closeNested(AVFormatContext * /*context*/, AVIOContext *io)
+{
+    Source *source = Source::behind(io);
+    if (!source)
+        return avio_close(io);
+    // The probed file's own source belongs to GetMediaInfo.
+    if (source->isNested())
+        delete source;
+    return 0;
+}
+
+// The concatenation demuxer opens its parts with the library's own file protocol, past
+// openNested: a named pipe among them blocks it beyond any stop request or time limit. A list
+// of parts is no film; the probe leaves it unread.
+bool opensPartsItself(const AVInputFormat *format)
+{
+    return std::strcmp(format->name, "concat") == 0;
+}
 
 struct InputCloser
 {
@@ -314,21 +387,35 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
         return info;
     quietLibrary();
 
-    Source source(idle, stopRequested);
-    const QString path = QFileInfo(file).absoluteFilePath();
-    if (!source.open(path))
+    ProbeGuard guard(idle, stopRequested);
+    Source source(guard, Source::Probed);
+    const QByteArray path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    if (!source.open(path.constData()))
+        return info;
+    // The name only hints at the format: the data comes through `source`, so a name such as
+    // "concat:a|b" or "pipe:0" stays a file name.
+    const AVInputFormat *format = nullptr;
+    if (av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0 || opensPartsItself(format))
         return info;
     AVFormatContext *opened = avformat_alloc_context();
     if (!opened)
         return info;
     opened->pb = source.io();
-    opened->interrupt_callback = {&Source::interrupted, &source};
-    // The name only hints at the format: the data comes through `source`, so a name such as
-    // "concat:a|b" or "pipe:0" stays a file name. On failure the context is freed.
-    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    opened->opaque = &guard;
+    opened->interrupt_callback = {&ProbeGuard::interrupted, &guard};
+    opened->io_open = &openNested;
+    opened->io_close2 = &closeNested;
+    // Should a demuxer still open a file past openNested, it reaches local files at most, as the
+    // encoder allows an input read from a file.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // On failure the context is freed.
+    const int openResult = avformat_open_input(&opened, path.constData(), format, &options);
+    av_dict_free(&options);
+    if (openResult < 0)
         return info;
     const std::unique_ptr<AVFormatContext, InputCloser> context(opened);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0 && source.tick())
+    if (avformat_find_stream_info(context.get(), nullptr) < 0 && guard.stopped())
         return info;
     fillFromStreams(context.get(), info);
     return info;

@@ -44,11 +44,17 @@ struct TMediaInfo
     bool streamsKnown() const { return StreamCount > 0; }
 };
 
+// How long one probe may take. Reading what a player needs of a local file takes well under a
+// second; a probe that has not ended by then (a named pipe without writer, a stalled mount) gives up.
+inline constexpr int MediaProbeTimeLimitMs = 20000;
+
 // Probes `file` in-process with the system's libavformat: its container and streams are read
 // as the encoder would read them, without starting it. When the file does not exist or is no
-// media file the library can open, only FileName and FileSize are filled. The encoder's path
-// is not consulted (the encoder that converts may be a different build); it is kept so every
-// caller passes what it has. `idle` is called about every 50 ms while the probe waits for data
-// (a named pipe without writer, a slow disk); the probe gives up once `stopRequested` says so.
+// media file the library can open, only FileName and FileSize are filled. Only local files are
+// read: a playlist may bring in other local regular files, never a network address. The
+// encoder's path is not consulted (the encoder that converts may be a different build); it is
+// kept so every caller passes what it has. `idle` is called about every 10 ms while the probe
+// waits for data (a named pipe without writer, a slow disk); the probe gives up once
+// `stopRequested` says so or after MediaProbeTimeLimitMs. Safe to call from any thread.
 TMediaInfo GetMediaInfo(const QString &file, const QString &ffmpegPath, const std::function<void()> &idle = {},
                         const std::function<bool()> &stopRequested = {});

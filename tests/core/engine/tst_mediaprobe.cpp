@@ -1,8 +1,11 @@
 #include "engine/consolerunner.h"
 #include "engine/mediaprobe.h"
+#include "hostilemedia.h"
 #include "lavficlips.h"
+#include "testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +18,8 @@
 namespace {
 
 const QString FFmpeg = QStringLiteral("/usr/bin/ffmpeg");
+// Only a guard against a probe that waits for ever: it would fail the test instead of hanging it.
+constexpr int HangGuardMs = MediaProbeTimeLimitMs / 2;
 
 int usedStreams(const TMediaInfo &info)
 {
@@ -53,9 +58,16 @@ private Q_SLOTS:
     void encoderNotNeeded_data();
     void encoderNotNeeded();
     void probeThatNeverEndsIsStopped();
+    void probeWithoutStopHookEndsByItself();
+    void addressesInsideFilesAreNotFollowed_data();
+    void addressesInsideFilesAreNotFollowed();
+    void playlistOfLocalParts();
+    void partThatIsNoRegularFile_data();
+    void partThatIsNoRegularFile();
 
 private:
     QTemporaryDir m_dir;
+    SilentServer m_server;
 };
 
 void TestMediaProbe::initTestCase()
@@ -83,6 +95,7 @@ void TestMediaProbe::initTestCase()
                                     "-disposition:v", "attached_pic", m_dir.filePath("cover.mp3")},
         smallVideo + QStringList{"-c:v", "mpeg4", "-output_ts_offset", "3", m_dir.filePath("offset.mkv")},
         manyTracks + QStringList{"-c:a", "pcm_s16le", m_dir.filePath("tracks.mkv")},
+        smallVideo + QStringList{"-c:v", "mpeg4", "-f", "mpegts", m_dir.filePath("part0.ts")},
     };
     for (const QStringList &job : jobs) {
         QStringList log;
@@ -242,6 +255,90 @@ void TestMediaProbe::probeThatNeverEndsIsStopped()
     QCOMPARE(usedStreams(info), 0);
     QVERIFY(idleCalls >= 5);
     QFile::remove(fifo);
+}
+
+void TestMediaProbe::probeWithoutStopHookEndsByItself()
+{
+    // Nobody stops this probe of a named pipe without writer: its time limit ends it.
+    const QString fifo = m_dir.filePath("endless.avi");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FifoRescue rescue(fifo, MediaProbeTimeLimitMs + HangGuardMs);
+    const TMediaInfo info = GetMediaInfo(fifo, FFmpeg);
+    QVERIFY(!rescue.fired());
+    QCOMPARE(info.FileName, fifo);
+    QCOMPARE(usedStreams(info), 0);
+}
+
+void TestMediaProbe::addressesInsideFilesAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const HostileFile &file : hostileFiles(m_server.port())) {
+        const QString path = m_dir.filePath(file.fileName);
+        writeFileBytes(path, file.content);
+        QTest::newRow(qPrintable(file.name)) << path;
+    }
+}
+
+// A playlist or manifest saved under a film's name: the probe reads it as it is and asks no
+// server for its parts.
+void TestMediaProbe::addressesInsideFilesAreNotFollowed()
+{
+    QFETCH(QString, path);
+    QVERIFY(m_server.isListening());
+    QElapsedTimer waited;
+    waited.start();
+    bool guardFired = false;
+    const TMediaInfo info = GetMediaInfo(path, FFmpeg, {}, [&] {
+        guardFired = guardFired || waited.hasExpired(HangGuardMs);
+        return guardFired;
+    });
+    QVERIFY(!guardFired);
+    QCOMPARE(m_server.connections(), 0);
+    QCOMPARE(info.FileName, path);
+    QCOMPARE(info.FileSize, quint64(QFileInfo(path).size()));
+    QVERIFY(!info.streamsKnown());
+}
+
+// A player's playlist saved under a film's name, its part beside it, is read as the encoder reads it.
+void TestMediaProbe::playlistOfLocalParts()
+{
+    const QString path = m_dir.filePath("local playlist.mp4");
+    writeFileBytes(path, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\npart0.ts\n"
+                         "#EXT-X-ENDLIST\n");
+    const TMediaInfo info = GetMediaInfo(path, FFmpeg);
+    QCOMPARE(info.VideoStreams, 1);
+    QCOMPARE(info.VideoCodec.section(QLatin1Char(' '), 0, 0), QStringLiteral("mpeg4"));
+    // The playlist's length of its parts.
+    QVERIFY2(qFuzzyCompare(info.DurationExact, 2.0), qPrintable(QString::number(info.DurationExact)));
+}
+
+void TestMediaProbe::partThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("HLS playlist") << "pipe playlist.mp4" << "pipe part.ts"
+                                  << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                                "#EXTINF:2.0,\npipe part.ts\n#EXT-X-ENDLIST\n");
+    QTest::newRow("concatenation list") << "pipe list.avi" << "pipe-part.avi"
+                                        << QByteArray("ffconcat version 1.0\nfile pipe-part.avi\n");
+}
+
+// A part that is a named pipe would be waited for without end, and opening one may not even
+// look at a stop request.
+void TestMediaProbe::partThatIsNoRegularFile()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, part);
+    QFETCH(QByteArray, content);
+    const QString fifo = m_dir.filePath(part);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString path = m_dir.filePath(list);
+    writeFileBytes(path, content);
+    const FifoRescue rescue(fifo, HangGuardMs);
+    const TMediaInfo info = GetMediaInfo(path, FFmpeg);
+    QVERIFY(!rescue.fired());
+    QVERIFY(!info.streamsKnown());
 }
 
 QTEST_GUILESS_MAIN(TestMediaProbe)
