@@ -3,6 +3,8 @@
 // go through the X server by XTest every 50 ms, from a thread of their own, to the main window
 // built as the program builds it; an application-wide event filter notes when each press
 // reaches one of the program's windows. Sends and deliveries are matched in order, by key.
+// With QUORVEX_BENCH_STACKS=MS set, the window's thread is sampled and what it ran during each
+// wait of more than MS milliseconds is shown.
 //   quorvex-bench-input WORK_DIR JOBS FILE...
 #include "app/appparams.h"
 #include "app/encodersettings.h"
@@ -16,6 +18,7 @@
 #include "formoptions.h"
 #include "formprogress.h"
 #include "model/filelistmodel.h"
+#include "stacksampler.h"
 #include "xtestkeyboard.h"
 
 #include <QAbstractItemView>
@@ -239,13 +242,18 @@ int main(int argc, char *argv[])
 
     KeyArrivals arrivals;
     app.installEventFilter(&arrivals);
+    const int traceFromMs = qEnvironmentVariableIntValue("QUORVEX_BENCH_STACKS");
+    StackSampler sampler(2);
     tapper.start();
     // The same keys with the window idle, for comparison.
     const qint64 idleFrom = monotonicNs();
     runFor(1000);
+    if (traceFromMs > 0)
+        sampler.start();
     const qint64 batchFrom = monotonicNs();
     convert->trigger();
     const qint64 batchTo = monotonicNs();
+    sampler.stop();
     // Presses sent near the end may still be on their way.
     runFor(500);
     tapper.stop();
@@ -270,5 +278,17 @@ int main(int argc, char *argv[])
         longest << QStringLiteral("%1 ms at %2 s").arg(qRound(ms(batch.ns[order[i]]))).arg(
             ms(batch.sentNs[order[i]] - batchFrom) / 1000.0, 0, 'f', 2);
     std::printf("  longest: %s\n", qPrintable(longest.join(QStringLiteral(", "))));
+    if (traceFromMs > 0) {
+        for (std::size_t i = 0; i < batch.ns.size(); ++i) {
+            if (batch.ns[i] < qint64(traceFromMs) * 1'000'000)
+                continue;
+            const qint64 from = batch.sentNs[i];
+            const qint64 to = from + batch.ns[i];
+            std::printf("  wait of %.0f ms at %.2f s; the window's thread answered the sampler within %.0f ms\n",
+                        ms(batch.ns[i]), ms(from - batchFrom) / 1000.0, sampler.longestAnswerMs(from, to));
+            for (const QString &stack : sampler.summary(from, to, 3))
+                std::printf("    %s\n", qPrintable(stack));
+        }
+    }
     return errors == 0 && batch.lost == 0 ? 0 : 1;
 }
