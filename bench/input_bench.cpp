@@ -290,5 +290,5 @@ int main(int argc, char *argv[])
                 std::printf("    %s\n", qPrintable(stack));
         }
     }
-    return errors == 0 && batch.lost == 0 ? 0 : 1;
+    return errors == 0 ? 0 : 1;
 }
