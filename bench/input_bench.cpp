@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -243,17 +244,20 @@ int main(int argc, char *argv[])
     KeyArrivals arrivals;
     app.installEventFilter(&arrivals);
     const int traceFromMs = qEnvironmentVariableIntValue("QUORVEX_BENCH_STACKS");
-    StackSampler sampler(2);
+    std::optional<StackSampler> sampler;
     tapper.start();
     // The same keys with the window idle, for comparison.
     const qint64 idleFrom = monotonicNs();
     runFor(1000);
-    if (traceFromMs > 0)
-        sampler.start();
+    if (traceFromMs > 0) {
+        sampler.emplace(2);
+        sampler->start();
+    }
     const qint64 batchFrom = monotonicNs();
     convert->trigger();
     const qint64 batchTo = monotonicNs();
-    sampler.stop();
+    if (sampler)
+        sampler->stop();
     // Presses sent near the end may still be on their way.
     runFor(500);
     tapper.stop();
@@ -278,15 +282,15 @@ int main(int argc, char *argv[])
         longest << QStringLiteral("%1 ms at %2 s").arg(qRound(ms(batch.ns[order[i]]))).arg(
             ms(batch.sentNs[order[i]] - batchFrom) / 1000.0, 0, 'f', 2);
     std::printf("  longest: %s\n", qPrintable(longest.join(QStringLiteral(", "))));
-    if (traceFromMs > 0) {
+    if (sampler) {
         for (std::size_t i = 0; i < batch.ns.size(); ++i) {
             if (batch.ns[i] < qint64(traceFromMs) * 1'000'000)
                 continue;
             const qint64 from = batch.sentNs[i];
             const qint64 to = from + batch.ns[i];
             std::printf("  wait of %.0f ms at %.2f s; the window's thread answered the sampler within %.0f ms\n",
-                        ms(batch.ns[i]), ms(from - batchFrom) / 1000.0, sampler.longestAnswerMs(from, to));
-            for (const QString &stack : sampler.summary(from, to, 3))
+                        ms(batch.ns[i]), ms(from - batchFrom) / 1000.0, sampler->longestAnswerMs(from, to));
+            for (const QString &stack : sampler->summary(from, to, 3))
                 std::printf("    %s\n", qPrintable(stack));
         }
     }

@@ -4,13 +4,12 @@
 #include <QStringList>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
 
-// Takes the stack of the thread that created it every few milliseconds, from a signal handler,
+// Takes the stack of the thread that created it every few milliseconds once started, from a signal handler,
 // so that a long wait for the window can be traced to the code that held its thread. Each sample
 // also tells how late the thread answered, which shows when it was not scheduled at all.
 class StackSampler
