@@ -1,6 +1,6 @@
-// The window's longest pause in handling events while it converts a small batch: a 10 ms timer
-// stands in for the user, and the longest gap between two of its ticks is what the user would
-// feel. Runs offscreen with the real progress and errors windows. Also prints how far the
+// The longest gap between two ticks of a 10 ms timer while the window converts a small batch.
+// Timers also fire in waits that hold back user input, so this is no measure of what the user
+// feels (quorvex-bench-input is). Runs offscreen with the real progress and errors windows. Also prints how far the
 // batch's estimate, taken once a fifth of its media time is done, was from the truth.
 //   quorvex-bench-stall OUT_DIR JOBS FILE...
 #include "app/valuelists.h"
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     driver.actConvertExecute(job);
     const qint64 total = clock.elapsed();
     longest = qMax(longest, total - last);
-    std::printf("longest stall: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
+    std::printf("timer heartbeat, longest gap: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
                 job.jobs, static_cast<long long>(rows.count()), double(total) / 1000.0);
     if (!view.predictedEndsMs.isEmpty()) {
         const auto error = [total](qint64 predicted) { return 100.0 * double(predicted - total) / double(total); };
