@@ -10,6 +10,7 @@
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
 #include "engine/ffmpegnotfound.h"
+#include "engine/mediaprobetask.h"
 #include "engine/messagesink.h"
 #include "engine/rowarguments.h"
 #include "engine/scriptwriter.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <functional>
 #include <exception>
 #include <memory>
 
@@ -152,6 +154,60 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// One probe on a thread of its own, so that decoding a Full-HD frame never holds back the
+// window. end() gives what is known, once: when the probe is over, or at once on an abort.
+class ProbeRun : public QObject
+{
+public:
+    ProbeRun()
+    {
+        QObject::connect(&m_task, &MediaProbeTask::finished, this, [this](const TMediaInfo &info) {
+            m_info = info;
+            end();
+        });
+        QObject::connect(&m_task, &MediaProbeTask::failed, this, [this] { end(); });
+    }
+
+    void start(const QString &file, const QString &ffmpeg) { m_task.start(file, ffmpeg); }
+    void abandon()
+    {
+        m_task.stop();
+        QTimer::singleShot(0, this, [this] { end(); });
+    }
+
+    bool ended() const { return m_ended; }
+    // Called once the probe is over; the run may be released from inside.
+    void setOnEnd(std::function<void()> onEnd) { m_onEnd = std::move(onEnd); }
+    const TMediaInfo &info() const { return m_info; }
+
+private:
+    void end()
+    {
+        if (std::exchange(m_ended, true))
+            return;
+        if (m_onEnd)
+            std::exchange(m_onEnd, {})();
+    }
+
+    MediaProbeTask m_task;
+    TMediaInfo m_info;
+    bool m_ended = false;
+    std::function<void()> m_onEnd;
+};
+
+// Waits in a row's coroutine for its probe; gives what the probe found.
+struct ProbeEnded
+{
+    ProbeRun &run;
+
+    bool await_ready() const noexcept { return run.ended(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        run.setOnEnd([handle] { handle.resume(); });
+    }
+    TMediaInfo await_resume() const { return run.info(); }
+};
+
 } // namespace
 
 QStringList BatchDriver::rowStatusTexts(Language language)
@@ -176,6 +232,15 @@ public:
         : d(driver), s(driver.m_state), job(job), builder(job.settings, job.resolutionList, driver.m_messages,
                                                             job.decimalSeparator)
     {
+    }
+
+    ~Batch()
+    {
+        // A probe still looking ahead ends after the batch: nothing of the batch may hear of it.
+        if (aheadProbe) {
+            aheadProbe->setOnEnd({});
+            aheadProbe->abandon();
+        }
     }
 
     BatchEnd run();
@@ -232,14 +297,17 @@ private:
     // and claims it; a name another row of this batch writes is numbered whatever the rule.
     // False when nothing is to be written (`why` says so when it is a failure).
     bool claimName(QString &name, QString &outcome, QString &why);
-    // Why a run that ended without error has no usable result; empty when it has one.
-    QString checkResult(RowTask &task, const QString &workPath);
+    // Why a run that ended without error has no usable result; empty when it has one, nothing
+    // when only the written file's own length can tell (the length it must have in `expected`).
+    std::optional<QString> checkResult(RowTask &task, const QString &workPath, double &expected);
+    static QString lengthProblem(double written, double expected);
+    // Probes `file` off the window's thread; an abort ends the wait.
+    std::unique_ptr<ProbeRun, DeleteLater> probe(const QString &file);
+    void probeNextAhead();
     // Moves the result to its name (another one when that was claimed meanwhile); the reason
     // when it cannot.
     QString commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome);
     void showRunProgress(RowTask &task);
-    // Probes the checked rows not started yet, so that the batch's estimate weighs them all.
-    void probeAhead();
     void showTimes(const QString &fileTimes);
     // Batch time, in seconds, when the first encoder started.
     std::optional<double> paceFrom;
@@ -278,7 +346,13 @@ private:
     QEventLoop *waiting = nullptr;
     // The encoder runs going on, and the files of this batch: what it reads, what it writes.
     QSet<ConsoleProcess *> runs;
+    QSet<ProbeRun *> probes;
     BatchClaims claims;
+    // The checked rows not started yet are probed one after the other, so that the batch's
+    // estimate weighs them all: the list index and file number to look at next.
+    std::unique_ptr<ProbeRun, DeleteLater> aheadProbe;
+    int aheadIndex = 0;
+    int aheadFileNo = 0;
     BatchClock times;
 };
 
@@ -397,7 +471,7 @@ BatchEnd BatchDriver::Batch::run()
         claims.claim(result);
     startRows();
     if (running > 0 && !s.BatMode)
-        probeAhead();
+        probeNextAhead();
     if (running > 0) {
         // Keeps the view live and passes an abort on to every run, also while the encoders
         // write nothing.
@@ -501,6 +575,18 @@ void BatchDriver::Batch::stopRuns()
 {
     for (ConsoleProcess *process : std::as_const(runs))
         process->stop();
+    for (ProbeRun *run : std::as_const(probes))
+        run->abandon();
+    if (aheadProbe)
+        aheadProbe->abandon();
+}
+
+std::unique_ptr<ProbeRun, DeleteLater> BatchDriver::Batch::probe(const QString &file)
+{
+    std::unique_ptr<ProbeRun, DeleteLater> run(new ProbeRun);
+    run->start(file, ffmpeg);
+    probes.insert(run.get());
+    return run;
 }
 
 bool BatchDriver::Batch::nameTaken(const QString &output) const
@@ -651,7 +737,11 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     d.m_view.pumpEvents();
 
-    *task.info = GetMediaInfo(input, ffmpeg, [this] { pollAbort(); }, [this] { return stopping(); });
+    {
+        const auto probed = probe(input);
+        *task.info = co_await ProbeEnded{*probed};
+        probes.remove(probed.get());
+    }
     times.setDuration(task.fileNo, task.info->DurationExact);
     pause();
     if (stopping())
@@ -694,8 +784,17 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
         s.Errors.addFailure(ErrorLog::failureText(code, monitor.memoText()));
     } else if (!stopping()) {
-        problem = checkResult(task, work.path());
-        if (problem.isEmpty())
+        double expected = 0;
+        std::optional<QString> checked = checkResult(task, work.path(), expected);
+        if (!checked) {
+            // The encoder's own count is missing or off: the file itself decides.
+            const auto probed = probe(work.path());
+            const TMediaInfo written = co_await ProbeEnded{*probed};
+            probes.remove(probed.get());
+            checked = lengthProblem(written.DurationExact, expected);
+        }
+        problem = *checked;
+        if (problem.isEmpty() && !stopping())
             problem = commitResult(work, rule, output, outcome);
     }
     if (!problem.isEmpty()) {
@@ -786,20 +885,25 @@ void BatchDriver::Batch::rowTimesEnded(int fileNo)
     showTimes(QString());
 }
 
-void BatchDriver::Batch::probeAhead()
+void BatchDriver::Batch::probeNextAhead()
 {
-    int fileNo = 0;
-    for (int index = 0; index < rowCount && index < d.m_rows.count() && !stopping(); ++index) {
-        if (!d.m_rows.isChecked(index))
+    for (; aheadIndex < rowCount && aheadIndex < d.m_rows.count() && !stopping(); ++aheadIndex) {
+        if (!d.m_rows.isChecked(aheadIndex))
             continue;
-        ++fileNo;
-        // Rows that started meanwhile probed themselves.
+        const int fileNo = ++aheadFileNo;
+        // Rows that started meanwhile probe themselves.
         if (fileNo <= s.FileNo || times.hasDuration(fileNo))
             continue;
-        const TMediaInfo info = GetMediaInfo(d.m_rows.fullPath(index), ffmpeg, [this] { pollAbort(); },
-                                             [this] { return stopping(); });
-        if (!stopping() && !times.hasDuration(fileNo))
-            times.setDuration(fileNo, info.DurationExact);
+        aheadProbe.reset(new ProbeRun);
+        aheadProbe->setOnEnd([this, fileNo] {
+            if (!stopping() && !times.hasDuration(fileNo))
+                times.setDuration(fileNo, aheadProbe->info().DurationExact);
+            ++aheadIndex;
+            probeNextAhead();
+        });
+        const QString file = d.m_rows.fullPath(aheadIndex);
+        aheadProbe->start(file, ffmpeg);
+        return;
     }
 }
 
@@ -842,7 +946,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
     return RowEnd::Next;
 }
 
-QString BatchDriver::Batch::checkResult(RowTask &task, const QString &workPath)
+std::optional<QString> BatchDriver::Batch::checkResult(RowTask &task, const QString &workPath, double &expected)
 {
     if (FileSizeOf(workPath) == 0)
         return tr("The encoder ended without error but wrote nothing.");
@@ -851,8 +955,8 @@ QString BatchDriver::Batch::checkResult(RowTask &task, const QString &workPath)
     // length of its input.
     const double inputLength = task.info->DurationExact;
     if (s.AudioOnly || inputLength <= 0)
-        return {};
-    double expected = inputLength;
+        return QString();
+    expected = inputLength;
     if (s.LimitStart && s.StartOffset > 0)
         expected -= double(s.StartOffset);
     if (s.LimitDuration && s.DurationLimit >= 0)
@@ -861,10 +965,12 @@ QString BatchDriver::Batch::checkResult(RowTask &task, const QString &workPath)
         return tr("The start offset lies past the end of the input (%1).").arg(clockText(inputLength));
 
     if (task.monitor->time() >= 0 && qAbs(double(task.monitor->time()) - expected) <= LengthTolerance)
-        return {};
-    // The encoder's own count is missing or off: the file itself decides.
-    const double written
-        = GetMediaInfo(workPath, ffmpeg, [this] { pollAbort(); }, [this] { return stopping(); }).DurationExact;
+        return QString();
+    return std::nullopt;
+}
+
+QString BatchDriver::Batch::lengthProblem(double written, double expected)
+{
     if (qAbs(written - expected) <= LengthTolerance)
         return {};
     return tr("The output is %1 long, expected %2.").arg(clockText(written), clockText(expected));
