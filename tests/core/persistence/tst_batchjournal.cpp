@@ -464,41 +464,44 @@ void TestBatchJournal::cutLastLineIgnored()
     QCOMPARE(found.record.rows.at(2).state, State::Pending);
 }
 
-// The appended lines are folded into a new header now and then; nothing is lost on the way.
+// The appended lines are folded into a new header now and then; nothing is lost on the way, and
+// the appended part stays within a share of the header.
 void TestBatchJournal::journalRewrittenNowAndThen()
 {
     TestHome home;
     QTemporaryDir dir;
     const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
-    constexpr int Rows = 3000;
+    constexpr int Rows = 300;
     FileListModel rows;
     fillList(rows, dir, Rows);
     const QString ffmpeg = QStringLiteral("ffmpeg");
     RecordingMessageSink messages;
     BatchJournal journal(path, ffmpeg, messages);
     journal.batchStarted(changedJob(), rows);
-    const qint64 headerSize = stampOf(path).size;
+    // Long statuses make long lines, so that a few hundred rows fill what the journal appends.
+    const auto status = [](int index) { return QStringLiteral("Error (%1) ").arg(index) + QString(1000, QLatin1Char('x')); };
 
     int rewrites = 0;
-    qint64 largest = 0;
     quint64 inode = stampOf(path).inode;
     for (int index = 0; index < Rows; ++index) {
-        journal.rowFinished(index, index % 3 ? RowResult::Skipped : RowResult::Failed, QString(),
-                            index % 3 ? QStringLiteral("Skipped") : QStringLiteral("Error (1)"));
+        journal.rowFinished(index, RowResult::Failed, QString(), status(index));
         const FileStamp now = stampOf(path);
         if (now.inode != inode)
             ++rewrites;
         inode = now.inode;
-        largest = qMax(largest, now.size);
+        const QByteArray text = readFileBytes(path);
+        const qsizetype header = text.indexOf('\n') + 1;
+        QVERIFY2(text.size() - header <= qMax<qsizetype>(64 * 1024, header / 2) + 2 * 1100,
+                 qPrintable(QStringLiteral("%1 bytes after a header of %2").arg(text.size() - header).arg(header)));
     }
-    // Every row a line, yet only a few rewrites, and the journal stays within a bound.
-    QVERIFY2(rewrites >= 1 && rewrites <= 10, qPrintable(QString::number(rewrites)));
-    QVERIFY(largest < 3 * headerSize);
+    QVERIFY2(rewrites >= 2 && rewrites <= Rows / 10, qPrintable(QString::number(rewrites)));
     const std::optional<BatchRecord> record = parseJournal(readFileBytes(path), nullptr);
     QVERIFY(record);
     QCOMPARE(record->rows.size(), Rows);
-    for (int index = 0; index < Rows; ++index)
-        QCOMPARE(record->rows.at(index).state, index % 3 ? State::Skipped : State::Failed);
+    for (int index = 0; index < Rows; ++index) {
+        QCOMPARE(record->rows.at(index).state, State::Failed);
+        QCOMPARE(record->rows.at(index).status, status(index));
+    }
     QCOMPARE(messages.messages, QStringList());
 }
 
