@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -57,18 +59,55 @@ void removeIfAbandoned(const QString &path)
     ::close(fd);
 }
 
+// Whether `name` is the name a work file gets: ".STEM.quorvex-RANDOM.EXT".
+bool isWorkFileName(const QString &name)
+{
+    static const QString marker = QStringLiteral(".quorvex-");
+    if (!name.startsWith(QLatin1Char('.')))
+        return false;
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at <= 0)
+        return false;
+    const QString rest = name.mid(at + marker.size());
+    if (rest.size() < WorkFile::RandomPartLength)
+        return false;
+    for (qsizetype i = 0; i < WorkFile::RandomPartLength; ++i) {
+        if (!rest.at(i).isLetterOrNumber() || rest.at(i).unicode() > 0x7f)
+            return false;
+    }
+    return rest.size() == WorkFile::RandomPartLength || rest.at(WorkFile::RandomPartLength) == QLatin1Char('.');
+}
+
+// A batch creates a work file for every row, mostly in one folder that fills up with results:
+// the folder is looked through again only after work files for a share of its entries were
+// created there, so that a row's share of the listing stays the same however full it gets.
+// Between two looks, only work files abandoned meanwhile by another program wait longer.
+constexpr qsizetype EntriesPerLook = 32;
+
 void removeAbandoned(const QString &finalPath)
 {
-    const QString prefix = WorkFile::namePrefix(finalPath);
-    const QString suffix = WorkFile::nameSuffix(finalPath);
-    const QFileInfo prefixInfo(prefix);
-    const QString namePrefix = prefixInfo.fileName();
-    const QDir folder = prefixInfo.dir();
-    const QStringList names = folder.entryList({namePrefix + QLatin1Char('*')},
-                                               QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString &name : names) {
-        if (name.size() == namePrefix.size() + WorkFile::RandomPartLength + suffix.size() && name.endsWith(suffix)
-            && name.startsWith(namePrefix))
+    struct Looked
+    {
+        qsizetype entries = 0;
+        qsizetype createdSince = 0;
+    };
+    static QMutex lock;
+    static QHash<QString, Looked> folders;
+
+    const QDir folder = QFileInfo(WorkFile::namePrefix(finalPath)).dir();
+    QStringList names;
+    {
+        const QMutexLocker locked(&lock);
+        Looked &looked = folders[folder.absolutePath()];
+        if (++looked.createdSince * EntriesPerLook <= looked.entries)
+            return;
+        names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        looked = {names.size(), 0};
+    }
+    // Every work file of the folder whose program died, not only those of this name: a look
+    // leaves none behind.
+    for (const QString &name : std::as_const(names)) {
+        if (isWorkFileName(name))
             removeIfAbandoned(folder.filePath(name));
     }
 }

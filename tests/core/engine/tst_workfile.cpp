@@ -92,6 +92,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A work file nobody holds any more was left by a program that died: the next work file in
+    // its folder takes it away, whatever its name; one still held, and a file of the user's that
+    // merely looks alike, stay.
+    void abandonedWorkFilesOfTheFolderRemoved()
+    {
+        QTemporaryDir dir;
+        const QString abandoned = dir.filePath(QStringLiteral(".other.quorvex-AbCd1234.mp4"));
+        const QString noExtension = dir.filePath(QStringLiteral(".notes.quorvex-Zz99Yy88"));
+        const QString alike = dir.filePath(QStringLiteral(".other.quorvex-short.mp4"));
+        writeFileBytes(abandoned, "half a result");
+        writeFileBytes(noExtension, "half a result");
+        writeFileBytes(alike, "the user's");
+        WorkFile held;
+        QVERIFY(held.create(dir.filePath(QStringLiteral("running.mp4"))));
+
+        WorkFile work;
+        QVERIFY(work.create(dir.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(!QFile::exists(abandoned));
+        QVERIFY(!QFile::exists(noExtension));
+        QCOMPARE(readFileBytes(alike), QByteArray("the user's"));
+        QVERIFY(QFile::exists(held.path()));
+        QVERIFY(QFile::exists(work.path()));
+    }
+
     void failsInFolderWithoutRights()
     {
         QString error;
