@@ -345,18 +345,19 @@ std::optional<BatchRecord> readHeader(const QJsonObject &root, QString &problem)
     return record;
 }
 
+// The line that makes `record.rows[index]` what it is now.
+QByteArray rowLine(const BatchRecord &record, int index)
+{
+    QJsonObject item{{QStringLiteral("row"), index}};
+    addOutcome(item, record.rows.at(index));
+    return line(item);
+}
+
 } // namespace
 
 QByteArray journalText(const BatchRecord &record)
 {
     return line(headerObject(record));
-}
-
-QByteArray journalRowLine(const BatchRecord &record, int index)
-{
-    QJsonObject item{{QStringLiteral("row"), index}};
-    addOutcome(item, record.rows.at(index));
-    return line(item);
 }
 
 std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem)
@@ -526,7 +527,7 @@ void BatchJournal::rowFinished(int index, RowResult result, const QString &outpu
         if (!stampResult(row))
             row = unvisited(row);
     }
-    m_pending += journalRowLine(m_record, index);
+    m_pending += rowLine(m_record, index);
     if (m_appended + m_pending.size() >= m_rewriteAt)
         rewrite();
     else

@@ -49,8 +49,6 @@ struct BatchRecord
 // The journal is a header line (the record as it stands) followed by one line for every row
 // that finished after it, applied in order. journalText gives the header line.
 QByteArray journalText(const BatchRecord &record);
-// The line that makes `record.rows[index]` what it is now.
-QByteArray journalRowLine(const BatchRecord &record, int index);
 // std::nullopt, with the reason in `problem`, for a text that is not a whole journal. A last row
 // line without its line end was cut short by a crash and is left out. The single document of
 // the first version is read too.
