@@ -341,7 +341,7 @@ int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWrit
     NoSystemActions system;
     BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
-    BatchJournal journal(params.BatchJournalFile, params.FFmpegExe);
+    BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
     driver.addObserver(journal);
     if (continued)
         journal.continueWith(*continued);

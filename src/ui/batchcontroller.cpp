@@ -35,7 +35,7 @@ BatchController::BatchController(TAppParams &params, FileListModel &model, Setti
     , m_window(window)
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
-    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe))
+    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe, messages))
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
     , m_busNotifier(std::make_unique<DBusNotifier>())

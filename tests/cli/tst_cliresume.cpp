@@ -75,6 +75,7 @@ private Q_SLOTS:
     void nothingToResume_data();
     void nothingToResume();
     void resumeTakesNoFiles();
+    void unwritableJournalWarnsOnce();
 };
 
 void TestCliResume::initTestCase()
@@ -181,6 +182,32 @@ void TestCliResume::resumeTakesNoFiles()
     const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--resume"), QStringLiteral("/tmp/a.avi")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains(QStringLiteral("--resume")));
+}
+
+// A journal that cannot be written is said once, while the batch runs; the batch itself ends as
+// it would have.
+void TestCliResume::unwritableJournalWarnsOnce()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    QStringList clips;
+    for (int i = 1; i <= 3; ++i) {
+        clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+        QVERIFY(LavfiClips::make(clips.last()));
+    }
+    const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
+    QVERIFY(QDir().mkpath(journal));
+    const QString out = dir.filePath(QStringLiteral("out"));
+
+    const Run run = runCli(QStringList{QStringLiteral("convert"), QStringLiteral("--out-dir"), out, QStringLiteral("--set"),
+                                       QStringLiteral("ADVANCED/CreateThumb=0")}
+                           + clips);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip2.mp4", "clip3.mp4"}));
+    QCOMPARE(run.err.count(QStringLiteral("The journal of this batch cannot be written")), 1);
+    QVERIFY2(run.err.contains(journal), qPrintable(run.err));
+    QVERIFY(QFileInfo(journal).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestCliResume)

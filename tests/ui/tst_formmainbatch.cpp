@@ -11,6 +11,7 @@
 #include "formprogress.h"
 #include "lavficlips.h"
 #include "linklabel.h"
+#include "recordingmessagesink.h"
 #include "settingspanels.h"
 #include "testfiles.h"
 #include "testhome.h"
@@ -157,7 +158,8 @@ private:
         const QString output = QDir(outDir()).filePath(QStringLiteral("one.mp4"));
         QDir().mkpath(outDir());
         writeFileBytes(output, firstResult);
-        BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe);
+        RecordingMessageSink messages;
+        BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
         journal.batchStarted(job, rows);
         journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
         return output;

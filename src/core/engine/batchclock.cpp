@@ -25,33 +25,23 @@ double BatchClock::encoderSpeed(const QString &report)
 
 void BatchClock::setDuration(int fileNo, double seconds)
 {
-    m_durations[fileNo] = qMax(0.0, seconds);
+    double &duration = m_durations[fileNo];
+    const double now = qMax(0.0, seconds);
+    m_total += now - duration;
+    duration = now;
 }
 
 void BatchClock::setPosition(int fileNo, double seconds)
 {
-    m_positions[fileNo] = qBound(0.0, seconds, m_durations.value(fileNo));
+    double &position = m_positions[fileNo];
+    const double now = qBound(0.0, seconds, m_durations.value(fileNo));
+    m_done += now - position;
+    position = now;
 }
 
 void BatchClock::setEnded(int fileNo)
 {
-    m_positions[fileNo] = m_durations.value(fileNo);
-}
-
-double BatchClock::total() const
-{
-    double sum = 0;
-    for (const double duration : m_durations)
-        sum += duration;
-    return sum;
-}
-
-double BatchClock::done() const
-{
-    double sum = 0;
-    for (const double position : m_positions)
-        sum += position;
-    return sum;
+    setPosition(fileNo, m_durations.value(fileNo));
 }
 
 int BatchClock::percent() const

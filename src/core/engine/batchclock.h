@@ -25,12 +25,15 @@ public:
     // The row's whole duration counts as done, whatever its outcome.
     void setEnded(int fileNo);
 
-    double total() const;
-    double done() const;
+    // Kept as running sums: they are asked for with every progress line of every row.
+    double total() const { return m_total; }
+    double done() const { return m_done; }
     // Of the media time, 0 to 100.
     int percent() const;
 
 private:
     QHash<int, double> m_durations;
     QHash<int, double> m_positions;
+    double m_total = 0;
+    double m_done = 0;
 };

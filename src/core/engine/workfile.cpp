@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
@@ -83,26 +85,58 @@ void removeIfAbandoned(const QByteArray &path)
     ::close(fd);
 }
 
+// Whether `name` is the name a work file gets: ".STEM.quorvex-RANDOM" and the extension, if any.
 // The names are compared byte for byte: a final name may hold any character, "[", "*" and "?"
 // included, and none of them means anything here.
+bool isWorkFileName(QByteArrayView name)
+{
+    if (!name.startsWith('.'))
+        return false;
+    const QByteArrayView marker(Marker.data(), Marker.size());
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at <= 0)
+        return false;
+    const QByteArrayView rest = name.sliced(at + marker.size());
+    return rest.size() >= WorkFile::RandomPartLength && isRandomPart(rest.first(WorkFile::RandomPartLength))
+           && (rest.size() == WorkFile::RandomPartLength || rest.at(WorkFile::RandomPartLength) == '.');
+}
+
+// A batch creates a work file for every row, mostly in one folder that fills up with results:
+// the folder is looked through again only after work files for a share of its entries were
+// created there, so that a row's share of the listing stays the same however full it gets.
+// Between two looks, only work files abandoned meanwhile by another program wait longer.
+constexpr qsizetype EntriesPerLook = 32;
+
 void removeAbandoned(const QString &finalPath)
 {
+    struct Looked
+    {
+        qsizetype entries = 0;
+        qsizetype createdSince = 0;
+    };
+    static QMutex lock;
+    static QHash<QByteArray, Looked> folders;
+
     const QByteArray prefix = nativePath(WorkFile::namePrefix(finalPath));
-    const QByteArray suffix = nativePath(WorkFile::nameSuffix(finalPath));
-    const qsizetype slash = prefix.lastIndexOf('/');
-    const QByteArray folder = prefix.left(slash + 1);
-    const QByteArray namePrefix = prefix.mid(slash + 1);
+    const QByteArray folder = prefix.left(prefix.lastIndexOf('/') + 1);
+    const QMutexLocker locked(&lock);
+    Looked &looked = folders[folder];
+    if (++looked.createdSince * EntriesPerLook <= looked.entries)
+        return;
     DIR *entries = ::opendir(folder.isEmpty() ? "." : folder.constData());
     if (!entries)
         return;
+    // Every work file of the folder whose program died, not only those of this name: a look
+    // leaves none behind.
+    qsizetype count = 0;
     while (const dirent *entry = ::readdir(entries)) {
+        ++count;
         const QByteArrayView name(entry->d_name);
-        if (name.size() == namePrefix.size() + WorkFile::RandomPartLength + suffix.size()
-            && name.startsWith(namePrefix) && name.endsWith(suffix)
-            && isRandomPart(name.sliced(namePrefix.size(), WorkFile::RandomPartLength)))
+        if (isWorkFileName(name))
             removeIfAbandoned(folder + name.toByteArray());
     }
     ::closedir(entries);
+    looked = {count, 0};
 }
 
 // rename(2) that never replaces an existing entry: EEXIST when the name is in use.

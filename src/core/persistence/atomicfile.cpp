@@ -26,6 +26,8 @@ bool writeAll(int fd, const QByteArray &data)
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         done += n;
@@ -60,5 +62,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         ::fsync(dir);
         ::close(dir);
     }
+    return true;
+}
+
+bool appendDurably(int fd, const QByteArray &data, QString *error)
+{
+    if (!writeAll(fd, data) || ::fdatasync(fd) != 0)
+        return fail(error, errno);
     return true;
 }

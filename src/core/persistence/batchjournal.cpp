@@ -1,5 +1,6 @@
 #include "persistence/batchjournal.h"
 
+#include "engine/messagesink.h"
 #include "model/filelistmodel.h"
 #include "persistence/atomicfile.h"
 #include "persistence/inifile.h"
@@ -11,6 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,7 +22,14 @@
 
 namespace {
 
-constexpr int JournalVersion = 1;
+// Version 1 was a single document, rewritten after every row.
+constexpr int DocumentVersion = 1;
+constexpr int JournalVersion = 2;
+
+// The appended lines are folded into a new header once they are half as large as the header,
+// and never for less than this: the journal stays within twice its header, and a row's share of
+// the rewrites does not grow with the list.
+constexpr qint64 MinAppendedBytes = 64 * 1024;
 
 QString tr(const char *text)
 {
@@ -54,9 +65,102 @@ QByteArray nativePath(const QString &path)
     return QFile::encodeName(path);
 }
 
-int openLockFile(const QString &journalPath)
+QString systemError(int code)
 {
-    return ::open(nativePath(journalPath + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Why `path` could not be opened, as the user reads it.
+QString openProblem(const QString &path, int code)
+{
+    if (code == ELOOP)
+        return tr("%1 is a symbolic link").arg(path);
+    return path + QStringLiteral(": ") + systemError(code);
+}
+
+// Opens the lock file beside the journal, creating it, never through a link (a dangling one
+// would create its target) and never waiting on a pipe. -1, with the reason in `problem`, when
+// there is no regular file to lock.
+int openLockFile(const QString &journalPath, QString *problem = nullptr)
+{
+    const QString path = journalPath + QStringLiteral(".lock");
+    const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (problem)
+            *problem = openProblem(path, errno);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (problem)
+            *problem = tr("%1 is not a regular file").arg(path);
+        return -1;
+    }
+    return fd;
+}
+
+// What is at the journal's name.
+struct JournalFile
+{
+    enum class Kind { Missing, Read, Refused };
+    Kind kind = Kind::Missing;
+    QByteArray text;
+    QString problem;
+};
+
+// Only a regular file of a sane size is read: a link is not followed, a pipe or a device not
+// waited on.
+JournalFile readJournalFile(const QString &path)
+{
+    JournalFile file;
+    const auto refuse = [&file](const QString &problem) {
+        file.kind = JournalFile::Kind::Refused;
+        file.problem = problem;
+        return file;
+    };
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            return file;
+        return refuse(openProblem(path, code));
+    }
+    const auto closeAndRefuse = [fd, &refuse](const QString &problem) {
+        ::close(fd);
+        return refuse(problem);
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return closeAndRefuse(openProblem(path, errno));
+    if (!S_ISREG(info.st_mode))
+        return closeAndRefuse(tr("%1 is not a regular file").arg(path));
+    const QString tooLarge = tr("%1 is larger than %2 MB").arg(path).arg(MaxJournalBytes / (1024 * 1024));
+    if (info.st_size > MaxJournalBytes)
+        return closeAndRefuse(tooLarge);
+    // It may grow while it is read.
+    QByteArray text(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == text.size()) {
+            if (text.size() > MaxJournalBytes)
+                return closeAndRefuse(tooLarge);
+            text.resize(qMin<qsizetype>(text.size() * 2, MaxJournalBytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return closeAndRefuse(openProblem(path, errno));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    text.truncate(done);
+    file.kind = JournalFile::Kind::Read;
+    file.text = text;
+    return file;
 }
 
 // Fills the identity of the file at `row.output`; false when there is no regular file.
@@ -110,7 +214,60 @@ int BatchRecord::finishedCount() const
     }));
 }
 
-QByteArray journalText(const BatchRecord &record)
+namespace {
+
+// The outcome of a visited row: what a row line says, and what a header row says besides its
+// file and check mark.
+void addOutcome(QJsonObject &item, const JournalRow &row)
+{
+    for (const auto &[state, name] : stateNames()) {
+        if (state == row.state)
+            item.insert(QStringLiteral("state"), name);
+    }
+    if (row.state != JournalRow::State::Pending)
+        item.insert(QStringLiteral("status"), row.status);
+    if (row.state == JournalRow::State::Converted) {
+        item.insert(QStringLiteral("output"), row.output);
+        item.insert(QStringLiteral("size"), wide(quint64(row.size)));
+        item.insert(QStringLiteral("modifiedNs"), wide(quint64(row.modifiedNs)));
+        item.insert(QStringLiteral("device"), wide(row.device));
+        item.insert(QStringLiteral("inode"), wide(row.inode));
+    }
+}
+
+// Fills the outcome of `row` from `item`; the reason when it is incomplete.
+std::optional<QString> readOutcome(const QJsonObject &item, JournalRow &row)
+{
+    const QString state = item.value(QStringLiteral("state")).toString();
+    const auto named = std::find_if(stateNames().cbegin(), stateNames().cend(),
+                                    [&state](const auto &entry) { return entry.second == state; });
+    if (named == stateNames().cend())
+        return tr("a row is incomplete");
+    row.state = named->first;
+    row.status = item.value(QStringLiteral("status")).toString();
+    if (row.state == JournalRow::State::Converted) {
+        row.output = item.value(QStringLiteral("output")).toString();
+        const auto size = wide(item.value(QStringLiteral("size")));
+        const auto modified = wide(item.value(QStringLiteral("modifiedNs")));
+        const auto device = wide(item.value(QStringLiteral("device")));
+        const auto inode = wide(item.value(QStringLiteral("inode")));
+        if (row.output.isEmpty() || !size || !modified || !device || !inode)
+            return tr("a converted row is incomplete");
+        row.size = qint64(*size);
+        row.modifiedNs = qint64(*modified);
+        row.device = *device;
+        row.inode = *inode;
+    }
+    return std::nullopt;
+}
+
+// One JSON value a line, so that a line end always ends a whole value.
+QByteArray line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject headerObject(const BatchRecord &record)
 {
     IniFile profile;
     SaveProfile(record.job.settings, profile);
@@ -126,22 +283,10 @@ QByteArray journalText(const BatchRecord &record)
             {QStringLiteral("input"), row.input},
             {QStringLiteral("checked"), row.checked},
         };
-        for (const auto &[state, name] : stateNames()) {
-            if (state == row.state)
-                item.insert(QStringLiteral("state"), name);
-        }
-        if (row.state != JournalRow::State::Pending)
-            item.insert(QStringLiteral("status"), row.status);
-        if (row.state == JournalRow::State::Converted) {
-            item.insert(QStringLiteral("output"), row.output);
-            item.insert(QStringLiteral("size"), wide(quint64(row.size)));
-            item.insert(QStringLiteral("modifiedNs"), wide(quint64(row.modifiedNs)));
-            item.insert(QStringLiteral("device"), wide(row.device));
-            item.insert(QStringLiteral("inode"), wide(row.inode));
-        }
+        addOutcome(item, row);
         rows.append(item);
     }
-    const QJsonObject root{
+    return QJsonObject{
         {QStringLiteral("version"), JournalVersion},
         {QStringLiteral("profile"), profile.toText()},
         {QStringLiteral("additionalParams"), QJsonArray::fromStringList(record.job.settings.AdditionalParams)},
@@ -151,29 +296,20 @@ QByteArray journalText(const BatchRecord &record)
         {QStringLiteral("ffmpeg"), record.ffmpeg},
         {QStringLiteral("rows"), rows},
     };
-    return QJsonDocument(root).toJson();
 }
 
-std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem)
+// The record a header (or a whole first-version document) describes; the reason when it is
+// incomplete.
+std::optional<BatchRecord> readHeader(const QJsonObject &root, QString &problem)
 {
-    const auto refuse = [problem](const QString &why) {
-        if (problem)
-            *problem = why;
-        return std::nullopt;
-    };
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (document.isNull())
-        return refuse(error.errorString());
-    const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("version")).toInt() != JournalVersion)
-        return refuse(tr("unknown version"));
     const QJsonValue profile = root.value(QStringLiteral("profile"));
     const QJsonValue options = root.value(QStringLiteral("options"));
     const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
     const QString separator = root.value(QStringLiteral("decimalSeparator")).toString();
-    if (!profile.isString() || !options.isObject() || rows.isEmpty() || separator.size() != 1)
-        return refuse(tr("incomplete"));
+    if (!profile.isString() || !options.isObject() || rows.isEmpty() || separator.size() != 1) {
+        problem = tr("incomplete");
+        return std::nullopt;
+    }
 
     BatchRecord record;
     for (const QJsonValue &resolution : root.value(QStringLiteral("resolutions")).toArray())
@@ -190,32 +326,77 @@ std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem
     record.job.decimalSeparator = separator.at(0);
     record.ffmpeg = root.value(QStringLiteral("ffmpeg")).toString();
 
+    record.rows.reserve(rows.size());
     for (const QJsonValue &value : rows) {
         const QJsonObject item = value.toObject();
         JournalRow row;
         row.input = item.value(QStringLiteral("input")).toString();
         row.checked = item.value(QStringLiteral("checked")).toBool();
-        const QString state = item.value(QStringLiteral("state")).toString();
-        const auto named = std::find_if(stateNames().cbegin(), stateNames().cend(),
-                                        [&state](const auto &entry) { return entry.second == state; });
-        if (row.input.isEmpty() || named == stateNames().cend())
-            return refuse(tr("a row is incomplete"));
-        row.state = named->first;
-        row.status = item.value(QStringLiteral("status")).toString();
-        if (row.state == JournalRow::State::Converted) {
-            row.output = item.value(QStringLiteral("output")).toString();
-            const auto size = wide(item.value(QStringLiteral("size")));
-            const auto modified = wide(item.value(QStringLiteral("modifiedNs")));
-            const auto device = wide(item.value(QStringLiteral("device")));
-            const auto inode = wide(item.value(QStringLiteral("inode")));
-            if (row.output.isEmpty() || !size || !modified || !device || !inode)
-                return refuse(tr("a converted row is incomplete"));
-            row.size = qint64(*size);
-            row.modifiedNs = qint64(*modified);
-            row.device = *device;
-            row.inode = *inode;
+        if (row.input.isEmpty()) {
+            problem = tr("a row is incomplete");
+            return std::nullopt;
+        }
+        if (const std::optional<QString> incomplete = readOutcome(item, row)) {
+            problem = *incomplete;
+            return std::nullopt;
         }
         record.rows.append(row);
+    }
+    return record;
+}
+
+// The line that makes `record.rows[index]` what it is now.
+QByteArray rowLine(const BatchRecord &record, int index)
+{
+    QJsonObject item{{QStringLiteral("row"), index}};
+    addOutcome(item, record.rows.at(index));
+    return line(item);
+}
+
+} // namespace
+
+QByteArray journalText(const BatchRecord &record)
+{
+    return line(headerObject(record));
+}
+
+std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem)
+{
+    const auto refuse = [problem](const QString &reason) {
+        if (problem)
+            *problem = reason;
+        return std::nullopt;
+    };
+    QString why;
+    const qsizetype headerEnd = text.indexOf('\n');
+    const QJsonObject header = QJsonDocument::fromJson(headerEnd < 0 ? text : text.left(headerEnd)).object();
+    if (header.value(QStringLiteral("version")).toInt() != JournalVersion) {
+        // The single document of the first version, which spans many lines.
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (document.isNull())
+            return refuse(error.errorString());
+        if (document.object().value(QStringLiteral("version")).toInt() != DocumentVersion)
+            return refuse(tr("unknown version"));
+        std::optional<BatchRecord> record = readHeader(document.object(), why);
+        if (!record)
+            return refuse(why);
+        return record;
+    }
+
+    std::optional<BatchRecord> record = readHeader(header, why);
+    if (!record)
+        return refuse(why);
+    // A last line without its end was being written when the program died: it never happened.
+    for (qsizetype start = headerEnd + 1, end; (end = text.indexOf('\n', start)) >= 0; start = end + 1) {
+        const QJsonObject item = QJsonDocument::fromJson(text.sliced(start, end - start)).object();
+        const int index = item.value(QStringLiteral("row")).toInt(-1);
+        if (index < 0 || index >= record->rows.size())
+            return refuse(tr("a row line is damaged"));
+        JournalRow &row = record->rows[index];
+        row = unvisited(row);
+        if (const std::optional<QString> incomplete = readOutcome(item, row))
+            return refuse(*incomplete);
     }
     return record;
 }
@@ -238,15 +419,18 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
         found.kind = UnfinishedBatch::Kind::Running;
         return found;
     }
-    QFile file(journalPath);
-    if (!file.exists())
+    const JournalFile file = readJournalFile(journalPath);
+    switch (file.kind) {
+    case JournalFile::Kind::Missing:
         return found;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case JournalFile::Kind::Refused:
         found.kind = UnfinishedBatch::Kind::Damaged;
-        found.problem = file.errorString();
+        found.problem = file.problem;
         return found;
+    case JournalFile::Kind::Read:
+        break;
     }
-    std::optional<BatchRecord> record = parseJournal(file.readAll(), &found.problem);
+    std::optional<BatchRecord> record = parseJournal(file.text, &found.problem);
     if (!record) {
         found.kind = UnfinishedBatch::Kind::Damaged;
         return found;
@@ -268,8 +452,9 @@ void discardUnfinishedBatch(const QString &journalPath)
     const int lockFd = openLockFile(journalPath);
     if (lockFd < 0)
         return;
+    // The name only: a link goes, not what it points to; a folder stays.
     if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0)
-        QFile::remove(journalPath);
+        ::unlink(nativePath(journalPath).constData());
     ::close(lockFd);
 }
 
@@ -287,14 +472,16 @@ bool loadUnfinishedRows(const BatchRecord &record, FileListModel &rows)
     return true;
 }
 
-BatchJournal::BatchJournal(QString journalPath, const QString &ffmpeg)
+BatchJournal::BatchJournal(QString journalPath, const QString &ffmpeg, MessageSink &messages)
     : m_path(std::move(journalPath))
     , m_ffmpeg(ffmpeg)
+    , m_messages(messages)
 {
 }
 
 BatchJournal::~BatchJournal()
 {
+    closeJournal();
     unlock();
 }
 
@@ -307,12 +494,17 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
 {
     std::optional<BatchRecord> continued;
     continued.swap(m_continued);
+    m_warned = false;
+    closeJournal();
+    m_pending.clear();
+    m_appended = 0;
     if (!lock())
         return;
     if (continued && continued->rows.size() == rows.count()) {
         m_record = *continued;
     } else {
         m_record = BatchRecord{job, m_ffmpeg, {}};
+        m_record.rows.reserve(rows.count());
         for (int index = 0; index < rows.count(); ++index) {
             JournalRow row;
             row.input = rows.fullPath(index);
@@ -320,7 +512,7 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
             m_record.rows.append(row);
         }
     }
-    write();
+    rewrite();
 }
 
 void BatchJournal::rowFinished(int index, RowResult result, const QString &output, const QString &status)
@@ -337,14 +529,23 @@ void BatchJournal::rowFinished(int index, RowResult result, const QString &outpu
         if (!stampResult(row))
             row = unvisited(row);
     }
-    write();
+    m_pending += rowLine(m_record, index);
+    if (m_appended + m_pending.size() >= m_rewriteAt)
+        rewrite();
+    else
+        appendPending();
 }
 
 void BatchJournal::batchEnded()
 {
     if (m_lockFd < 0)
         return;
-    QFile::remove(m_path);
+    closeJournal();
+    // Only the journal itself, never what a link at its name points to.
+    struct stat info;
+    const QByteArray path = nativePath(m_path);
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(path.constData());
     unlock();
 }
 
@@ -353,9 +554,17 @@ bool BatchJournal::lock()
     unlock();
     if (m_path.isEmpty())
         return false;
-    m_lockFd = openLockFile(m_path);
-    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
+    QString problem;
+    m_lockFd = openLockFile(m_path, &problem);
+    if (m_lockFd < 0) {
+        failed(problem);
+        return false;
+    }
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
         return true;
+    // Another batch keeps the journal; this one runs without, as intended.
+    if (errno != EWOULDBLOCK)
+        failed(systemError(errno));
     unlock();
     return false;
 }
@@ -367,8 +576,67 @@ void BatchJournal::unlock()
     m_lockFd = -1;
 }
 
-void BatchJournal::write()
+void BatchJournal::closeJournal()
 {
-    // A journal that cannot be written costs only the chance to continue; the batch goes on.
-    writeFileAtomically(m_path, journalText(m_record));
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void BatchJournal::rewrite()
+{
+    const QByteArray header = journalText(m_record);
+    QString error;
+    if (!writeFileAtomically(m_path, header, &error)) {
+        // The journal that is there, if any, still takes the lines; the next try waits until as
+        // much again was appended, so that a lasting failure does not cost a rewrite per row.
+        m_rewriteAt = 2 * (m_appended + m_pending.size()) + MinAppendedBytes;
+        appendPending();
+        failed(m_path + QStringLiteral(": ") + error);
+        return;
+    }
+    closeJournal();
+    m_pending.clear();
+    m_appended = 0;
+    m_size = header.size();
+    m_rewriteAt = qMax(MinAppendedBytes, qint64(header.size() / 2));
+    m_fd = ::open(nativePath(m_path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
+        failed(openProblem(m_path, errno));
+        return;
+    }
+    struct stat info;
+    // Something else took the name since it was written.
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != m_size) {
+        closeJournal();
+        failed(tr("%1 was replaced while it was written").arg(m_path));
+    }
+}
+
+void BatchJournal::appendPending()
+{
+    if (m_fd < 0 || m_pending.isEmpty())
+        return;
+    QString error;
+    if (appendDurably(m_fd, m_pending, &error)) {
+        m_size += m_pending.size();
+        m_appended += m_pending.size();
+        m_pending.clear();
+        return;
+    }
+    // A line cut short would hide the lines after it: the journal goes back to its last whole
+    // line, and the lines are tried again with the next row.
+    if (::ftruncate(m_fd, m_size) != 0)
+        closeJournal();
+    failed(m_path + QStringLiteral(": ") + error);
+}
+
+void BatchJournal::failed(const QString &problem)
+{
+    if (m_warned)
+        return;
+    m_warned = true;
+    m_messages.warning(tr("The journal of this batch cannot be written (%1). The batch goes on, but if it is "
+                          "interrupted it cannot be continued where it stopped.")
+                           .arg(problem));
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class FileListModel;
+class MessageSink;
 
 // One row of a journalled batch, in the order of the list.
 struct JournalRow
@@ -45,9 +46,16 @@ struct BatchRecord
     int finishedCount() const;
 };
 
+// The journal is a header line (the record as it stands) followed by one line for every row
+// that finished after it, applied in order. journalText gives the header line.
 QByteArray journalText(const BatchRecord &record);
-// std::nullopt, with the reason in `problem`, for a text that is not a whole journal.
+// std::nullopt, with the reason in `problem`, for a text that is not a whole journal. A last row
+// line without its line end was cut short by a crash and is left out. The single document of
+// the first version is read too.
 std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem);
+
+// A journal larger than this is not read: it is damaged or not a journal.
+constexpr qint64 MaxJournalBytes = 256 * 1024 * 1024;
 
 // Whether the converted row's result is still the file this batch wrote.
 bool resultStillThere(const JournalRow &row);
@@ -75,15 +83,17 @@ void discardUnfinishedBatch(const QString &journalPath);
 // type is no longer accepted.
 bool loadUnfinishedRows(const BatchRecord &record, FileListModel &rows);
 
-// Keeps the journal of the running conversion batch at `journalPath`: written when the batch
-// starts and after every row, removed when the batch ends inside the program. Only a batch that
-// is killed, crashes or loses power leaves it behind. While one batch journals, another one
-// (a second program) runs without a journal.
+// Keeps the journal of the running conversion batch at `journalPath`: written whole when the
+// batch starts, a line appended after every row, rewritten whole now and then so that it does
+// not grow without end, removed when the batch ends inside the program. Only a batch that is
+// killed, crashes or loses power leaves it behind. While one batch journals, another one
+// (a second program) runs without a journal. A journal that cannot be written is said once
+// per batch to `messages`; the batch goes on.
 class BatchJournal : public BatchObserver
 {
 public:
     // `ffmpeg` is read when a batch starts: the encoder it runs.
-    BatchJournal(QString journalPath, const QString &ffmpeg);
+    BatchJournal(QString journalPath, const QString &ffmpeg, MessageSink &messages);
     ~BatchJournal() override;
     BatchJournal(const BatchJournal &) = delete;
     BatchJournal &operator=(const BatchJournal &) = delete;
@@ -99,11 +109,26 @@ public:
 private:
     bool lock();
     void unlock();
-    void write();
+    void closeJournal();
+    // Writes the whole record anew, in one step; the lines not yet written are in it.
+    void rewrite();
+    // Appends the lines not yet written.
+    void appendPending();
+    void failed(const QString &error);
 
     QString m_path;
     const QString &m_ffmpeg;
+    MessageSink &m_messages;
     std::optional<BatchRecord> m_continued;
     BatchRecord m_record;
     int m_lockFd = -1;
+    // The journal opened for appending, and how long it is.
+    int m_fd = -1;
+    qint64 m_size = 0;
+    // Row lines not in the file yet, and the size of the appended part at which the journal is
+    // rewritten instead.
+    QByteArray m_pending;
+    qint64 m_appended = 0;
+    qint64 m_rewriteAt = 0;
+    bool m_warned = false;
 };

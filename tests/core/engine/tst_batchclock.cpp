@@ -108,6 +108,51 @@ private Q_SLOTS:
         clock.setPosition(2, -3.0);
         QCOMPARE(clock.done(), 10.0);
     }
+    // The sums follow every change, in any order: "d2=30" sets the duration of row 2, "p2=10" its
+    // position, "e2" ends it.
+    void sumsFollowEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("done");
+        QTest::newRow("durations, then positions") << QStringList{"d1=60", "d2=30", "p1=20", "p2=10"} << 90.0 << 30.0;
+        QTest::newRow("a position before its duration") << QStringList{"p1=20", "d1=60"} << 60.0 << 0.0;
+        QTest::newRow("a position past the end") << QStringList{"d1=60", "p1=90"} << 60.0 << 60.0;
+        QTest::newRow("a position going back") << QStringList{"d1=60", "p1=50", "p1=10"} << 60.0 << 10.0;
+        QTest::newRow("ended after a position") << QStringList{"d1=60", "p1=10", "e1", "d2=5"} << 65.0 << 60.0;
+        QTest::newRow("ended before its duration") << QStringList{"e1", "d1=60"} << 60.0 << 0.0;
+        QTest::newRow("a duration probed again") << QStringList{"d1=60", "d2=20", "d1=40"} << 60.0 << 0.0;
+        QTest::newRow("a negative duration") << QStringList{"d1=-5", "d2=7", "p1=3"} << 7.0 << 0.0;
+        QTest::newRow("rows in any order")
+            << QStringList{"d3=30", "p3=15", "d1=10", "e3", "d2=20", "p2=5", "p1=2", "p2=8", "e1"} << 60.0 << 48.0;
+    }
+    void sumsFollowEveryChange()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(double, total);
+        QFETCH(double, done);
+        BatchClock clock;
+        for (const QString &step : std::as_const(steps)) {
+            const int fileNo = step.mid(1, step.indexOf(QLatin1Char('=')) - 1).toInt();
+            const double seconds = step.section(QLatin1Char('='), 1).toDouble();
+            switch (step.at(0).toLatin1()) {
+            case 'd':
+                clock.setDuration(fileNo, seconds);
+                break;
+            case 'p':
+                clock.setPosition(fileNo, seconds);
+                break;
+            case 'e':
+                clock.setEnded(step.mid(1).toInt());
+                break;
+            default:
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(clock.total(), total);
+        QCOMPARE(clock.done(), done);
+        QCOMPARE(clock.percent(), total > 0 ? qBound(0, int(done * 100 / total), 100) : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBatchClock)

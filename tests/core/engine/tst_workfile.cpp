@@ -144,17 +144,19 @@ private Q_SLOTS:
         const QString dead = prefix + QStringLiteral("AbCdEfGh") + suffix;
         QVERIFY(nameBytes(dead) <= 255);
         writeFileBytes(dead, "partial");
-        // A running program's work file, and files that only look alike (one of them the leftover
-        // of another name).
+        // A running program's work file, files that only look alike, and dead runs' leftovers of
+        // other names in the same folder, which go as well.
         WorkFile live;
         QVERIFY(live.create(final));
         const QStringList unrelated = {prefix + QStringLiteral("AbCd-fGh") + suffix,
-                                       prefix + QStringLiteral("AbCdEfG") + suffix,
-                                       prefix + QStringLiteral("AbCdEfGh.mkv"),
-                                       WorkFile::namePrefix(dir.filePath(QStringLiteral("Movie 1.mp4")))
-                                           + QStringLiteral("AbCdEfGh.mp4")};
+                                       prefix + QStringLiteral("AbCdEfG") + suffix};
         for (const QString &path : unrelated)
             writeFileBytes(path, "keep");
+        const QStringList otherLeftovers = {prefix + QStringLiteral("AbCdEfGh.mkv"),
+                                            WorkFile::namePrefix(dir.filePath(QStringLiteral("Movie 1.mp4")))
+                                                + QStringLiteral("AbCdEfGh.mp4")};
+        for (const QString &path : otherLeftovers)
+            writeFileBytes(path, "partial");
 
         WorkFile next;
         QVERIFY(next.create(final));
@@ -162,6 +164,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(live.path()));
         for (const QString &path : unrelated)
             QCOMPARE(readFileBytes(path), QByteArray("keep"));
+        for (const QString &path : otherLeftovers)
+            QVERIFY(!QFile::exists(path));
     }
 
     void longNames_data()
@@ -209,6 +213,28 @@ private Q_SLOTS:
         QCOMPARE(work.commit(final, false), WorkFile::Commit::Done);
         QCOMPARE(readFileBytes(final), QByteArray("result"));
         QCOMPARE(entries(dir.path()), QStringList{name});
+    // A work file nobody holds any more was left by a program that died: the next work file in
+    // its folder takes it away, whatever its name; one still held, and a file of the user's that
+    // merely looks alike, stay.
+    void abandonedWorkFilesOfTheFolderRemoved()
+    {
+        QTemporaryDir dir;
+        const QString abandoned = dir.filePath(QStringLiteral(".other.quorvex-AbCd1234.mp4"));
+        const QString noExtension = dir.filePath(QStringLiteral(".notes.quorvex-Zz99Yy88"));
+        const QString alike = dir.filePath(QStringLiteral(".other.quorvex-short.mp4"));
+        writeFileBytes(abandoned, "half a result");
+        writeFileBytes(noExtension, "half a result");
+        writeFileBytes(alike, "the user's");
+        WorkFile held;
+        QVERIFY(held.create(dir.filePath(QStringLiteral("running.mp4"))));
+
+        WorkFile work;
+        QVERIFY(work.create(dir.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(!QFile::exists(abandoned));
+        QVERIFY(!QFile::exists(noExtension));
+        QCOMPARE(readFileBytes(alike), QByteArray("the user's"));
+        QVERIFY(QFile::exists(held.path()));
+        QVERIFY(QFile::exists(work.path()));
     }
 
     void failsInFolderWithoutRights()

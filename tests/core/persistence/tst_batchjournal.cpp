@@ -2,13 +2,25 @@
 
 #include "model/filelistmodel.h"
 #include "persistence/atomicfile.h"
+#include "recordingmessagesink.h"
 #include "testfiles.h"
 #include "testhome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +51,41 @@ void fillList(FileListModel &rows, const QTemporaryDir &dir, int count)
         QVERIFY(rows.AddToList(dir.filePath(QStringLiteral("clip%1.avi").arg(i))));
 }
 
+// The states of the journal's rows; empty when it cannot be read.
+QList<State> statesIn(const QString &path)
+{
+    const std::optional<BatchRecord> record = parseJournal(readFileBytes(path), nullptr);
+    QList<State> states;
+    if (record) {
+        for (const JournalRow &row : record->rows)
+            states << row.state;
+    }
+    return states;
+}
+
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+// What is at `path` itself (a link is not followed); a default stamp when nothing is.
+FileStamp stampOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool linkTo(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
 } // namespace
 
 class TestBatchJournal : public QObject
@@ -49,7 +96,18 @@ private Q_SLOTS:
     void atomicWriteReplacesInOneStep();
     void atomicWriteFailureKeepsOldFile();
     void journalRoundTrip();
+    void firstVersionStillRead();
     void journalFollowsBatch();
+    void rowEndsAppended();
+    void cutLastLineIgnored_data();
+    void cutLastLineIgnored();
+    void journalRewrittenNowAndThen();
+    void hostileJournalRefused_data();
+    void hostileJournalRefused();
+    void lockFileLinkNotFollowed();
+    void unwritableJournalWarnsOnce_data();
+    void unwritableJournalWarnsOnce();
+    void fullJournalCatchesUp();
     void secondBatchDoesNotTakeJournal();
     void damagedJournalIgnored_data();
     void damagedJournalIgnored();
@@ -139,7 +197,8 @@ void TestBatchJournal::journalFollowsBatch()
     fillList(rows, dir, 3);
     rows.setChecked(2, false);
     const QString ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
-    BatchJournal journal(path, ffmpeg);
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
 
     journal.batchStarted(changedJob(), rows);
     QCOMPARE(findUnfinishedBatch(path).kind, UnfinishedBatch::Kind::Running);
@@ -163,6 +222,7 @@ void TestBatchJournal::journalFollowsBatch()
     journal.batchEnded();
     QVERIFY(!QFile::exists(path));
     QCOMPARE(findUnfinishedBatch(path).kind, UnfinishedBatch::Kind::None);
+    QCOMPARE(messages.messages, QStringList());
 }
 
 // Two programs converting at once: the second one runs without a journal and leaves the first
@@ -177,15 +237,18 @@ void TestBatchJournal::secondBatchDoesNotTakeJournal()
     FileListModel second;
     fillList(second, dir, 1);
     const QString ffmpeg = QStringLiteral("ffmpeg");
-    BatchJournal running(path, ffmpeg);
+    RecordingMessageSink messages;
+    BatchJournal running(path, ffmpeg, messages);
     running.batchStarted(BatchJob(), first);
     const QByteArray journal = readFileBytes(path);
 
-    BatchJournal other(path, ffmpeg);
+    BatchJournal other(path, ffmpeg, messages);
     other.batchStarted(BatchJob(), second);
     other.rowFinished(0, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
     other.batchEnded();
     QCOMPARE(readFileBytes(path), journal);
+    // Running without a journal is what a second batch does; nothing to warn about.
+    QCOMPARE(messages.messages, QStringList());
 }
 
 void TestBatchJournal::damagedJournalIgnored_data()
@@ -202,7 +265,7 @@ void TestBatchJournal::damagedJournalIgnored_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("cut short") << whole.left(whole.size() / 2);
     QTest::newRow("zeros after a power failure") << QByteArray(whole.size(), '\0');
-    QTest::newRow("other version") << QByteArray(whole).replace("\"version\": 1", "\"version\": 7");
+    QTest::newRow("other version") << QByteArray(whole).replace("\"version\":2", "\"version\":7");
     QTest::newRow("no rows") << journalText(BatchRecord{changedJob(), QString(), {}});
     QTest::newRow("unknown state") << QByteArray(whole).replace("\"pending\"", "\"halfway\"");
     row.state = State::Converted;
@@ -250,7 +313,8 @@ void TestBatchJournal::finishedRowRechecked()
     writeFileBytes(output, "converted result");
     {
         const QString ffmpeg = QStringLiteral("ffmpeg");
-        BatchJournal journal(path, ffmpeg);
+        RecordingMessageSink messages;
+        BatchJournal journal(path, ffmpeg, messages);
         journal.batchStarted(changedJob(), rows);
         journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
         // The program dies here: the batch never ends.
@@ -294,6 +358,333 @@ void TestBatchJournal::finishedRowRechecked()
     QVERIFY(resumed.isChecked(1));
     if (stillFinished)
         QCOMPARE(resumed.row(0).Status, QStringLiteral("Done"));
+}
+
+// A journal left by the previous release, one document rewritten after every row, still
+// continues its batch.
+void TestBatchJournal::firstVersionStillRead()
+{
+    BatchRecord record;
+    record.job = changedJob();
+    record.ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
+    JournalRow skipped;
+    skipped.input = QStringLiteral("/films/a.avi");
+    skipped.state = State::Skipped;
+    skipped.status = QStringLiteral("Skipped");
+    JournalRow pending;
+    pending.input = QStringLiteral("/films/b.avi");
+    record.rows = {skipped, pending};
+    QJsonObject document = QJsonDocument::fromJson(journalText(record)).object();
+    QVERIFY(!document.isEmpty());
+    document.insert(QStringLiteral("version"), 1);
+
+    QString problem;
+    const std::optional<BatchRecord> read = parseJournal(QJsonDocument(document).toJson(QJsonDocument::Indented), &problem);
+    QVERIFY2(read, qPrintable(problem));
+    QCOMPARE(read->job.settings, record.job.settings);
+    QCOMPARE(read->job.options, record.job.options);
+    QCOMPARE(read->rows, record.rows);
+}
+
+// After the header, a finished row adds its line and leaves what was written alone.
+void TestBatchJournal::rowEndsAppended()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    FileListModel rows;
+    fillList(rows, dir, 4);
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
+    journal.batchStarted(changedJob(), rows);
+    const QByteArray header = readFileBytes(path);
+    const FileStamp started = stampOf(path);
+
+    const QString output = dir.filePath(QStringLiteral("clip2.mp4"));
+    writeFileBytes(output, "result");
+    journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Pending, State::Pending, State::Pending}));
+    journal.rowFinished(1, RowResult::Converted, output, QStringLiteral("Done"));
+    journal.rowFinished(3, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    journal.rowFinished(2, RowResult::Aborted, QString(), QStringLiteral("Aborted"));
+
+    const QByteArray written = readFileBytes(path);
+    QVERIFY(written.startsWith(header));
+    QCOMPARE(written.count('\n'), 5);
+    QCOMPARE(stampOf(path).inode, started.inode);
+    const std::optional<BatchRecord> record = parseJournal(written, nullptr);
+    QVERIFY(record);
+    QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Converted, State::Pending, State::Failed}));
+    QCOMPARE(record->rows.at(1).output, output);
+    QCOMPARE(record->rows.at(1).size, 6);
+    QCOMPARE(record->rows.at(3).status, QStringLiteral("Error (1)"));
+    QCOMPARE(messages.messages, QStringList());
+}
+
+void TestBatchJournal::cutLastLineIgnored_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("half a line") << QByteArray("{\"row\":2,\"state\":\"conv") << true;
+    QTest::newRow("a whole line cut before its end") << QByteArray("{\"row\":2,\"state\":\"failed\",\"status\":\"E\"}")
+                                                    << true;
+    QTest::newRow("zeros after a power failure") << QByteArray(40, '\0') << true;
+    QTest::newRow("a damaged line before the end") << QByteArray("{\"row\":2,\"sta\n{\"row\":3}") << false;
+    QTest::newRow("a row that is not there") << QByteArray("{\"row\":4,\"state\":\"failed\"}\n") << false;
+}
+
+// A crash while a line is written leaves it without its end: the rows before it count.
+void TestBatchJournal::cutLastLineIgnored()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, readable);
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    FileListModel rows;
+    fillList(rows, dir, 4);
+    {
+        const QString ffmpeg = QStringLiteral("ffmpeg");
+        RecordingMessageSink messages;
+        BatchJournal journal(path, ffmpeg, messages);
+        journal.batchStarted(changedJob(), rows);
+        journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+        journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    }
+    writeFileBytes(path, readFileBytes(path) + tail);
+    const UnfinishedBatch found = findUnfinishedBatch(path);
+    if (!readable) {
+        QCOMPARE(found.kind, UnfinishedBatch::Kind::Damaged);
+        QVERIFY(!found.problem.isEmpty());
+        return;
+    }
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+    QCOMPARE(found.record.finishedCount(), 2);
+    QCOMPARE(found.record.rows.at(2).state, State::Pending);
+}
+
+// The appended lines are folded into a new header now and then; nothing is lost on the way, and
+// the appended part stays within a share of the header.
+void TestBatchJournal::journalRewrittenNowAndThen()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    constexpr int Rows = 300;
+    FileListModel rows;
+    fillList(rows, dir, Rows);
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
+    journal.batchStarted(changedJob(), rows);
+    // Long statuses make long lines, so that a few hundred rows fill what the journal appends.
+    const auto status = [](int index) { return QStringLiteral("Error (%1) ").arg(index) + QString(1000, QLatin1Char('x')); };
+
+    int rewrites = 0;
+    quint64 inode = stampOf(path).inode;
+    for (int index = 0; index < Rows; ++index) {
+        journal.rowFinished(index, RowResult::Failed, QString(), status(index));
+        const FileStamp now = stampOf(path);
+        if (now.inode != inode)
+            ++rewrites;
+        inode = now.inode;
+        const QByteArray text = readFileBytes(path);
+        const qsizetype header = text.indexOf('\n') + 1;
+        QVERIFY2(text.size() - header <= qMax<qsizetype>(64 * 1024, header / 2) + 2 * 1100,
+                 qPrintable(QStringLiteral("%1 bytes after a header of %2").arg(text.size() - header).arg(header)));
+    }
+    QVERIFY2(rewrites >= 2 && rewrites <= Rows / 10, qPrintable(QString::number(rewrites)));
+    const std::optional<BatchRecord> record = parseJournal(readFileBytes(path), nullptr);
+    QVERIFY(record);
+    QCOMPARE(record->rows.size(), Rows);
+    for (int index = 0; index < Rows; ++index) {
+        QCOMPARE(record->rows.at(index).state, State::Failed);
+        QCOMPARE(record->rows.at(index).status, status(index));
+    }
+    QCOMPARE(messages.messages, QStringList());
+}
+
+void TestBatchJournal::hostileJournalRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << true;
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero") << true;
+    QTest::newRow("a link to a journal elsewhere") << QStringLiteral("link") << true;
+    QTest::newRow("a dangling link") << QStringLiteral("dangling") << true;
+    QTest::newRow("a folder") << QStringLiteral("folder") << false;
+    QTest::newRow("larger than a journal can be") << QStringLiteral("huge") << true;
+}
+
+// Whatever sits at the journal's name, looking for an unfinished batch returns at once, follows
+// no link, and discarding takes away the name only.
+void TestBatchJournal::hostileJournalRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    TestHome home;
+    QTemporaryDir elsewhere;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    const QByteArray path8 = QFile::encodeName(path);
+    // A whole journal outside the data folder, which a followed link would read.
+    BatchRecord record;
+    record.job = changedJob();
+    JournalRow row;
+    row.input = QStringLiteral("/films/a.avi");
+    record.rows = {row};
+    const QString outside = elsewhere.filePath(QStringLiteral("journal.json"));
+    writeFileBytes(outside, journalText(record));
+    const FileStamp outsideBefore = stampOf(outside);
+
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(path8.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(linkTo(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(linkTo(outside, path));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(linkTo(elsewhere.filePath(QStringLiteral("missing.json")), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    } else if (kind == QLatin1String("huge")) {
+        writeFileBytes(path, journalText(record));
+        // Sparse: it takes no room.
+        QCOMPARE(::truncate(path8.constData(), MaxJournalBytes + 1), 0);
+    }
+
+    std::future<UnfinishedBatch> looking = std::async(std::launch::async, [&path] { return findUnfinishedBatch(path); });
+    if (looking.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let a reader stuck on the pipe go, so that the test can end.
+        const int writer = ::open(path8.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        looking.wait();
+        QFAIL("looking for an unfinished batch waited on the journal's name");
+    }
+    const UnfinishedBatch found = looking.get();
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Damaged);
+    QVERIFY(!found.problem.isEmpty());
+    QVERIFY2(found.problem.contains(path), qPrintable(found.problem));
+
+    discardUnfinishedBatch(path);
+    QCOMPARE(stampOf(path) == FileStamp(), removed);
+    if (!removed)
+        QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+    QCOMPARE(stampOf(outside), outsideBefore);
+    QCOMPARE(readFileBytes(outside), journalText(record));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("journal.json")});
+}
+
+// A dangling link at the lock file's name would create its target when followed.
+void TestBatchJournal::lockFileLinkNotFollowed()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    const QString target = elsewhere.filePath(QStringLiteral("created"));
+    QVERIFY(linkTo(target, path + QStringLiteral(".lock")));
+
+    QCOMPARE(findUnfinishedBatch(path).kind, UnfinishedBatch::Kind::None);
+    discardUnfinishedBatch(path);
+    FileListModel rows;
+    fillList(rows, dir, 2);
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
+    journal.batchStarted(changedJob(), rows);
+    journal.rowFinished(0, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    journal.batchEnded();
+
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(path + QStringLiteral(".lock")).isSymLink());
+    // Without its lock the batch keeps no journal, and says so.
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages.constFirst().contains(path + QStringLiteral(".lock")),
+             qPrintable(messages.messages.constFirst()));
+}
+
+void TestBatchJournal::unwritableJournalWarnsOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder at its name") << QStringLiteral("folder");
+    QTest::newRow("its folder is a file") << QStringLiteral("file");
+}
+
+// A journal that cannot be written costs the batch nothing but one warning.
+void TestBatchJournal::unwritableJournalWarnsOnce()
+{
+    QFETCH(QString, kind);
+    TestHome home;
+    QTemporaryDir dir;
+    QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+        writeFileBytes(path + QStringLiteral("/kept"), "kept");
+    } else {
+        writeFileBytes(home.filePath(QStringLiteral("data")), "kept");
+        path = home.filePath(QStringLiteral("data/unfinished-batch.json"));
+    }
+    FileListModel rows;
+    fillList(rows, dir, 3);
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
+    for (int batch = 1; batch <= 2; ++batch) {
+        journal.batchStarted(changedJob(), rows);
+        for (int index = 0; index < rows.count(); ++index)
+            journal.rowFinished(index, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+        journal.batchEnded();
+        // Once for every batch.
+        QCOMPARE(messages.messages.size(), batch);
+    }
+    QVERIFY2(messages.messages.constFirst().contains(path), qPrintable(messages.messages.constFirst()));
+    if (kind == QLatin1String("folder"))
+        QCOMPARE(readFileBytes(path + QStringLiteral("/kept")), QByteArray("kept"));
+    else
+        QCOMPARE(readFileBytes(home.filePath(QStringLiteral("data"))), QByteArray("kept"));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList());
+}
+
+// A full disk stops the lines for a while: the batch is warned once, and the lines that could not
+// be written follow with the first row after room was made.
+void TestBatchJournal::fullJournalCatchesUp()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    FileListModel rows;
+    fillList(rows, dir, 6);
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal(path, ffmpeg, messages);
+    journal.batchStarted(changedJob(), rows);
+    journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+
+    // Files may not grow past what the journal has now plus a few bytes (root too is bound by
+    // this); the write fails instead of raising a signal.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(stampOf(path).size + 10);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    journal.rowFinished(2, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    const QList<State> whileFull = statesIn(path);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(messages.messages.size(), 1);
+    // The journal stays readable, with the rows that made it.
+    QCOMPARE(whileFull, (QList<State>{State::Skipped, State::Pending, State::Pending, State::Pending, State::Pending,
+                                      State::Pending}));
+    journal.rowFinished(3, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Failed, State::Skipped, State::Skipped,
+                                           State::Pending, State::Pending}));
+    QCOMPARE(messages.messages.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)
