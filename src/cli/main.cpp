@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "util/filenamebytes.h"
+#include "util/strings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -96,9 +97,9 @@ int main(int argc, char *argv[])
     if (!parser.parse(args)) {
         const QStringList unknown = parser.unknownOptionNames();
         err << "quorvex-cli: "
-            << (unknown.isEmpty() ? parser.errorText()
-                                  : QStringLiteral("unknown option '%1%2'")
-                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
+            << terminalSafeLine(unknown.isEmpty() ? parser.errorText()
+                                                  : QStringLiteral("unknown option '%1%2'")
+                                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
             << "\n\n";
         printHelp(err);
         return ExitUsage;
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
     }
     if (const CliCommand *command = findCommand(name))
         return command->run(rest, out, err);
-    err << "quorvex-cli: unknown command '" << name << "'\n\n";
+    err << "quorvex-cli: unknown command '" << terminalSafeLine(name) << "'\n\n";
     printHelp(err);
     return ExitUsage;
 }
