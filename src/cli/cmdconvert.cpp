@@ -512,7 +512,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
         const FileRefusal refusal = checkFileForList(file);
         if (refusal == FileRefusal::None && rows.AddToList(file))
             continue;
-        err << "quorvex-cli " << name << ": " << terminalSafeLines(fileRefusalText(refusal, file)) << Qt::endl;
+        err << "quorvex-cli " << name << ": " << terminalSafeLine(fileRefusalText(refusal, file)) << Qt::endl;
     }
     if (rows.count() == 0) {
         err << "quorvex-cli " << name << ": "

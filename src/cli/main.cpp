@@ -14,6 +14,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -69,10 +70,21 @@ const CliCommand *findCommand(const QString &name)
     return nullptr;
 }
 
+// Qt's own messages may quote a file name; they are printed safe for a terminal like the rest.
+void printQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = terminalSafeLines(qFormatLogMessage(type, context, message)).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(printQtMessage);
     // A launcher may start us with SIGCHLD ignored; ended children would then vanish
     // uncollected and every encoder run would lose its exit code.
     std::signal(SIGCHLD, SIG_DFL);

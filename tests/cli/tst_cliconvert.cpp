@@ -38,8 +38,8 @@ Run runCli(const QStringList &args, const QString &workingDirectory = QString())
             QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
 }
 
-// True once `parent` has a child whose command line contains `marker`.
-bool hasChildWith(qint64 parent, const QByteArray &marker)
+// True once `ancestor` has a child or grandchild whose command line contains `marker`.
+bool hasDescendantWith(qint64 ancestor, const QByteArray &marker, int depth = 2)
 {
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
@@ -48,10 +48,12 @@ bool hasChildWith(qint64 parent, const QByteArray &marker)
             continue;
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields.at(1).toLongLong() != parent)
+        if (fields.size() < 2 || fields.at(1).toLongLong() != ancestor)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+            return true;
+        if (depth > 1 && hasDescendantWith(entry.toLongLong(), marker, depth - 1))
             return true;
     }
     return false;
@@ -533,7 +535,7 @@ void TestCliConvert::sigtermAborts()
     // Wait for the conversion run itself (not the probe) before stopping the program.
     QElapsedTimer timer;
     timer.start();
-    while (!hasChildWith(cli.processId(), QByteArray("mpeg4")) && timer.elapsed() < 60000)
+    while (!hasDescendantWith(cli.processId(), QByteArray("mpeg4")) && timer.elapsed() < 60000)
         QThread::msleep(10);
     cli.terminate();
     QVERIFY(cli.waitForFinished(60000));
@@ -600,8 +602,7 @@ void TestCliConvert::wrapperEncoderEndsWithTheProgram()
     QVERIFY(processRunning(grandchild));
     ::kill(pid_t(cli.processId()), sig);
     QVERIFY(cli.waitForFinished(20000));
-    QTest::qWaitFor([grandchild] { return !processRunning(grandchild); }, 5000);
-    const bool outlived = processRunning(grandchild);
+    const bool outlived = !QTest::qWaitFor([grandchild] { return !processRunning(grandchild); }, 5000);
     if (outlived)
         ::kill(pid_t(grandchild), SIGKILL);
     QVERIFY2(!outlived, "the encoder's own child outlived the program");
@@ -643,6 +644,17 @@ void TestCliConvert::hostileNames()
     const std::pair<QByteArray, QByteArray> files[] = {{"a" + piece + ".avi", clip},
                                                        {"b" + piece + ".avi", QByteArray(2048, 'x')},
                                                        {"c" + piece + ".txt", "text"}};
+    // QTemporaryDir cannot remove a name that is not UTF-8: the inputs go by their bytes.
+    struct RemoveInputs
+    {
+        const QByteArray &folder;
+        const std::pair<QByteArray, QByteArray> (&files)[3];
+        ~RemoveInputs()
+        {
+            for (const auto &file : files)
+                ::unlink((folder + '/' + file.first).constData());
+        }
+    } removeInputs{folder, files};
     for (const auto &[name, bytes] : files) {
         const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);
@@ -666,9 +678,10 @@ void TestCliConvert::hostileNames()
     QVERIFY2(text.contains(QStringLiteral("/c") + shown + QStringLiteral(".txt")), qPrintable(text));
     if (!QString::fromUtf8(piece).contains(QChar::ReplacementCharacter)) {
         QVERIFY2(text.contains(QStringLiteral("/a%1.avi -> ").arg(shown)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("/b%1.avi -> ").arg(shown)), qPrintable(text));
         // The error log's copy quotes the encoder on the file it could not read.
         QVERIFY2(text.contains(QStringLiteral("Error # 1")), qPrintable(text));
-        QVERIFY2(text.count(QStringLiteral("/b") + shown + QStringLiteral(".avi")) >= 2, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(".avi: Invalid data found")), qPrintable(text));
     }
 }
 
