@@ -158,8 +158,8 @@ public:
     {
         clearProgressLine();
         m_live.removeFile(fileNo);
-        m_out << fileNo << '/' << fileCount << ' ' << terminalSafeLine(input) << " -> " << terminalSafeLine(output) << ": "
-              << terminalSafeLine(outcome) << Qt::endl;
+        m_out << fileNo << '/' << fileCount << ' ' << terminalSafeLine(input) << " -> " << terminalSafeLine(output)
+              << ": " << terminalSafeLine(outcome) << Qt::endl;
     }
     void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override
     {

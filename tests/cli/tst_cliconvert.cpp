@@ -595,7 +595,8 @@ void TestCliConvert::wrapperEncoderEndsWithTheProgram()
             .arg(pidFile));
 
     QProcess cli;
-    cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+              {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});
     QVERIFY(cli.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 60000);
     const qint64 grandchild = readPidFile(pidFile);
@@ -670,7 +671,8 @@ void TestCliConvert::hostileNames()
     const QByteArray said = cli.readAllStandardOutput() + cli.readAllStandardError();
     for (const char c : said) {
         const uchar byte = uchar(c);
-        QVERIFY2((byte >= 0x20 && byte != 0x7f) || byte == '\n', qPrintable(QString::fromUtf8(said.toPercentEncoding(" /:.\n"))));
+        QVERIFY2((byte >= 0x20 && byte != 0x7f) || byte == '\n',
+                 qPrintable(QString::fromUtf8(said.toPercentEncoding(" /:.\n"))));
     }
     const QString text = QString::fromUtf8(said);
     for (const QChar c : text)

@@ -90,8 +90,9 @@ public:
     bool start(QProcess &cli) const
     {
         cli.start(QStringLiteral(QUORVEX_CLI_PATH),
-                  QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--out-dir"),
-                              out(), QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0")}
+                  QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder,
+                              QStringLiteral("--out-dir"), out(), QStringLiteral("--set"),
+                              QStringLiteral("ADVANCED/CreateThumb=0")}
                       + clips);
         return made && cli.waitForStarted()
             && QTest::qWaitFor([this] { return readPidFile(sleeperPidFile()) > 0; }, 60000);
@@ -287,7 +288,8 @@ void TestCliResume::ctrlCAbortsTheBatch()
     QCOMPARE(cli.exitCode(), 1);
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(lines.last().startsWith(QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 1 aborted, 2 not started in ")),
+    QVERIFY2(lines.last().startsWith(
+                 QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 1 aborted, 2 not started in ")),
              qPrintable(out));
     QVERIFY(!QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("--resume")));
     QVERIFY(!QFile::exists(home.filePath(QStringLiteral("unfinished-batch.json"))));

@@ -41,9 +41,9 @@ private Q_SLOTS:
         QTest::newRow("English, rows not started") << false << QList<int>{1, 0, 0, 1, 3}
                                                    << "Summary: 1 done, 0 failed, 0 skipped, 1 aborted, 3 not started "
                                                       "in 4:12";
-        QTest::newRow("English, one row not started") << false << QList<int>{0, 0, 0, 1, 1}
-                                                      << "Summary: 0 done, 0 failed, 0 skipped, 1 aborted, 1 not started "
-                                                         "in 4:12";
+        QTest::newRow("English, one row not started")
+            << false << QList<int>{0, 0, 0, 1, 1}
+            << "Summary: 0 done, 0 failed, 0 skipped, 1 aborted, 1 not started in 4:12";
     }
     void text()
     {
