@@ -150,6 +150,8 @@ extern "C" void onParentDeath(int)
 [[noreturn]] void superviseEncoder(pid_t parent, int inFd, int outFd, int errFd, char *const *args)
 {
     ::setpgid(0, 0);
+    // Told apart from this program in a process list.
+    ::prctl(PR_SET_NAME, "encoder-watch");
     // Not inherited from this program: the supervisor collects the encoder itself.
     for (int sig : {SIGPIPE, SIGCHLD})
         ::signal(sig, SIG_DFL);
@@ -236,7 +238,11 @@ public:
                 m_ended();
         });
     }
-    ~ChildWatch() override { ::close(m_pidFd); }
+    ~ChildWatch() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_pidFd);
+    }
 
     // True once the child ended and was collected.
     bool collect()
