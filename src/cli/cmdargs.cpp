@@ -8,6 +8,7 @@
 #include "engine/argumentbuilder.h"
 #include "engine/numbercheck.h"
 #include "engine/rowarguments.h"
+#include "util/strings.h"
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -37,6 +38,6 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitUsage;
     // No probe: the row options of an input with picture and sound.
     const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), TMediaInfo(), paths.at(0), paths.at(1));
-    out << conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions) << Qt::endl;
+    out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions)) << Qt::endl;
     return ExitOk;
 }

@@ -20,6 +20,7 @@
 #include "platform/logindinhibitor.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
+#include "util/strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,30 +34,43 @@
 
 namespace {
 
+// Ctrl+C: the user aborts the batch, like the Abort button.
 volatile std::sig_atomic_t interrupted = 0;
+// SIGTERM (a plain kill, a shutdown) or SIGHUP (the terminal closed): the program is told to end,
+// not the batch to be given up. The signal's number.
+volatile std::sig_atomic_t endedBy = 0;
 
 extern "C" void onInterrupt(int)
 {
     interrupted = 1;
 }
 
-// Ctrl+C and SIGTERM ask the batch to stop, like the Abort button, for the lifetime of the object.
+extern "C" void onEnd(int sig)
+{
+    endedBy = sig;
+}
+
+// Catches the signals above for the lifetime of the object.
 class InterruptGuard
 {
 public:
     InterruptGuard()
     {
         interrupted = 0;
+        endedBy = 0;
         struct sigaction action = {};
-        action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
+        action.sa_handler = onInterrupt;
         sigaction(SIGINT, &action, &m_oldInt);
+        action.sa_handler = onEnd;
         sigaction(SIGTERM, &action, &m_oldTerm);
+        sigaction(SIGHUP, &action, &m_oldHup);
     }
     ~InterruptGuard()
     {
         sigaction(SIGINT, &m_oldInt, nullptr);
         sigaction(SIGTERM, &m_oldTerm, nullptr);
+        sigaction(SIGHUP, &m_oldHup, nullptr);
     }
     InterruptGuard(const InterruptGuard &) = delete;
     InterruptGuard &operator=(const InterruptGuard &) = delete;
@@ -64,6 +78,36 @@ public:
 private:
     struct sigaction m_oldInt = {};
     struct sigaction m_oldTerm = {};
+    struct sigaction m_oldHup = {};
+};
+
+// Passes the batch on to the journal, except its end when the program was told to end with rows
+// left to do: the journal then stays for --resume, as it would after a crash.
+class JournalUnlessEnded : public BatchObserver
+{
+public:
+    explicit JournalUnlessEnded(BatchJournal &journal) : m_journal(journal) {}
+
+    void batchStarted(const BatchJob &job, const FileListModel &rows) override
+    {
+        m_left = rows.GetCheckedCount();
+        m_journal.batchStarted(job, rows);
+    }
+    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
+    {
+        if (result != RowResult::Aborted)
+            --m_left;
+        m_journal.rowFinished(index, result, output, status);
+    }
+    void batchEnded() override
+    {
+        if (!endedBy || m_left <= 0)
+            m_journal.batchEnded();
+    }
+
+private:
+    BatchJournal &m_journal;
+    int m_left = 0;
 };
 
 // The command line offers no after-conversion action.
@@ -114,12 +158,13 @@ public:
     {
         clearProgressLine();
         m_live.removeFile(fileNo);
-        m_out << fileNo << '/' << fileCount << ' ' << input << " -> " << output << ": " << outcome << Qt::endl;
+        m_out << fileNo << '/' << fileCount << ' ' << terminalSafeLine(input) << " -> " << terminalSafeLine(output)
+              << ": " << terminalSafeLine(outcome) << Qt::endl;
     }
     void rowNote(int, const QString &, const QString &note) override
     {
         clearProgressLine();
-        m_out << "    " << note << Qt::endl;
+        m_out << "    " << terminalSafeLine(note) << Qt::endl;
     }
     void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override
     {
@@ -136,7 +181,7 @@ public:
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
     void pumpEvents() override
     {
-        if (interrupted && m_driver)
+        if ((interrupted || endedBy) && m_driver)
             m_driver->requestAbort();
     }
 
@@ -331,9 +376,9 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
 
 // Runs the batch (a script when `scriptFile` is set) and reports it. `continued` is the record of
 // an interrupted batch that this one continues.
-int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
-           const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
-           QTextStream &out, QTextStream &err)
+int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
+             const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
+             QTextStream &out, QTextStream &err)
 {
     const bool script = !scriptFile.isEmpty();
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
@@ -342,7 +387,8 @@ int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWrit
     BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
     BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
-    driver.addObserver(journal);
+    JournalUnlessEnded journaled(journal);
+    driver.addObserver(journaled);
     if (continued)
         journal.continueWith(*continued);
     LogindSleepInhibitor inhibitor;
@@ -355,7 +401,7 @@ int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWrit
         end = script ? driver.actSaveBATExecute(job, scriptFile, scriptKind) : driver.actConvertExecute(job);
     } catch (const std::exception &e) {
         view.clearProgressLine();
-        err << "quorvex-cli " << name << ": " << QString::fromUtf8(e.what()) << Qt::endl;
+        err << "quorvex-cli " << name << ": " << terminalSafeLines(QString::fromUtf8(e.what())) << Qt::endl;
         return ExitFailed;
     }
     view.clearProgressLine();
@@ -371,11 +417,32 @@ int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWrit
         break;
     }
     if (state.ErrorCount() > 0) {
-        out << state.Errors.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::flush;
+        out << terminalSafeLines(state.Errors.text()) << Qt::flush;
     }
     if (!view.summary().isEmpty())
         out << view.summary() << Qt::endl;
     return state.ErrorCount() > 0 || state.AbortRequested ? ExitFailed : ExitOk;
+}
+
+// driveJob, and when the program was told to end meanwhile, whether the batch can be continued.
+int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
+           const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
+           QTextStream &out, QTextStream &err)
+{
+    const int status = driveJob(name, scriptFile, scriptKind, params, rows, job, continued, out, err);
+    if (!endedBy)
+        return status;
+    // Asked once the journal is let go: it is kept only when this batch wrote it.
+    const QString signalName = endedBy == SIGHUP ? QStringLiteral("SIGHUP") : QStringLiteral("SIGTERM");
+    err << "quorvex-cli " << name << ": ";
+    if (scriptFile.isEmpty() && findUnfinishedBatch(params.BatchJournalFile).kind == UnfinishedBatch::Kind::Found)
+        err << QCoreApplication::translate("CliConvert",
+                                           "stopped by %1; continue the batch with: quorvex-cli convert --resume")
+                   .arg(signalName);
+    else
+        err << QCoreApplication::translate("CliConvert", "stopped by %1").arg(signalName);
+    err << Qt::endl;
+    return ExitFailed;
 }
 
 // convert --resume: the batch that a killed or crashed run left unfinished, with its own settings.
@@ -408,7 +475,7 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
     case UnfinishedBatch::Kind::Damaged:
         err << name
             << QCoreApplication::translate("CliConvert", "the journal of the unfinished batch is damaged (%1); it is ignored")
-                   .arg(found.problem)
+                   .arg(terminalSafeLine(found.problem))
             << Qt::endl;
         discardUnfinishedBatch(params.BatchJournalFile);
         return ExitNothingToResume;
@@ -440,8 +507,9 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     line.settings.addTo(command.parser());
     outputOptions.addTo(command.parser());
     const QCommandLineOption resume(QStringLiteral("resume"),
-                                    QStringLiteral("Continue the batch that an earlier run left unfinished (killed, "
-                                                   "crashed, power failure), with its own settings and files."));
+                                    QStringLiteral("Continue the batch that an earlier run left unfinished (stopped by "
+                                                   "SIGTERM or SIGHUP, killed, crashed, power failure), with its own "
+                                                   "settings and files."));
     if (!script)
         command.parser().addOption(resume);
     command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to convert."),
@@ -479,7 +547,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
         const FileRefusal refusal = checkFileForList(file);
         if (refusal == FileRefusal::None && rows.AddToList(file))
             continue;
-        err << "quorvex-cli " << name << ": " << fileRefusalText(refusal, file) << Qt::endl;
+        err << "quorvex-cli " << name << ": " << terminalSafeLine(fileRefusalText(refusal, file)) << Qt::endl;
     }
     if (rows.count() == 0) {
         err << "quorvex-cli " << name << ": "

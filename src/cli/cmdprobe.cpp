@@ -7,6 +7,7 @@
 #include "app/ffmpegpath.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/mediaprobe.h"
+#include "util/strings.h"
 
 #include <QFileInfo>
 
@@ -14,18 +15,18 @@ namespace {
 
 void print(const TMediaInfo &info, QTextStream &out)
 {
-    out << "FileName: " << info.FileName << '\n'
+    out << "FileName: " << terminalSafeLine(info.FileName) << '\n'
         << "FileSize: " << info.FileSize << '\n'
         << "Duration: " << info.Duration << '\n'
         << "DurationExact: " << QString::number(info.DurationExact) << '\n'
-        << "DurationText: " << info.DurationText << '\n'
+        << "DurationText: " << terminalSafeLine(info.DurationText) << '\n'
         << "StartSec: " << info.StartSec << '\n'
         << "Fps: " << QString::number(info.Fps, 'f', 2) << '\n'
-        << "VideoCodec: " << info.VideoCodec << '\n'
+        << "VideoCodec: " << terminalSafeLine(info.VideoCodec) << '\n'
         << "EstFrames: " << info.EstFrames << '\n';
     for (const TStreamInfo &stream : info.Streams) {
         if (stream.Used)
-            out << "Stream: " << stream.Text << '\n';
+            out << "Stream: " << terminalSafeLine(stream.Text) << '\n';
     }
     out.flush();
 }
@@ -56,7 +57,7 @@ int runProbeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitFailed;
     }
     if (!QFileInfo::exists(file)) {
-        err << "quorvex-cli probe: no such file: " << file << Qt::endl;
+        err << "quorvex-cli probe: no such file: " << terminalSafeLine(file) << Qt::endl;
         return ExitFailed;
     }
     print(GetMediaInfo(file, ffmpeg), out);

@@ -2,6 +2,8 @@
 
 #include "commands.h"
 
+#include "util/strings.h"
+
 namespace {
 
 QString optionSpelling(const QString &name)
@@ -39,14 +41,14 @@ std::optional<int> CommandParser::parse(const QStringList &args, QTextStream &ou
 int CommandParser::usageError(const QString &error, QTextStream &err) const
 {
     if (!error.isEmpty())
-        err << "quorvex-cli " << m_command << ": " << error << '\n';
+        err << "quorvex-cli " << m_command << ": " << terminalSafeLines(error) << '\n';
     err << usage() << "\nTry 'quorvex-cli " << m_command << " --help' for more information." << Qt::endl;
     return ExitUsage;
 }
 
 int CommandParser::refused(const QString &error, QTextStream &err) const
 {
-    err << "quorvex-cli " << m_command << ": " << error << Qt::endl;
+    err << "quorvex-cli " << m_command << ": " << terminalSafeLines(error) << Qt::endl;
     return ExitUsage;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "util/filenamebytes.h"
+#include "util/strings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,10 +72,21 @@ const CliCommand *findCommand(const QString &name)
     return nullptr;
 }
 
+// Qt's own messages may quote a file name; they are printed safe for a terminal like the rest.
+void printQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = terminalSafeLines(qFormatLogMessage(type, context, message)).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(printQtMessage);
     // A launcher may start us with SIGCHLD ignored; ended children would then vanish
     // uncollected and every encoder run would lose its exit code.
     std::signal(SIGCHLD, SIG_DFL);
@@ -98,9 +111,9 @@ int main(int argc, char *argv[])
     if (!parser.parse(args)) {
         const QStringList unknown = parser.unknownOptionNames();
         err << "quorvex-cli: "
-            << (unknown.isEmpty() ? parser.errorText()
-                                  : QStringLiteral("unknown option '%1%2'")
-                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
+            << terminalSafeLine(unknown.isEmpty() ? parser.errorText()
+                                                  : QStringLiteral("unknown option '%1%2'")
+                                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
             << "\n\n";
         printHelp(err);
         return ExitUsage;
@@ -132,7 +145,7 @@ int main(int argc, char *argv[])
     }
     if (const CliCommand *command = findCommand(name))
         return command->run(rest, out, err);
-    err << "quorvex-cli: unknown command '" << name << "'\n\n";
+    err << "quorvex-cli: unknown command '" << terminalSafeLine(name) << "'\n\n";
     printHelp(err);
     return ExitUsage;
 }

@@ -5,6 +5,7 @@
 #include "engine/numbercheck.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
+#include "util/strings.h"
 
 #include <QFileInfo>
 
@@ -134,7 +135,5 @@ void StreamMessageSink::warning(const QString &text)
 
 void StreamMessageSink::note(const QString &text)
 {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_stream << line << Qt::endl;
+    m_stream << terminalSafeLines(text) << Qt::endl;
 }

@@ -1,14 +1,42 @@
 #include "terminalprogress.h"
 
 #include "engine/batchsummary.h"
+#include "util/strings.h"
 
 #include <QTextStream>
+
+#include <clocale>
+#include <cwchar>
 
 namespace {
 
 QString clock(double seconds)
 {
     return seconds < 0 ? QStringLiteral("?") : elapsedText(qRound64(seconds) * 1000);
+}
+
+// The longest start of `line` that takes fewer than `width` columns of a terminal: a wide
+// character (CJK, most emoji) takes two, a combining one none. Read in a UTF-8 locale, whatever
+// the program's own locale is.
+QString fitColumns(const QString &line, int width)
+{
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    const locale_t previous = utf8 ? uselocale(utf8) : locale_t(nullptr);
+    int used = 0;
+    qsizetype end = 0;
+    while (end < line.size()) {
+        const bool pair = line.at(end).isHighSurrogate() && end + 1 < line.size() && line.at(end + 1).isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(line.at(end), line.at(end + 1)) : line.at(end).unicode();
+        const int columns = ::wcwidth(wchar_t(c));
+        // An unknown character is taken for one column.
+        used += columns < 0 ? 1 : columns;
+        if (used >= width)
+            break;
+        end += pair ? 2 : 1;
+    }
+    if (utf8)
+        uselocale(previous);
+    return line.left(end);
 }
 
 // Erases the line the cursor is on.
@@ -25,7 +53,7 @@ TerminalProgress::TerminalProgress(QTextStream &out, int width)
 void TerminalProgress::setFile(int fileNo, const QString &name, int percent, double speed, double elapsed,
                                double left)
 {
-    m_files[fileNo] = File{name, percent, speed, elapsed, left};
+    m_files[fileNo] = File{terminalSafeLine(name), percent, speed, elapsed, left};
 }
 
 void TerminalProgress::removeFile(int fileNo)
@@ -50,7 +78,7 @@ QStringList TerminalProgress::lines() const
     if (!m_batch.isEmpty())
         lines << m_batch;
     for (QString &line : lines)
-        line.truncate(m_width - 1);
+        line = fitColumns(line, m_width);
     return lines;
 }
 

@@ -11,7 +11,8 @@ class QTextStream;
 class TerminalProgress
 {
 public:
-    // `width`: the terminal's columns; lines are cut to fit so that none wraps.
+    // `width`: the terminal's columns; lines are cut to fewer columns, so that none wraps and the
+    // block can be redrawn in place. File names are shown on one line, made safe to print.
     explicit TerminalProgress(QTextStream &out, int width = 80);
 
     void setFile(int fileNo, const QString &name, int percent, double speed, double elapsed, double left);

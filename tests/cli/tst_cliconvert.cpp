@@ -39,8 +39,8 @@ Run runCli(const QStringList &args, const QString &workingDirectory = QString())
             QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
 }
 
-// True once `parent` has a child whose command line contains `marker`.
-bool hasChildWith(qint64 parent, const QByteArray &marker)
+// True once `ancestor` has a child or grandchild whose command line contains `marker`.
+bool hasDescendantWith(qint64 ancestor, const QByteArray &marker, int depth = 2)
 {
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
@@ -49,10 +49,12 @@ bool hasChildWith(qint64 parent, const QByteArray &marker)
             continue;
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields.at(1).toLongLong() != parent)
+        if (fields.size() < 2 || fields.at(1).toLongLong() != ancestor)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+            return true;
+        if (depth > 1 && hasDescendantWith(entry.toLongLong(), marker, depth - 1))
             return true;
     }
     return false;
@@ -97,6 +99,10 @@ private Q_SLOTS:
     void outDirNotUtf8();
     void sigtermAborts();
     void encoderDiesWithTheProgram();
+    void wrapperEncoderEndsWithTheProgram_data();
+    void wrapperEncoderEndsWithTheProgram();
+    void hostileNames_data();
+    void hostileNames();
     void launchedWithSigchldIgnored();
     void summaryIsTheLastLine();
     void jobsConvertsAtOnce_data();
@@ -592,7 +598,7 @@ void TestCliConvert::sigtermAborts()
     // Wait for the conversion run itself (not the probe) before stopping the program.
     QElapsedTimer timer;
     timer.start();
-    while (!hasChildWith(cli.processId(), QByteArray("mpeg4")) && timer.elapsed() < 60000)
+    while (!hasDescendantWith(cli.processId(), QByteArray("mpeg4")) && timer.elapsed() < 60000)
         QThread::msleep(10);
     cli.terminate();
     QVERIFY(cli.waitForFinished(60000));
@@ -623,6 +629,125 @@ void TestCliConvert::encoderDiesWithTheProgram()
     cli.kill();
     QVERIFY(cli.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 5000);
+}
+
+void TestCliConvert::wrapperEncoderEndsWithTheProgram_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The encoder is a wrapper script whose conversion runs in a process it started: that process
+// ends with the program too, however the program ends.
+void TestCliConvert::wrapperEncoderEndsWithTheProgram()
+{
+    QFETCH(int, sig);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(m_clip, input));
+    const QString pidFile = dir.filePath(QStringLiteral("grandchild.pid"));
+    const QString encoder = writeFakeEncoder(
+        dir.filePath(QStringLiteral("wrapped-ffmpeg")),
+        QStringLiteral("if [ \"$1\" = -y ]; then\n"
+                       "  @CHILD@ --write-pid '%1' --sleep 60000\n"
+                       "  exit $?\n"
+                       "fi\n"
+                       "exec ffmpeg \"$@\"\n")
+            .arg(pidFile));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+              {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, input});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 60000);
+    const qint64 grandchild = readPidFile(pidFile);
+    QVERIFY(processRunning(grandchild));
+    ::kill(pid_t(cli.processId()), sig);
+    QVERIFY(cli.waitForFinished(20000));
+    const bool outlived = !QTest::qWaitFor([grandchild] { return !processRunning(grandchild); }, 5000);
+    if (outlived)
+        ::kill(pid_t(grandchild), SIGKILL);
+    QVERIFY2(!outlived, "the encoder's own child outlived the program");
+    if (sig == SIGKILL)
+        return;
+    // Told to end, the program stops the batch itself and says how it ended.
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("stopped by %1").arg(sig == SIGHUP ? "SIGHUP" : "SIGTERM")), qPrintable(err));
+}
+
+void TestCliConvert::hostileNames_data()
+{
+    // A piece of every name of the row, as the name's bytes and as the program shows it.
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("OSC 0 sets the title") << QByteArray("\x1b]0;owned\x07") << QStringLiteral("\\x1B]0;owned\\x07");
+    QTest::newRow("OSC 52 writes the clipboard")
+        << QByteArray("\x1b]52;c;b3duZWQ=\x07") << QStringLiteral("\\x1B]52;c;b3duZWQ=\\x07");
+    QTest::newRow("CSI clears the screen") << QByteArray("\x1b[2J\x1b[H") << QStringLiteral("\\x1B[2J\\x1B[H");
+    QTest::newRow("newline") << QByteArray("one\ntwo") << QStringLiteral("one\\x0Atwo");
+    QTest::newRow("C1 CSI") << QByteArray("\xc2\x9b" "2J") << QStringLiteral("\\x9B2J");
+    QTest::newRow("C1 CSI byte, not UTF-8") << QByteArray("\x9b" "2J") << QStringLiteral("\\x9B2J");
+    QTest::newRow("DEL") << QByteArray("x\x7fy") << QStringLiteral("x\\x7Fy");
+}
+
+// Names that would drive a terminal are shown, never obeyed: in the result lines, the copy of
+// the error log (the encoder's text about them) and the warnings, also on a pipe.
+void TestCliConvert::hostileNames()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/names";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    // A clip that converts, a file that does not, and one that is refused.
+    const QByteArray clip = readFileBytes(m_clip);
+    const std::pair<QByteArray, QByteArray> files[] = {{"a" + piece + ".avi", clip},
+                                                       {"b" + piece + ".avi", QByteArray(2048, 'x')},
+                                                       {"c" + piece + ".txt", "text"}};
+    // QTemporaryDir cannot remove a name that is not UTF-8: the inputs go by their bytes.
+    struct RemoveInputs
+    {
+        const QByteArray &folder;
+        const std::pair<QByteArray, QByteArray> (&files)[3];
+        ~RemoveInputs()
+        {
+            for (const auto &file : files)
+                ::unlink((folder + '/' + file.first).constData());
+        }
+    } removeInputs{folder, files};
+    for (const auto &[name, bytes] : files) {
+        const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    QProcess cli;
+    // The names reach the program as bytes only through the shell's wildcard: a QString
+    // argument would be sent as UTF-8.
+    cli.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" convert \"$1\"/*"),
+                                          QStringLiteral(QUORVEX_CLI_PATH), QFile::decodeName(folder)});
+    QVERIFY(cli.waitForFinished(120000));
+    const QByteArray said = cli.readAllStandardOutput() + cli.readAllStandardError();
+    for (const char c : said) {
+        const uchar byte = uchar(c);
+        QVERIFY2((byte >= 0x20 && byte != 0x7f) || byte == '\n',
+                 qPrintable(QString::fromUtf8(said.toPercentEncoding(" /:.\n"))));
+    }
+    const QString text = QString::fromUtf8(said);
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x80 || c.unicode() > 0x9f, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("/c") + shown + QStringLiteral(".txt")), qPrintable(text));
+    if (!QString::fromUtf8(piece).contains(QChar::ReplacementCharacter)) {
+        QVERIFY2(text.contains(QStringLiteral("/a%1.avi -> ").arg(shown)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("/b%1.avi -> ").arg(shown)), qPrintable(text));
+        // The error log's copy quotes the encoder on the file it could not read.
+        QVERIFY2(text.contains(QStringLiteral("Error # 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(".avi: Invalid data found")), qPrintable(text));
+    }
 }
 
 void TestCliConvert::launchedWithSigchldIgnored()

@@ -63,6 +63,47 @@ Identity identityOf(const QString &path)
     return {info.st_dev, info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
+
+// A batch of four clips whose second row waits until the gate opens; everything else is ffmpeg.
+class GatedBatch
+{
+public:
+    GatedBatch()
+    {
+        for (int i = 1; i <= 4; ++i) {
+            clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+            made = made && LavfiClips::make(clips.last());
+        }
+        encoder = writeFakeEncoder(
+            dir.filePath(QStringLiteral("gated-ffmpeg")),
+            QStringLiteral("if [ \"$1\" = -y ] && [ ! -e '%1' ]; then\n"
+                           "  case \"$*\" in *clip2.avi*) echo $$ > '%2'; exec sleep 120;; esac\n"
+                           "fi\n"
+                           "exec ffmpeg \"$@\"\n")
+                .arg(gate(), sleeperPidFile()));
+    }
+
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    QString gate() const { return dir.filePath(QStringLiteral("gate")); }
+    QString sleeperPidFile() const { return dir.filePath(QStringLiteral("sleeper.pid")); }
+    // Starts the batch and returns once its second row runs.
+    bool start(QProcess &cli) const
+    {
+        cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+                  QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder,
+                              QStringLiteral("--out-dir"), out(), QStringLiteral("--set"),
+                              QStringLiteral("ADVANCED/CreateThumb=0")}
+                      + clips);
+        return made && cli.waitForStarted()
+            && QTest::qWaitFor([this] { return readPidFile(sleeperPidFile()) > 0; }, 60000);
+    }
+
+    QTemporaryDir dir;
+    QStringList clips;
+    QString encoder;
+    bool made = true;
+};
+
 } // namespace
 
 class TestCliResume : public QObject
@@ -76,6 +117,9 @@ private Q_SLOTS:
     void nothingToResume();
     void resumeTakesNoFiles();
     void unwritableJournalWarnsOnce();
+    void toldToEndKeepsTheBatch_data();
+    void toldToEndKeepsTheBatch();
+    void ctrlCAbortsTheBatch();
 };
 
 void TestCliResume::initTestCase()
@@ -208,6 +252,74 @@ void TestCliResume::unwritableJournalWarnsOnce()
     QCOMPARE(run.err.count(QStringLiteral("The journal of this batch cannot be written")), 1);
     QVERIFY2(run.err.contains(journal), qPrintable(run.err));
     QVERIFY(QFileInfo(journal).isDir());
+
+void TestCliResume::toldToEndKeepsTheBatch_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGTERM, a shutdown") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
+}
+
+// Told to end, the program stops the running encoder and keeps the journal, so that --resume
+// continues the batch where it stopped.
+void TestCliResume::toldToEndKeepsTheBatch()
+{
+    QFETCH(int, sig);
+    TestHome home;
+    const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
+    GatedBatch batch;
+    QProcess cli;
+    QVERIFY(batch.start(cli));
+    ::kill(pid_t(cli.processId()), sig);
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("stopped by %1; continue the batch with: quorvex-cli convert --resume")
+                              .arg(sig == SIGHUP ? "SIGHUP" : "SIGTERM")),
+             qPrintable(err));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("\nSummary: 1 done, 0 failed, 0 skipped, 1 aborted, 2 not started in ")),
+             qPrintable(out));
+    QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(batch.sleeperPidFile())); }, 5000));
+    QCOMPARE(journalStates(journal),
+             (QList<JournalRow::State>{JournalRow::State::Converted, JournalRow::State::Pending,
+                                       JournalRow::State::Pending, JournalRow::State::Pending}));
+    const QString first = batch.out() + QStringLiteral("/clip1.mp4");
+    const Identity firstBefore = identityOf(first);
+    QVERIFY(firstBefore.inode != 0);
+
+    QFile(batch.gate()).open(QIODevice::WriteOnly);
+    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
+    QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 4 done\n")),
+             qPrintable(resumed.out));
+    QCOMPARE(QDir(batch.out()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip2.mp4", "clip3.mp4", "clip4.mp4"}));
+    QCOMPARE(identityOf(first), firstBefore);
+    QVERIFY(!QFile::exists(journal));
+}
+
+// Ctrl+C is the user's abort: the batch is over, its journal gone, and the summary counts the
+// rows it never started.
+void TestCliResume::ctrlCAbortsTheBatch()
+{
+    TestHome home;
+    GatedBatch batch;
+    QProcess cli;
+    QVERIFY(batch.start(cli));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.last().startsWith(
+                 QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 1 aborted, 2 not started in ")),
+             qPrintable(out));
+    QVERIFY(!QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("--resume")));
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("unfinished-batch.json"))));
+    QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(batch.sleeperPidFile())); }, 5000));
 }
 
 QTEST_GUILESS_MAIN(TestCliResume)

@@ -503,6 +503,7 @@ BatchEnd BatchDriver::Batch::run()
     // A script ran nothing, so there is nothing to sum up.
     if (!s.BatMode) {
         summary.elapsedMs = clock.elapsed();
+        summary.notStarted = s.FileCount - summary.done - summary.failed - summary.skipped - summary.aborted;
         const bool allWell = summary.failed == 0 && summary.aborted == 0;
         d.m_view.setStatusColor(allWell ? d.m_params.SuccessColor : d.m_params.FailureColor);
         d.m_view.batchFinished(summary);

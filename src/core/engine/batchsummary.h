@@ -11,8 +11,10 @@ struct BatchSummary
     int skipped = 0;
     int aborted = 0;
     qint64 elapsedMs = 0; // wall time of the whole batch
+    int notStarted = 0;   // checked rows an abort left untouched
 
-    // "Summary: 3 done, 1 failed, 0 skipped, 0 aborted in 4:12", in the interface language.
+    // "Summary: 3 done, 1 failed, 0 skipped, 0 aborted in 4:12", in the interface language; rows not
+    // started are counted before the time when there are any ("..., 1 aborted, 2 not started in 0:12").
     QString text() const;
 };
 

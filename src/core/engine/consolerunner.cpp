@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -14,10 +13,13 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -85,22 +87,14 @@ void openPipe(const QString &program, Fd &read, Fd &write)
     }
 }
 
-// Deleting a running QProcess kills the child and blocks until it is gone. A child we stop
-// waiting for (or leave because a callback threw) is instead left to end on its own; its
-// QProcess collects it then, when this thread processes events, and deletes itself.
-void releaseProcess(QProcess *process)
+// The null device for the child's input, above the standard descriptors like the pipes.
+void openNullInput(const QString &program, Fd &input)
 {
-    if (!process)
-        return;
-    // Later, as this may run while the process object emits a signal.
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        process->setParent(app);
+    input.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (input.get() >= 0 && input.get() <= STDERR_FILENO)
+        input.reset(::fcntl(input.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (input.get() < 0)
+        throw ProcessStartError(program, errno);
 }
 
 // The file that exec is given: a name without "/" is looked for on PATH, as execvp would.
@@ -111,7 +105,200 @@ QString executablePath(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
+// The signal the kernel sends the supervisor when this program ends; caught, never used otherwise.
+constexpr int ParentDeathSignal = SIGUSR1;
+// The signals that stop a run or end this program; the supervisor outlives them to report how
+// the encoder ended.
+constexpr int StopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// This program, as seen from the supervisor (its own copy, written once after the fork).
+pid_t supervisedBy = 0;
+
+extern "C" void onParentDeath(int)
+{
+    // Nothing reads the encoder's output any more and nobody would stop it: the whole group goes,
+    // the supervisor with it.
+    if (::getppid() != supervisedBy)
+        ::kill(0, SIGKILL);
+}
+
+// Ends the supervisor the way the encoder ended: the same exit code, or death by the same signal.
+[[noreturn]] void endLike(int status)
+{
+    if (WIFEXITED(status))
+        ::_exit(WEXITSTATUS(status));
+    const int sig = WTERMSIG(status);
+    // No core file of the supervisor when the encoder dumped one.
+    ::prctl(PR_SET_DUMPABLE, 0);
+    ::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), sig);
+    ::_exit(128 + sig);
+}
+
+// The child forked to run the encoder: it leads a process group of its own, so that a stop reaches
+// everything the encoder starts (the real encoder behind a wrapper script, its helpers) and
+// Ctrl+C at a terminal reaches only us, and stays in it as a small supervisor of the encoder it
+// forks. A parent-death signal on the encoder alone would spare what a wrapper script started;
+// the supervisor's catchable one takes the whole group down when this program ends, even by
+// SIGKILL. Only async-signal-safe calls here. The encoder starts with no blocked signals and the
+// usual reactions to the ones that end it, whatever this program has set for itself, and is
+// exec'd here, so that the errno of a failed exec reaches us as a number.
+[[noreturn]] void superviseEncoder(pid_t parent, int inFd, int outFd, int errFd, char *const *args)
+{
+    ::setpgid(0, 0);
+    // Told apart from this program in a process list.
+    ::prctl(PR_SET_NAME, "encoder-watch");
+    // Not inherited from this program: the supervisor collects the encoder itself.
+    for (int sig : {SIGPIPE, SIGCHLD})
+        ::signal(sig, SIG_DFL);
+    supervisedBy = parent;
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onParentDeath;
+    ::sigaction(ParentDeathSignal, &action, nullptr);
+    // If this program already ended, the child now belongs to another process.
+    if (::prctl(PR_SET_PDEATHSIG, ParentDeathSignal) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    // Blocked across the fork, so that a stop sent meanwhile waits in the encoder instead of
+    // being ignored there.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : StopSignals)
+        sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    for (int sig : StopSignals)
+        ::signal(sig, SIG_IGN);
+
+    const pid_t supervisor = ::getpid();
+    // _Fork: no fork handlers, which may wait for locks that threads of this program held.
+    const pid_t encoder = ::_Fork();
+    if (encoder == 0) {
+        for (int sig : StopSignals)
+            ::signal(sig, SIG_DFL);
+        ::signal(ParentDeathSignal, SIG_DFL);
+        // Should the supervisor be killed alone, the encoder does not run on unwatched.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != supervisor)
+            ::_exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // dup2 leaves the copies open across exec; the originals close there.
+        if (::dup2(inFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::execve(args[0], args, environ);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
+        ::_exit(127);
+    }
+    if (encoder < 0) {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
+        ::_exit(127);
+    }
+    // The supervisor holds nothing open: the output ends, and a lock this program holds is
+    // released, when the encoder's side lets go of them.
+    if (::close_range(0, ~0U, 0) != 0) {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, inFd, outFd, errFd})
+            ::close(fd);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int status = 0;
+    while (::waitpid(encoder, &status, 0) < 0) {
+        if (errno != EINTR)
+            ::_exit(127);
+    }
+    endLike(status);
+}
+
 } // namespace
+
+// A child forked here, watched through its pidfd: the thread's event loop sees it end, and it is
+// collected then.
+class ChildWatch : public QObject
+{
+public:
+    ChildWatch(pid_t pid, int pidFd, std::function<void()> ended)
+        : m_pid(pid)
+        , m_pidFd(pidFd)
+        , m_ended(std::move(ended))
+        , m_notifier(pidFd, QSocketNotifier::Read, this)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            if (!collect())
+                return;
+            if (m_released)
+                deleteLater();
+            else if (m_ended)
+                m_ended();
+        });
+    }
+    ~ChildWatch() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_pidFd);
+    }
+
+    // True once the child ended and was collected.
+    bool collect()
+    {
+        if (m_status)
+            return true;
+        int status = 0;
+        pid_t collected;
+        do
+            collected = ::waitpid(m_pid, &status, WNOHANG);
+        while (collected < 0 && errno == EINTR);
+        if (collected == m_pid)
+            m_status = status;
+        else if (collected < 0)
+            // Collected elsewhere: how it ended is not known.
+            m_status = -1;
+        if (m_status)
+            m_notifier.setEnabled(false);
+        return m_status.has_value();
+    }
+
+    // Its exit code, 128 + signal number for a child ended by a signal; ExitStillActive while it
+    // runs or when its end is not known.
+    quint32 exitCode() const
+    {
+        if (!m_status || *m_status < 0)
+            return ExitStillActive;
+        return WIFEXITED(*m_status) ? quint32(WEXITSTATUS(*m_status)) : 128u + quint32(WTERMSIG(*m_status));
+    }
+
+    // A child we stop waiting for (or leave because a callback threw) is left to end on its own;
+    // it is collected then, when this thread processes events.
+    static void release(ChildWatch *watch)
+    {
+        if (!watch)
+            return;
+        // Later, as this may run while the watch reports the end.
+        if (watch->collect()) {
+            watch->deleteLater();
+            return;
+        }
+        watch->m_released = true;
+        watch->m_ended = nullptr;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            watch->setParent(app);
+    }
+
+private:
+    pid_t m_pid;
+    int m_pidFd;
+    std::function<void()> m_ended;
+    QSocketNotifier m_notifier;
+    std::optional<int> m_status;
+    bool m_released = false;
+};
 
 ProcessStartError::ProcessStartError(const QString &program, int errorCode)
     : ProcessStartError(program, errorCode, qt_error_string(errorCode))
@@ -128,7 +315,7 @@ ProcessStartError::ProcessStartError(const QString &program, int errorCode, cons
 
 
 ConsoleProcess::ConsoleProcess(QObject *parent)
-    : QObject(parent), m_process(nullptr, releaseProcess)
+    : QObject(parent), m_child(nullptr, ChildWatch::release)
 {
     m_deadlines.setInterval(ConsoleIdleIntervalMs);
     connect(&m_deadlines, &QTimer::timeout, this, &ConsoleProcess::evaluate);
@@ -165,59 +352,46 @@ void ConsoleProcess::start(const QString &program, const QStringList &arguments)
         argv.push_back(bytes.data());
     argv.push_back(nullptr);
 
-    std::unique_ptr<QProcess, void (*)(QProcess *)> process(new QProcess, releaseProcess);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    // Runs in the child after QProcess's own redirections: only async-signal-safe calls here.
-    // The child starts with no blocked signals and the usual reactions to the ones that end it,
-    // whatever this program has set for itself; it execs the program itself, so that the errno
-    // of a failed exec reaches us as a number.
+    Fd input;
+    openNullInput(program, input);
     const pid_t parent = ::getpid();
-    const int outFd = outWrite.get();
-    const int errFd = errWrite.get();
-    char *const *args = argv.data();
-    process->setChildProcessModifier([outFd, errFd, parent, args] {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-            signal(sig, SIG_DFL);
-        // A group of its own, so that a stop reaches everything the encoder starts (the real
-        // encoder behind a wrapper script, its helpers) and Ctrl+C at a terminal reaches only us.
-        ::setpgid(0, 0);
-        // Killed when the thread that started it ends, this program included; if that
-        // already happened, the child now belongs to another process.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(127);
-        // dup2 leaves the copies open across exec; the originals close there.
-        if (::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0)
-            ::_exit(127);
-        ::execve(args[0], args, environ);
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
-        ::_exit(127);
-    });
-    process->start(path, arguments);
-    const bool started = process->waitForStarted(-1);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw ProcessStartError(program, errno);
+    if (pid == 0)
+        superviseEncoder(parent, input.get(), outWrite.get(), errWrite.get(), argv.data());
+    // Also here, so that a stop right after the start finds the group.
+    ::setpgid(pid, pid);
     // From here on only the child (and whatever it hands the pipe to) can write to them.
     outWrite.reset();
     errWrite.reset();
-    if (!started)
-        // QProcess itself failed (fork, its own pipes): a shortage of resources.
-        throw ProcessStartError(program, EAGAIN, process->errorString());
+    const auto collect = [pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    };
+    Fd pidFd;
+    pidFd.reset(int(::syscall(SYS_pidfd_open, pid, 0)));
+    if (pidFd.get() < 0) {
+        const int error = errno;
+        ::kill(pid, SIGKILL);
+        collect();
+        throw ProcessStartError(program, error);
+    }
     int error = 0;
     ssize_t n;
     do
         n = ::read(errRead.get(), &error, sizeof error);
     while (n < 0 && errno == EINTR);
     if (n == sizeof error) {
-        process->waitForFinished(-1);
+        collect();
         throw ProcessStartError(program, error);
     }
 
-    m_process = std::move(process);
-    m_pid = m_process->processId();
+    m_child.reset(new ChildWatch(pid, pidFd.release(), [this] {
+        m_childEnded.start();
+        evaluate();
+    }));
+    m_pid = pid;
     m_readFd = outRead.release();
     m_running = true;
     m_delivering = false;
@@ -228,10 +402,6 @@ void ConsoleProcess::start(const QString &program, const QStringList &arguments)
     m_lines = std::make_unique<ConsoleLines>(m_output, [this](const QString &line) { Q_EMIT lineRead(m_pid, line); });
     m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ConsoleProcess::readOutput);
-    connect(m_process.get(), &QProcess::finished, this, [this] {
-        m_childEnded.start();
-        evaluate();
-    });
 }
 
 void ConsoleProcess::readOutput()
@@ -298,8 +468,7 @@ void ConsoleProcess::evaluate()
 {
     if (!m_running || m_delivering)
         return;
-    // The child's end is only seen when QProcess gets to look for it.
-    if (!m_childEnded.isValid() && m_process->state() == QProcess::NotRunning)
+    if (!m_childEnded.isValid() && m_child->collect())
         m_childEnded.start();
     if (m_terminated.isValid() && m_terminated.elapsed() >= ConsoleKillAfterMs)
         killGroup();
@@ -326,14 +495,8 @@ void ConsoleProcess::evaluate()
     m_deadlines.stop();
     closePipe();
     m_running = false;
-    quint32 exitCode = ExitStillActive;
-    if (m_process->state() == QProcess::NotRunning) {
-        // On a crash Qt's exit code is the number of the signal that ended the child.
-        exitCode = m_process->exitStatus() == QProcess::CrashExit ? 128u + quint32(m_process->exitCode())
-                                                                   : quint32(m_process->exitCode());
-    }
-    disconnect(m_process.get(), nullptr, this, nullptr);
-    m_process.reset();
+    const quint32 exitCode = m_child->exitCode();
+    m_child.reset();
     const std::unique_ptr<ConsoleLines> lines = std::move(m_lines);
     const QPointer<ConsoleProcess> alive(this);
     lines->finish();

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 class ConsoleLines;
-class QProcess;
+class ChildWatch;
 class QSocketNotifier;
 
 // Called once per completed line of the child's output, after the capture list was updated.
@@ -74,6 +74,7 @@ public:
     void stop();
 
     bool isRunning() const { return m_running; }
+    // The supervisor's process id, which is also the id of the child's process group.
     qint64 pid() const { return m_pid; }
 
 Q_SIGNALS:
@@ -89,7 +90,7 @@ private:
     void evaluate();
 
     QStringList *m_output = nullptr;
-    std::unique_ptr<QProcess, void (*)(QProcess *)> m_process;
+    std::unique_ptr<ChildWatch, void (*)(ChildWatch *)> m_child;
     std::unique_ptr<ConsoleLines> m_lines;
     QSocketNotifier *m_notifier = nullptr;
     int m_readFd = -1;
@@ -107,7 +108,9 @@ private:
 // Runs `program` with `arguments` (an argument vector, no shell involved; a name without "/"
 // is searched on PATH), standard output and standard error merged into one pipe in the order
 // written, standard input the null device, this process's environment and working folder.
-// The child leads a process group of its own and is killed when this program ends.
+// The child runs in a process group of its own, under a small supervisor that leads the group,
+// waits for it and ends as it ended; when this program ends, even by SIGKILL, the supervisor
+// kills the whole group, so that nothing a wrapper script started outlives it.
 //
 // The bytes are turned into lines as a console shows them: CR completes a line; a line that
 // follows an LF is appended to `output` as a new entry, one that does not (a progress report

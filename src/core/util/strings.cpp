@@ -1,5 +1,9 @@
 #include "util/strings.h"
 
+#include "util/filenamebytes.h"
+
+#include <QStringList>
+
 int LastCharPos(const QString &text, QChar c)
 {
     return int(text.lastIndexOf(c)) + 1;
@@ -22,4 +26,44 @@ QString PadLeft(const QString &text, int length, QChar fill)
     if (text.size() >= length)
         return text;
     return QString(length - text.size(), fill) + text;
+}
+
+QString terminalSafeLine(QStringView text)
+{
+    const QString readable = readableFileName(text);
+    QString line;
+    line.reserve(readable.size());
+    const auto code = [](char32_t c, int digits) {
+        return QString::number(uint(c), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    };
+    for (qsizetype i = 0; i < readable.size(); ++i) {
+        const QChar c = readable.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < readable.size() && readable.at(i + 1).isLowSurrogate()) {
+            line += c;
+            line += readable.at(++i);
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            line += QStringLiteral("\\x") + code(u, 2);
+        } else if (c.isSurrogate() || u == 0x2028 || u == 0x2029) {
+            line += QStringLiteral("\\u") + code(u, 4);
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+QString terminalSafeLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        lines << terminalSafeLine(text.mid(begin, i - begin));
+        if (i + 1 < text.size() && text.at(i) == u'\r' && text.at(i + 1) == u'\n')
+            ++i;
+        begin = i + 1;
+    }
+    return lines.join(QLatin1Char('\n'));
 }

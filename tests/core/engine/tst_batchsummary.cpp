@@ -38,6 +38,12 @@ private Q_SLOTS:
         QTest::newRow("Polish, one and many") << true << QList<int>{1, 5, 22, 12}
                                               << "Podsumowanie: 1 gotowy, 5 nieudanych, 22 pominięte, "
                                                  "12 przerwanych w 4:12";
+        QTest::newRow("English, rows not started") << false << QList<int>{1, 0, 0, 1, 3}
+                                                   << "Summary: 1 done, 0 failed, 0 skipped, 1 aborted, 3 not started "
+                                                      "in 4:12";
+        QTest::newRow("English, one row not started")
+            << false << QList<int>{0, 0, 0, 1, 1}
+            << "Summary: 0 done, 0 failed, 0 skipped, 1 aborted, 1 not started in 4:12";
     }
     void text()
     {
@@ -46,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Translators translators;
         translators.apply(polish ? Language::Polish : Language::English);
-        const BatchSummary summary{counts.at(0), counts.at(1), counts.at(2), counts.at(3), 252000};
+        const BatchSummary summary{counts.at(0), counts.at(1), counts.at(2), counts.at(3), 252000, counts.value(4)};
         QCOMPARE(summary.text(), text);
         translators.apply(Language::English);
     }

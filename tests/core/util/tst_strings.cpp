@@ -1,5 +1,7 @@
 #include "util/strings.h"
 
+#include "util/filenamebytes.h"
+
 #include <QTest>
 
 class TestStrings : public QObject
@@ -67,6 +69,48 @@ private Q_SLOTS:
         QFETCH(QChar, fill);
         QFETCH(QString, expected);
         QCOMPARE(PadLeft(text, length, fill), expected);
+    }
+    void terminalSafeLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain name") << QStringLiteral("clip 1.avi") << QStringLiteral("clip 1.avi");
+        QTest::newRow("wide and accented kept") << QStringLiteral("zażółć 日本語 \U0001F600")
+                                                << QStringLiteral("zażółć 日本語 \U0001F600");
+        QTest::newRow("OSC 0 title")
+            << QStringLiteral("a\x1b]0;owned\x07" "b") << QStringLiteral("a\\x1B]0;owned\\x07b");
+        QTest::newRow("CSI clear screen") << QStringLiteral("\x1b[2J") << QStringLiteral("\\x1B[2J");
+        QTest::newRow("line breaks") << QStringLiteral("a\nb\r\nc") << QStringLiteral("a\\x0Ab\\x0D\\x0Ac");
+        QTest::newRow("tab and NUL") << QString::fromUtf16(u"a\tb\0c", 5) << QStringLiteral("a\\x09b\\x00c");
+        QTest::newRow("DEL and C1 CSI") << QStringLiteral("a\u007fb\u009bc") << QStringLiteral("a\\x7Fb\\x9Bc");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\\u2028b\\u2029c");
+        QTest::newRow("lone surrogates")
+            << QString::fromUtf16(u"a\xd800" u"b\xdfff" u"c", 5) << QStringLiteral("a\\uD800b\\uDFFFc");
+        QTest::newRow("undecodable byte") << decodeFileName("a\x9b\xff.avi") << QStringLiteral("a\\x9B\\xFF.avi");
+    }
+    void terminalSafeLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::terminalSafeLine(text), expected);
+    }
+
+    void terminalSafeLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line ends become LF") << QStringLiteral("a\r\nb\nc\rd") << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("last line end kept") << QStringLiteral("a\r\n") << QStringLiteral("a\n");
+        QTest::newRow("controls in lines")
+            << QStringLiteral("\x1b]52;c;aGk=\x07\r\n\x1b[2J") << QStringLiteral("\\x1B]52;c;aGk=\\x07\n\\x1B[2J");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void terminalSafeLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::terminalSafeLines(text), expected);
     }
 };
 
