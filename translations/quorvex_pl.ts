@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Video File</source>
-        <translation>Plik Video</translation>
+        <translation>Plik wideo</translation>
     </message>
     <message>
         <source>Directory</source>
@@ -74,7 +74,7 @@
     <name>ArgumentBuilder</name>
     <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be an integer value!</source>
-        <translation>Bitrate video musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
+        <translation>Bitrate wideo musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
         <source>Video FPS: %1&#xd;&#xa;FPS must be a float value!</source>
@@ -90,7 +90,7 @@
     </message>
     <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be from %2 to %3 kbit/s!</source>
-        <translation>Bitrate video musi wynosić od %2 do %3 kbit/s!&#xd;&#xa;Podano: %1</translation>
+        <translation>Bitrate wideo musi wynosić od %2 do %3 kbit/s!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
         <source>Video FPS: %1&#xd;&#xa;FPS must be from %2 to %3!</source>
@@ -228,6 +228,29 @@
     <message>
         <source>Cannot create file &quot;%1&quot;. %2</source>
         <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Error # %1</source>
+        <translation>Błąd nr %1</translation>
+    </message>
+    <message>
+        <source>Date &amp; Time: </source>
+        <translation>Data i godzina: </translation>
+    </message>
+    <message>
+        <source>ExitCode: %1</source>
+        <translation>Kod zakończenia: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SizeText</name>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 bajt</numerusform>
+            <numerusform>%1 bajty</numerusform>
+            <numerusform>%1 bajtów</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -433,7 +456,7 @@
     </message>
     <message>
         <source>Converts video files for the PSP</source>
-        <translation>Konwertuje pliki video dla PSP</translation>
+        <translation>Konwertuje pliki wideo dla PSP</translation>
     </message>
 </context>
 <context>
@@ -448,7 +471,7 @@
     </message>
     <message>
         <source>September 13, 2008</source>
-        <translation>13 wrzesień 2008</translation>
+        <translation>13 września 2008</translation>
     </message>
     <message>
         <source>DONATION</source>
@@ -463,7 +486,7 @@
     <name>TFormFileInfo</name>
     <message>
         <source>Video file properties</source>
-        <translation>Właściwości pliku video</translation>
+        <translation>Właściwości pliku wideo</translation>
     </message>
     <message>
         <source>Audio track %1</source>
@@ -479,7 +502,7 @@
     </message>
     <message>
         <source>Audio &amp; Video Streams :</source>
-        <translation>Strumienie Audio &amp; Video :</translation>
+        <translation>Strumienie audio i wideo :</translation>
     </message>
     <message>
         <source>File name :</source>
@@ -508,6 +531,30 @@
     <message>
         <source>Text files (*.txt)</source>
         <translation>Pliki tekstowe (*.txt)</translation>
+    </message>
+    <message>
+        <source>Stream %1</source>
+        <translation>Strumień %1</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Wideo</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Subtitle</source>
+        <translation>Napisy</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Dane</translation>
+    </message>
+    <message>
+        <source>Attachment</source>
+        <translation>Załącznik</translation>
     </message>
 </context>
 <context>
@@ -631,11 +678,11 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>Show / hide video &amp;file properties</source>
-        <translation>Pokaż / ukryj &amp;właściwości pliku video</translation>
+        <translation>Pokaż / ukryj &amp;właściwości pliku wideo</translation>
     </message>
     <message>
         <source>Show / hide &amp;bottom panel</source>
-        <translation>Pokaż / ukryj &amp;panel z ustawieniami audio &amp;&amp; video</translation>
+        <translation>Pokaż / ukryj &amp;panel z ustawieniami audio i wideo</translation>
     </message>
     <message>
         <source>Show &amp;progress window</source>
@@ -663,7 +710,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>How to copy &amp;video files to PSP?</source>
-        <translation>Jak skopiować pliki &amp;video do PSP? (EN)</translation>
+        <translation>Jak skopiować pliki &amp;wideo do PSP? (EN)</translation>
     </message>
     <message>
         <source>FFmpeg &amp;command-line parameters...</source>
@@ -767,7 +814,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <name>SettingsPanels</name>
     <message>
         <source>Output file format / Video settings</source>
-        <translation>Format wyjściowy / Ustawienia video</translation>
+        <translation>Format wyjściowy / Ustawienia wideo</translation>
     </message>
     <message>
         <source>Output format</source>
@@ -775,7 +822,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>Video options</source>
-        <translation>Ustawienia video</translation>
+        <translation>Ustawienia wideo</translation>
     </message>
     <message>
         <source>Audio settings</source>

@@ -33,7 +33,7 @@ QString askSavePath(QWidget *parent, const QString &dir, const QString &proposed
 
 void showError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("Quorvex"), text);
+    QMessageBox::critical(parent, Dialogs::boxTitle(), text);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +59,8 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     ui->edSizeLimit->setMaximumWidth(units.width(60));
     ui->meParams->setMinimumSize(units.size(160, 40));
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Tab moves on to the next field (the form says so); Ctrl+Tab types a tab character instead.
+    ui->meParams->installEventFilter(this);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -284,6 +287,18 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
     withLabels({ui->edThumbFramePos}, e.thumbOptions);
     withLabels({ui->edThumbWidth, ui->edThumbHeight}, e.thumbSize);
     ui->lblThumbX->setEnabled(e.thumbSize);
+}
+
+bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            ui->meParams->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPanels::retranslate()

@@ -645,7 +645,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
         QCOMPARE(child<QComboBox>(form, "cbAfterConversion")->currentIndex(), 1);
         QCOMPARE(form.fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
-        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik Video"));
+        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik wideo"));
         QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("&Minimize to tray"));
         QCOMPARE(child<QSystemTrayIcon>(form, "ti")->toolTip(), QStringLiteral("Quorvex"));
 

@@ -364,7 +364,7 @@ private Q_SLOTS:
         // The About window writes these two once, in English, whatever the language.
         QVERIFY2(logged(wrong, "Not Polish"), qPrintable(wrong.join(u'\n')));
         // The walk does reach every window.
-        for (const char *text : {"Skrót na Pulpicie", "WSPARCIE", "Właściwości pliku video", "Dodaj pliki",
+        for (const char *text : {"Skrót na Pulpicie", "WSPARCIE", "Właściwości pliku wideo", "Dodaj pliki",
                                  "Wyjście kodera :", "Wyczyść log", "Minimalizuj do zasobnika"})
             QVERIFY2(shows(QString::fromUtf8(text)), text);
 
