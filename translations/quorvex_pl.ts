@@ -443,12 +443,12 @@
         <translation>Skróty</translation>
     </message>
     <message>
-        <source>On the Desktop</source>
-        <translation>Skrót na Pulpicie</translation>
+        <source>On the &amp;Desktop</source>
+        <translation>Skrót na Pulpi&amp;cie</translation>
     </message>
     <message>
-        <source>In the applications menu</source>
-        <translation>Skrót w menu aplikacji</translation>
+        <source>In the &amp;applications menu</source>
+        <translation>Skrót w &amp;menu aplikacji</translation>
     </message>
     <message>
         <source>Language</source>
@@ -501,8 +501,8 @@
         <translation>Szczegóły</translation>
     </message>
     <message>
-        <source>Audio &amp; Video Streams :</source>
-        <translation>Strumienie audio i wideo :</translation>
+        <source>Audio &amp;&amp; video s&amp;treams :</source>
+        <translation>&amp;Strumienie audio i wideo :</translation>
     </message>
     <message>
         <source>File name :</source>
@@ -521,12 +521,12 @@
         <translation>Czas :</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Zamknij</translation>
+        <source>&amp;Close</source>
+        <translation>Za&amp;mknij</translation>
     </message>
     <message>
-        <source>Save...</source>
-        <translation>Zapisz...</translation>
+        <source>&amp;Save...</source>
+        <translation>&amp;Zapisz...</translation>
     </message>
     <message>
         <source>Text files (*.txt)</source>
@@ -746,24 +746,24 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>O...</translation>
     </message>
     <message>
-        <source>If output file exists :</source>
-        <translation>Jeśli plik już istnieje :</translation>
+        <source>If output file e&amp;xists :</source>
+        <translation>Jeśli plik j&amp;uż istnieje :</translation>
     </message>
     <message>
-        <source>After conversion :</source>
-        <translation>Po konwersji :</translation>
+        <source>After &amp;conversion :</source>
+        <translation>Po ko&amp;nwersji :</translation>
     </message>
     <message>
         <source>Output directory</source>
         <translation>Katalog docelowy</translation>
     </message>
     <message>
-        <source>Output directory = Input directory</source>
-        <translation>Katalog docelowy = katalog źródłowy</translation>
+        <source>Output director&amp;y = Input directory</source>
+        <translation>K&amp;atalog docelowy = katalog źródłowy</translation>
     </message>
     <message>
-        <source>Profile :</source>
-        <translation>Profil :</translation>
+        <source>P&amp;rofile :</source>
+        <translation>Pro&amp;fil :</translation>
     </message>
     <message>
         <source>The last session settings</source>
@@ -817,8 +817,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Format wyjściowy / Ustawienia wideo</translation>
     </message>
     <message>
-        <source>Output format</source>
-        <translation>Format wyjściowy</translation>
+        <source>O&amp;utput format</source>
+        <translation>Format wy&amp;jściowy</translation>
     </message>
     <message>
         <source>Video options</source>
@@ -829,15 +829,15 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Ustawienia audio</translation>
     </message>
     <message>
-        <source>Sampling freq. :</source>
-        <translation>Częst. próbk. :</translation>
+        <source>Sampling fre&amp;q. :</source>
+        <translation>Częs&amp;t. próbk. :</translation>
     </message>
     <message>
-        <source>Volume :</source>
-        <translation>Głośność :</translation>
+        <source>V&amp;olume :</source>
+        <translation>&amp;Głośność :</translation>
     </message>
     <message>
-        <source>Do not copy audio stream</source>
+        <source>&amp;Do not copy audio stream</source>
         <translation>Nie kopiuj strumienia audio</translation>
     </message>
     <message>
@@ -845,8 +845,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Ustawienia zaawansowane</translation>
     </message>
     <message>
-        <source>Resolution</source>
-        <translation>Rozdzielczość</translation>
+        <source>Resolutio&amp;n</source>
+        <translation>&amp;Rozdzielczość</translation>
     </message>
     <message>
         <source>Fit to the PSP screen</source>
@@ -857,7 +857,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Formaty MP4: obraz zostaje dopasowany do ekranu PSP (480 x 272) lub do wybranego rozmiaru z zachowaniem proporcji, w razie potrzeby z czarnymi pasami</translation>
     </message>
     <message>
-        <source>Audio track :</source>
+        <source>Audio trac&amp;k :</source>
         <translation>Ścieżka dźwiękowa :</translation>
     </message>
     <message>
@@ -869,8 +869,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Wysokość :</translation>
     </message>
     <message>
-        <source>Cropping</source>
-        <translation>Obcinanie obrazu</translation>
+        <source>Croppin&amp;g</source>
+        <translation>Ob&amp;cinanie obrazu</translation>
     </message>
     <message>
         <source>Top :</source>
@@ -889,12 +889,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Z prawej :</translation>
     </message>
     <message>
-        <source>Output file size limit :</source>
-        <translation>Limit wielkości pliku :</translation>
+        <source>Output file si&amp;ze limit :</source>
+        <translation>L&amp;imit wielkości pliku :</translation>
     </message>
     <message>
-        <source>Time limits</source>
-        <translation>Limity czasowe</translation>
+        <source>&amp;Time limits</source>
+        <translation>Limit&amp;y czasowe</translation>
     </message>
     <message>
         <source>Duration :</source>
@@ -917,8 +917,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Pozycja startowa :</translation>
     </message>
     <message>
-        <source>Thumbnails</source>
-        <translation>Miniatury</translation>
+        <source>Thu&amp;mbnails</source>
+        <translation>&amp;Miniatury</translation>
     </message>
     <message>
         <source>Create thumbnail after conversion</source>
@@ -937,8 +937,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Rozmiar oryginalny</translation>
     </message>
     <message>
-        <source>Additional FFmpeg command-line parameters :</source>
-        <translation>Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
+        <source>&amp;Additional FFmpeg command-line parameters :</source>
+        <translation>&amp;Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
     </message>
 </context>
 <context>
@@ -964,8 +964,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Konwersja</translation>
     </message>
     <message>
-        <source>Encoder output :</source>
-        <translation>Wyjście kodera :</translation>
+        <source>&amp;Encoder output :</source>
+        <translation>&amp;Wyjście kodera :</translation>
     </message>
     <message>
         <source>Status :</source>
@@ -995,16 +995,16 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormErrors</name>
     <message>
-        <source>Close</source>
-        <translation>Zamknij</translation>
+        <source>&amp;Close</source>
+        <translation>Za&amp;mknij</translation>
     </message>
     <message>
-        <source>Save log...</source>
-        <translation>Zapisz log...</translation>
+        <source>&amp;Save log...</source>
+        <translation>&amp;Zapisz log...</translation>
     </message>
     <message>
-        <source>Clear log</source>
-        <translation>Wyczyść log</translation>
+        <source>C&amp;lear log</source>
+        <translation>&amp;Wyczyść log</translation>
     </message>
     <message>
         <source>Log file (*.LOG)|*.log</source>
@@ -1029,8 +1029,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>SettingsPanels</name>
     <message>
-        <source>Bitrate :</source>
-        <translation>Bitrate :</translation>
+        <source>B&amp;itrate :</source>
+        <translation>&amp;Bitrate :</translation>
+    </message>
+    <message>
+        <source>&amp;Bitrate :</source>
+        <translation>Bitrat&amp;e :</translation>
     </message>
     <message>
         <source>kbit/s</source>

@@ -56,8 +56,8 @@ TFormFileInfo::~TFormFileInfo() = default;
 void TFormFileInfo::SetLang()
 {
     ui->retranslateUi(this);
-    m_close->setText(tr("Close"));
-    m_save->setText(tr("Save..."));
+    m_close->setText(tr("&Close"));
+    m_save->setText(tr("&Save..."));
     ui->BitBtn1->setText(m_close->text());
     ui->BitBtn2->setText(m_save->text());
     if (m_shown) {

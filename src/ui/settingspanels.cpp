@@ -61,6 +61,8 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Tab moves on to the next field (the form says so); Ctrl+Tab types a tab character instead.
     ui->meParams->installEventFilter(this);
+    // The group's Alt letter goes to the box itself rather than to the INFO button above it.
+    ui->gbParams->installEventFilter(this);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -291,6 +293,10 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
 
 bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->gbParams && event->type() == QEvent::Shortcut) {
+        ui->meParams->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {

@@ -179,7 +179,7 @@ private Q_SLOTS:
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Właściwości pliku wideo"));
-        QCOMPARE(child<QLabel>(window, "lblStreams")->text(), QStringLiteral("Strumienie audio i wideo :"));
+        QCOMPARE(child<QLabel>(window, "lblStreams")->text(), QStringLiteral("&Strumienie audio i wideo :"));
         QCOMPARE(child<QTableWidget>(window, "val")->horizontalHeaderItem(0)->text(), QStringLiteral("Strumień"));
         QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("a.avi"));
         QCOMPARE(rows(window).size(), 2);

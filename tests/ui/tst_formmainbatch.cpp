@@ -27,6 +27,7 @@
 #include "app/settingsmodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -284,6 +285,64 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
+    // The lock of the batch took the focus from the list; afterwards Esc works at once: it puts the
+    // progress window away, and then asks whether to quit.
+    void escAfterABatchWithoutAClick()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        TEncoderSettings s = form.encoderSettings();
+        s.CreateThumb = false;
+        form.setEncoderSettings(s);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        child<FileListView>(form, "lv")->setFocus();
+        child<QAction>(form, "actConvert")->trigger();
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
+        QVERIFY(m_tools.progress->isVisible());
+
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(form.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m_tools.progress->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_dialogs.questions, 1);
+        QCOMPARE(m_dialogs.questionTexts.constFirst(), QStringLiteral("Close application?"));
+    }
+
+    void toolWindowsTakeTheFocus_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("window");
+        QTest::newRow("file properties") << QByteArray("actShowHideFileInfo") << QByteArray("FormFileInfo");
+        QTest::newRow("errors") << QByteArray("actShowHideFormErrors") << QByteArray("FormErrors");
+        QTest::newRow("command line") << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine");
+        QTest::newRow("progress") << QByteArray("actShowProgressWindow") << QByteArray("FormProgress");
+    }
+    // A tool window that opens is the active one, so that its keys (Esc) are its own and do not
+    // reach the main window.
+    void toolWindowsTakeTheFocus()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, window);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        child<FileListView>(form, "lv")->selectRow(0);
+        form.InitControls();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        child<QAction>(form, command.constData())->trigger();
+        QWidget *tool = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(window) && w->isVisible())
+                tool = w;
+        }
+        QVERIFY2(tool, window.constData());
+        QTRY_COMPARE(QApplication::activeWindow(), tool);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tool, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        QCOMPARE(m_dialogs.questions, 0);
+    }
+
     void abortFromProgressWindow()
     {
         TFormMain &form = makeForm();
@@ -366,7 +425,8 @@ private Q_SLOTS:
         child<QAction>(form, "actConvert")->trigger();
 
         QVERIFY(converting);
-        QVERIFY2(enabledMidBatch.isEmpty(), qPrintable(enabledMidBatch.join(u' ')));
+        // Only quitting, which asks first.
+        QCOMPARE(enabledMidBatch, QStringList{QStringLiteral("actExit")});
         QVERIFY(!listEnabled);
         QCOMPARE(m_dialogs.questions, 0);
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
@@ -378,12 +438,17 @@ private Q_SLOTS:
     void closeDuringBatchAsks_data()
     {
         QTest::addColumn<bool>("stop");
-        QTest::newRow("yes: stops, waits, closes") << true;
-        QTest::newRow("no: keeps converting") << false;
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("yes: stops, waits, closes") << true << false;
+        QTest::newRow("no: keeps converting") << false << false;
+        QTest::newRow("Ctrl+Q, yes") << true << true;
+        QTest::newRow("Ctrl+Q, no") << false << true;
     }
+    // Closing the window and Ctrl+Q ask the same question during a batch.
     void closeDuringBatchAsks()
     {
         QFETCH(bool, stop);
+        QFETCH(bool, byKey);
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
@@ -393,14 +458,21 @@ private Q_SLOTS:
         m_dialogs.answer = stop;
         QSignalSpy closed(&form, &TFormMain::closed);
         bool closedInside = true;
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         whenConverting(0, [&] {
-            form.close();
+            if (byKey) {
+                QApplication::setActiveWindow(&form);
+                QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                form.close();
+            }
             // The close waits for the batch.
             closedInside = closed.count() > 0 || !form.isVisible();
         });
         child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.questions, 1);
+        QCOMPARE(m_dialogs.questionTexts.constFirst(), QStringLiteral("A conversion is running. Stop it and quit?"));
         QVERIFY(!closedInside);
         if (stop) {
             QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
@@ -640,7 +712,7 @@ private Q_SLOTS:
         QVERIFY(pl("&Convert checked files") != QLatin1String("&Convert checked files"));
         QCOMPARE(child<QAction>(form, "actConvert")->text(), pl("&Convert checked files"));
         QCOMPARE(child<QAction>(form, "actConvert")->iconText(), pl("CONVERT"));
-        QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("Profile :"));
+        QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("P&rofile :"));
         QCOMPARE(child<QComboBox>(form, "cbProfile")->itemText(0), pl("The last session settings"));
         QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
         QCOMPARE(child<QComboBox>(form, "cbAfterConversion")->currentIndex(), 1);

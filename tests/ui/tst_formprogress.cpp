@@ -298,7 +298,7 @@ private Q_SLOTS:
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Konwersja"));
-        QCOMPARE(child<QLabel>(window, "lblEncoderOutput")->text(), QStringLiteral("Wyjście kodera :"));
+        QCOMPARE(child<QLabel>(window, "lblEncoderOutput")->text(), QStringLiteral("&Wyjście kodera :"));
         QCOMPARE(child<QLabel>(window, "lblStatusDesc")->text(), QStringLiteral("Status :"));
         QCOMPARE(child<QLabel>(window, "lblInputFileDesc")->text(), QStringLiteral("Plik źródłowy :"));
         QCOMPARE(child<QLabel>(window, "lblOutputFileDesc")->text(), QStringLiteral("Plik docelowy :"));
