@@ -1075,12 +1075,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormOptions</name>
     <message>
-        <source>English</source>
-        <translation>English</translation>
+        <source>&amp;English</source>
+        <translation>&amp;English</translation>
     </message>
     <message>
-        <source>Polski</source>
-        <translation>Polski</translation>
+        <source>&amp;Polski</source>
+        <translation>&amp;Polski</translation>
     </message>
     <message>
         <source>OK</source>

@@ -369,8 +369,9 @@ private Q_SLOTS:
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
         form->InitControls();
+        // Every command but quitting, which asks first.
         for (QAction *a : form->Actions())
-            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            QVERIFY2(a->isEnabled() == (a->objectName() == QLatin1String("actExit")), qPrintable(a->objectName()));
         child<QAction>(*form, "actEsc")->trigger();
         QCOMPARE(m_dialogs.questions, 0);
         form->EnableAll();

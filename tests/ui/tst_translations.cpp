@@ -529,8 +529,8 @@ private Q_SLOTS:
                 wrong << text;
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
-        QVERIFY2(texts.contains(QStringLiteral("5 bajtów")), qPrintable(texts.join(u'|')));
-        QVERIFY(texts.contains(QStringLiteral("1 bajt")));
+        QVERIFY2(texts.contains(QStringLiteral(" 5 bajtów")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral(" 1 bajt")));
         QVERIFY(texts.contains(QStringLiteral(" 3 bajty")));
         QVERIFY(texts.contains(QStringLiteral("Strumień 0:1(pol)")));
         QVERIFY(texts.contains(QStringLiteral("Wideo: mpeg4, yuv420p, 160x120")));
