@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestFormFileInfo : public QObject
@@ -61,8 +62,11 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("25.00"));
         const QStringList streams = rows(window);
         QCOMPARE(streams.size(), 2);
-        QVERIFY2(streams[0].startsWith(QStringLiteral("Stream 0:0|Video: ")), qPrintable(streams[0]));
-        QVERIFY2(streams[1].startsWith(QStringLiteral("Stream 0:1|Audio: ")), qPrintable(streams[1]));
+        // The container names its streams and their language: "Stream 0:0[0x1](und)".
+        static const QRegularExpression video(QStringLiteral("^Stream 0:0(\\[0x1\\]\\(und\\))?\\|Video: "));
+        static const QRegularExpression audio(QStringLiteral("^Stream 0:1(\\[0x2\\]\\(und\\))?\\|Audio: "));
+        QVERIFY2(video.match(streams[0]).hasMatch(), qPrintable(streams[0]));
+        QVERIFY2(audio.match(streams[1]).hasMatch(), qPrintable(streams[1]));
     }
 
     void streamRows_data()

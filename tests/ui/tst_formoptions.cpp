@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
         QCOMPARE(child<QGroupBox>(options, "gbShortcuts")->title(), QStringLiteral("Skróty"));
         QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("Skrót na Pulpi&cie"));
-        QCOMPARE(child<QCheckBox>(options, "chShortcutStartMenu")->text(), QStringLiteral("Skrót w menu aplikacji"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutStartMenu")->text(), QStringLiteral("Skrót w &menu aplikacji"));
         QCOMPARE(child<QGroupBox>(options, "gbLanguage")->title(), QStringLiteral("Język"));
         QCOMPARE(child<QRadioButton>(options, "rbLangEnglish")->text(), QStringLiteral("&English"));
         QCOMPARE(child<QRadioButton>(options, "rbLangPolish")->text(), QStringLiteral("&Polski"));
