@@ -381,6 +381,26 @@ private Q_SLOTS:
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
     }
 
+    // Locking the window for a batch takes the focus from the disabled list; unlocking gives it
+    // back, so that Esc works at once in the still active window, without a click first.
+    void escWorksRightAfterTheLock()
+    {
+        auto form = makeForm();
+        form->AddToList(file(QStringLiteral("lock/a.avi")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *list = child<FileListView>(*form, "lv");
+        list->setFocus();
+        QVERIFY(list->hasFocus());
+        form->DisableAll();
+        QVERIFY(!list->hasFocus());
+        form->EnableAll();
+        QCOMPARE(QApplication::activeWindow(), form.get());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_dialogs.questions, 1);
+    }
+
     void escRule()
     {
         auto form = makeForm();

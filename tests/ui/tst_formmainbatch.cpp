@@ -285,52 +285,40 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
-    // The lock of the batch took the focus from the list; afterwards Esc works at once: it puts the
-    // progress window away, and then asks whether to quit.
-    void escAfterABatchWithoutAClick()
-    {
-        TFormMain &form = makeForm();
-        form.AddToList(m_clip1);
-        TEncoderSettings s = form.encoderSettings();
-        s.CreateThumb = false;
-        form.setEncoderSettings(s);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        child<FileListView>(form, "lv")->setFocus();
-        child<QAction>(form, "actConvert")->trigger();
-        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
-        QVERIFY(m_tools.progress->isVisible());
-
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QApplication::focusWidget());
-        QVERIFY(form.isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!m_tools.progress->isVisible());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(m_dialogs.questions, 1);
-        QCOMPARE(m_dialogs.questionTexts.constFirst(), QStringLiteral("Close application?"));
-    }
-
     void toolWindowsTakeTheFocus_data()
     {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("window");
-        QTest::newRow("file properties") << QByteArray("actShowHideFileInfo") << QByteArray("FormFileInfo");
-        QTest::newRow("errors") << QByteArray("actShowHideFormErrors") << QByteArray("FormErrors");
-        QTest::newRow("command line") << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine");
-        QTest::newRow("progress") << QByteArray("actShowProgressWindow") << QByteArray("FormProgress");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("file properties") << QByteArray("actShowHideFileInfo") << QByteArray("FormFileInfo") << false;
+        QTest::newRow("errors") << QByteArray("actShowHideFormErrors") << QByteArray("FormErrors") << false;
+        QTest::newRow("command line") << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine") << false;
+        QTest::newRow("progress") << QByteArray("actShowProgressWindow") << QByteArray("FormProgress") << false;
+        QTest::newRow("command line behind the main window")
+            << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine") << true;
+        QTest::newRow("progress behind the main window")
+            << QByteArray("actShowProgressWindow") << QByteArray("FormProgress") << true;
     }
-    // A tool window that opens is the active one, so that its keys (Esc) are its own and do not
-    // reach the main window.
+    // A tool window that opens, or that its command brings up again from behind the main window,
+    // is the active one, so that its keys (Esc) are its own and do not reach the main window.
+    // (The test platform activates every window it shows; that the desktop's window manager does
+    // so too comes from the explicit request these commands make.)
     void toolWindowsTakeTheFocus()
     {
         QFETCH(QByteArray, command);
         QFETCH(QByteArray, window);
+        QFETCH(bool, again);
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         child<FileListView>(form, "lv")->selectRow(0);
         form.InitControls();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         child<QAction>(form, command.constData())->trigger();
+        if (again) {
+            QApplication::setActiveWindow(&form);
+            QCOMPARE(QApplication::activeWindow(), &form);
+            child<QAction>(form, command.constData())->trigger();
+        }
         QWidget *tool = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QLatin1String(window) && w->isVisible())
