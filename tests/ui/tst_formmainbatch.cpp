@@ -314,11 +314,6 @@ private Q_SLOTS:
         form.InitControls();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         child<QAction>(form, command.constData())->trigger();
-        if (again) {
-            QApplication::setActiveWindow(&form);
-            QCOMPARE(QApplication::activeWindow(), &form);
-            child<QAction>(form, command.constData())->trigger();
-        }
         QWidget *tool = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QLatin1String(window) && w->isVisible())
@@ -326,6 +321,16 @@ private Q_SLOTS:
         }
         QVERIFY2(tool, window.constData());
         QTRY_COMPARE(QApplication::activeWindow(), tool);
+        if (again) {
+            // A click into the main window; the tool window stays open behind it.
+            form.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &form);
+            QTest::qWait(50);
+            QCOMPARE(QApplication::activeWindow(), &form);
+            QVERIFY(tool->isVisible());
+            child<QAction>(form, command.constData())->trigger();
+            QTRY_COMPARE(QApplication::activeWindow(), tool);
+        }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tool, Qt::Key_Escape);
         QVERIFY(!tool->isVisible());
         QCOMPARE(m_dialogs.questions, 0);
