@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,8 +62,15 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Tab moves on to the next field (the form says so); Ctrl+Tab types a tab character instead.
     ui->meParams->installEventFilter(this);
-    // The group's Alt letter goes to the box itself rather than to the INFO button above it.
-    ui->gbParams->installEventFilter(this);
+    // A group's Alt letter goes to its first field in reading order: the parameters box rather
+    // than the INFO button above it, and a check box rather than the fields it keeps disabled.
+    m_groupFields = {
+        {ui->gbOutputFormat, ui->cbOutFormat}, {ui->gbParams, ui->meParams},
+        {ui->gbResolution, ui->cbResolution},  {ui->gbCropping, ui->edCropTop},
+        {ui->gbThumbs, ui->chThumb},           {ui->gbTimeLimits, ui->chTimeLimitDuration},
+    };
+    for (QGroupBox *group : m_groupFields.keys())
+        group->installEventFilter(this);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -293,9 +301,12 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
 
 bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->gbParams && event->type() == QEvent::Shortcut) {
-        ui->meParams->setFocus(Qt::ShortcutFocusReason);
-        return true;
+    if (event->type() == QEvent::Shortcut) {
+        QWidget *field = m_groupFields.value(qobject_cast<QGroupBox *>(watched));
+        if (field && field->isEnabled()) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
     }
     if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

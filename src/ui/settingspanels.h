@@ -12,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QSpinBox;
 
@@ -74,6 +75,7 @@ private:
     const std::unique_ptr<Ui::SettingsPanels> ui;
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
+    QMap<QGroupBox *, QWidget *> m_groupFields;
 };
 
 // Raises UpdatingControls for its lifetime and then puts back what was there.

@@ -860,6 +860,47 @@ private Q_SLOTS:
         QCOMPARE(focused(), QStringLiteral("SpeedButton2"));
     }
 
+    void altLettersReachTheirFields_data()
+    {
+        QTest::addColumn<bool>("polish");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("if output exists") << false << int(Qt::Key_X) << "cbOutputExists";
+        QTest::newRow("profile") << false << int(Qt::Key_R) << "cbProfile";
+        QTest::newRow("output format group") << false << int(Qt::Key_U) << "cbOutFormat";
+        QTest::newRow("video bitrate") << false << int(Qt::Key_I) << "cbAviVideoBitrate";
+        QTest::newRow("volume") << false << int(Qt::Key_O) << "tbAudioVolume";
+        QTest::newRow("parameters, not the INFO button") << false << int(Qt::Key_A) << "meParams";
+        QTest::newRow("time limits group") << false << int(Qt::Key_T) << "chTimeLimitDuration";
+        QTest::newRow("cropping group") << false << int(Qt::Key_G) << "edCropTop";
+        QTest::newRow("resolution group") << false << int(Qt::Key_N) << "cbResolution";
+        QTest::newRow("Polish: after conversion") << true << int(Qt::Key_N) << "cbAfterConversion";
+        QTest::newRow("Polish: parameters") << true << int(Qt::Key_D) << "meParams";
+        QTest::newRow("Polish: thumbnails group") << true << int(Qt::Key_M) << "chThumb";
+    }
+    // Alt with a label's letter goes to its field, with a group's letter to the group's first field.
+    void altLettersReachTheirFields()
+    {
+        QFETCH(bool, polish);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        if (polish)
+            writeText(m_params.IniFile, "[MAIN]\r\nLanguage=PL\r\n");
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        child<FileListView>(*form, "lv")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QString focused;
+        for (QWidget *w = QApplication::focusWidget(); w && focused.isEmpty(); w = w->parentWidget()) {
+            if (w->objectName() == field)
+                focused = field;
+        }
+        if (polish)
+            m_translators.apply(Language::English);
+        QCOMPARE(focused, field);
+    }
+
     void rowTextsFollowTheLanguage_data()
     {
         QTest::addColumn<QString>("english");

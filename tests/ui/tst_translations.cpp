@@ -358,8 +358,12 @@ QList<QPair<QString, QChar>> altLetters(QWidget *window, QStringList &labelsWith
         if (auto *box = qobject_cast<QGroupBox *>(w))
             add(w, box->title());
         if (auto *bar = qobject_cast<QMenuBar *>(w)) {
-            for (QAction *menu : bar->actions())
-                add(w, menu->text());
+            for (QAction *menu : bar->actions()) {
+                const QChar letter = mnemonic(menu->text());
+                if (!letter.isNull() && menu->menu())
+                    letters.append({menu->menu()->objectName() + QStringLiteral(" \"") + menu->text() + QLatin1Char('"'),
+                                    letter});
+            }
         }
     }
     return letters;
@@ -435,16 +439,38 @@ private Q_SLOTS:
 
     void altLettersUniquePerWindow_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("polish");
-        QTest::newRow("English") << false;
-        QTest::newRow("Polish") << true;
+        // The fields each window's keyboard reaches by letter: the main window's settings and each
+        // group of the bottom panel, whose letter goes to its first field.
+        QTest::addColumn<QStringList>("lettered");
+        const QList<std::pair<const char *, QStringList>> windows = {
+            {"FormMain",
+             {"mnuFile", "lblIfOutputExists", "lblAfterConversion", "rbOutDirIsInDir", "lblProfile", "gbOutputFormat",
+              "lblAviVideoBitrate", "chSizeLimit", "lblAudioBitrate", "lblAudioSampling", "lblAudioVolumeInfo",
+              "gbParams", "gbResolution", "gbCropping", "gbThumbs", "gbTimeLimits"}},
+            {"FormOptions",
+             {"lblSimultaneous", "chShortcutDesktop", "chShortcutStartMenu", "rbLangEnglish", "rbLangPolish"}},
+            {"FormFileInfo", {"lblStreams", "BitBtn1", "BitBtn2"}},
+            {"FormErrors", {"btnClear", "btnSave", "btnClose"}},
+            {"FormProgress", {"lblEncoderOutput"}},
+            {"FormAbout", {}},
+            {"FormCmdLine", {}},
+        };
+        for (const auto &[window, lettered] : windows) {
+            for (const bool polish : {false, true}) {
+                QTest::addRow("%s, %s", window, polish ? "Polish" : "English")
+                    << QString::fromLatin1(window) << polish << lettered;
+            }
+        }
     }
-    // In every window and both languages no two Alt letters are the same, and the fields the
-    // keyboard reaches by letter have one: the main window's settings and each group of the
-    // bottom panel, whose letter goes to its first field.
+    // No two Alt letters of a window are the same, in either language, and a label with one
+    // has the field it stands for.
     void altLettersUniquePerWindow()
     {
+        QFETCH(QString, window);
         QFETCH(bool, polish);
+        QFETCH(QStringList, lettered);
         TestHome home;
         TAppParams params = TAppParams::forDataDir(home.path());
         params.FFmpegExe = home.filePath(QStringLiteral("no-ffmpeg"));
@@ -461,30 +487,29 @@ private Q_SLOTS:
         child<QRadioButton>(*tools.options, polish ? "rbLangPolish" : "rbLangEnglish")->click();
         QCoreApplication::processEvents();
 
-        const QList<QWidget *> windows = {&main, tools.about, tools.progress, tools.options, tools.fileInfo,
-                                          tools.errors, tools.cmdLine};
+        QWidget *shown = nullptr;
+        for (QWidget *w : std::initializer_list<QWidget *>{&main, tools.about, tools.progress, tools.options,
+                                                           tools.fileInfo, tools.errors, tools.cmdLine}) {
+            if (w->objectName() == window)
+                shown = w;
+        }
+        QVERIFY(shown);
         QStringList clashes;
         QStringList withoutBuddy;
-        QSet<QString> lettered;
-        for (QWidget *window : windows) {
-            QHash<QChar, QString> seen;
-            for (const auto &[where, letter] : altLetters(window, withoutBuddy)) {
-                lettered.insert(where.section(QLatin1Char(' '), 0, 0));
-                if (seen.contains(letter))
-                    clashes << QStringLiteral("%1: %2 and %3").arg(window->objectName(), seen.value(letter), where);
-                seen.insert(letter, where);
-            }
+        QSet<QString> found;
+        QHash<QChar, QString> seen;
+        for (const auto &[where, letter] : altLetters(shown, withoutBuddy)) {
+            found.insert(where.section(QLatin1Char(' '), 0, 0));
+            if (seen.contains(letter))
+                clashes << seen.value(letter) + QStringLiteral(" and ") + where;
+            seen.insert(letter, where);
         }
         child<QRadioButton>(*tools.options, "rbLangEnglish")->click();
         QCoreApplication::processEvents();
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
         QVERIFY2(withoutBuddy.isEmpty(), qPrintable(withoutBuddy.join(u' ')));
-        for (const char *name : {"lblIfOutputExists", "lblAfterConversion", "rbOutDirIsInDir", "lblProfile",
-                                 "gbOutputFormat", "lblAviVideoBitrate", "chSizeLimit", "lblAudioBitrate",
-                                 "lblAudioSampling", "lblAudioVolumeInfo", "gbParams", "gbResolution", "gbCropping",
-                                 "gbThumbs", "gbTimeLimits", "lblEncoderOutput", "lblStreams", "lblSimultaneous",
-                                 "chShortcutDesktop", "chShortcutStartMenu", "btnClear", "btnSave", "btnClose"})
-            QVERIFY2(lettered.contains(QLatin1String(name)), name);
+        for (const QString &name : std::as_const(lettered))
+            QVERIFY2(found.contains(name), qPrintable(name));
     }
 
     // What the program writes from data, in Polish: the error log's entries, the sizes of small
