@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Video File</source>
-        <translation>Plik Video</translation>
+        <translation>Plik wideo</translation>
     </message>
     <message>
         <source>Directory</source>
@@ -74,7 +74,7 @@
     <name>ArgumentBuilder</name>
     <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be an integer value!</source>
-        <translation>Bitrate video musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
+        <translation>Bitrate wideo musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
         <source>Video FPS: %1&#xd;&#xa;FPS must be a float value!</source>
@@ -90,7 +90,7 @@
     </message>
     <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be from %2 to %3 kbit/s!</source>
-        <translation>Bitrate video musi wynosić od %2 do %3 kbit/s!&#xd;&#xa;Podano: %1</translation>
+        <translation>Bitrate wideo musi wynosić od %2 do %3 kbit/s!&#xd;&#xa;Podano: %1</translation>
     </message>
     <message>
         <source>Video FPS: %1&#xd;&#xa;FPS must be from %2 to %3!</source>
@@ -228,6 +228,29 @@
     <message>
         <source>Cannot create file &quot;%1&quot;. %2</source>
         <translation>Nie można utworzyć pliku &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Error # %1</source>
+        <translation>Błąd nr %1</translation>
+    </message>
+    <message>
+        <source>Date &amp; Time: </source>
+        <translation>Data i godzina: </translation>
+    </message>
+    <message>
+        <source>ExitCode: %1</source>
+        <translation>Kod zakończenia: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SizeText</name>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 bajt</numerusform>
+            <numerusform>%1 bajty</numerusform>
+            <numerusform>%1 bajtów</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -420,12 +443,12 @@
         <translation>Skróty</translation>
     </message>
     <message>
-        <source>On the Desktop</source>
-        <translation>Skrót na Pulpicie</translation>
+        <source>On the &amp;Desktop</source>
+        <translation>Skrót na Pulpi&amp;cie</translation>
     </message>
     <message>
-        <source>In the applications menu</source>
-        <translation>Skrót w menu aplikacji</translation>
+        <source>In the &amp;applications menu</source>
+        <translation>Skrót w &amp;menu aplikacji</translation>
     </message>
     <message>
         <source>Language</source>
@@ -433,7 +456,7 @@
     </message>
     <message>
         <source>Converts video files for the PSP</source>
-        <translation>Konwertuje pliki video dla PSP</translation>
+        <translation>Konwertuje pliki wideo dla PSP</translation>
     </message>
 </context>
 <context>
@@ -448,7 +471,7 @@
     </message>
     <message>
         <source>September 13, 2008</source>
-        <translation>13 wrzesień 2008</translation>
+        <translation>13 września 2008</translation>
     </message>
     <message>
         <source>DONATION</source>
@@ -463,7 +486,7 @@
     <name>TFormFileInfo</name>
     <message>
         <source>Video file properties</source>
-        <translation>Właściwości pliku video</translation>
+        <translation>Właściwości pliku wideo</translation>
     </message>
     <message>
         <source>Audio track %1</source>
@@ -478,8 +501,8 @@
         <translation>Szczegóły</translation>
     </message>
     <message>
-        <source>Audio &amp; Video Streams :</source>
-        <translation>Strumienie Audio &amp; Video :</translation>
+        <source>Audio &amp;&amp; video s&amp;treams :</source>
+        <translation>&amp;Strumienie audio i wideo :</translation>
     </message>
     <message>
         <source>File name :</source>
@@ -498,16 +521,40 @@
         <translation>Czas :</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Zamknij</translation>
+        <source>&amp;Close</source>
+        <translation>Za&amp;mknij</translation>
     </message>
     <message>
-        <source>Save...</source>
-        <translation>Zapisz...</translation>
+        <source>&amp;Save...</source>
+        <translation>&amp;Zapisz...</translation>
     </message>
     <message>
         <source>Text files (*.txt)</source>
         <translation>Pliki tekstowe (*.txt)</translation>
+    </message>
+    <message>
+        <source>Stream %1</source>
+        <translation>Strumień %1</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Wideo</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Subtitle</source>
+        <translation>Napisy</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Dane</translation>
+    </message>
+    <message>
+        <source>Attachment</source>
+        <translation>Załącznik</translation>
     </message>
 </context>
 <context>
@@ -631,11 +678,11 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>Show / hide video &amp;file properties</source>
-        <translation>Pokaż / ukryj &amp;właściwości pliku video</translation>
+        <translation>Pokaż / ukryj &amp;właściwości pliku wideo</translation>
     </message>
     <message>
         <source>Show / hide &amp;bottom panel</source>
-        <translation>Pokaż / ukryj &amp;panel z ustawieniami audio &amp;&amp; video</translation>
+        <translation>Pokaż / ukryj &amp;panel z ustawieniami audio i wideo</translation>
     </message>
     <message>
         <source>Show &amp;progress window</source>
@@ -663,7 +710,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>How to copy &amp;video files to PSP?</source>
-        <translation>Jak skopiować pliki &amp;video do PSP? (EN)</translation>
+        <translation>Jak skopiować pliki &amp;wideo do PSP? (EN)</translation>
     </message>
     <message>
         <source>FFmpeg &amp;command-line parameters...</source>
@@ -699,24 +746,24 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>O...</translation>
     </message>
     <message>
-        <source>If output file exists :</source>
-        <translation>Jeśli plik już istnieje :</translation>
+        <source>If output file e&amp;xists :</source>
+        <translation>Jeśli plik j&amp;uż istnieje :</translation>
     </message>
     <message>
-        <source>After conversion :</source>
-        <translation>Po konwersji :</translation>
+        <source>After &amp;conversion :</source>
+        <translation>Po ko&amp;nwersji :</translation>
     </message>
     <message>
         <source>Output directory</source>
         <translation>Katalog docelowy</translation>
     </message>
     <message>
-        <source>Output directory = Input directory</source>
-        <translation>Katalog docelowy = katalog źródłowy</translation>
+        <source>Output director&amp;y = Input directory</source>
+        <translation>K&amp;atalog docelowy = katalog źródłowy</translation>
     </message>
     <message>
-        <source>Profile :</source>
-        <translation>Profil :</translation>
+        <source>P&amp;rofile :</source>
+        <translation>Pro&amp;fil :</translation>
     </message>
     <message>
         <source>The last session settings</source>
@@ -767,30 +814,30 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <name>SettingsPanels</name>
     <message>
         <source>Output file format / Video settings</source>
-        <translation>Format wyjściowy / Ustawienia video</translation>
+        <translation>Format wyjściowy / Ustawienia wideo</translation>
     </message>
     <message>
-        <source>Output format</source>
-        <translation>Format wyjściowy</translation>
+        <source>O&amp;utput format</source>
+        <translation>Format wy&amp;jściowy</translation>
     </message>
     <message>
         <source>Video options</source>
-        <translation>Ustawienia video</translation>
+        <translation>Ustawienia wideo</translation>
     </message>
     <message>
         <source>Audio settings</source>
         <translation>Ustawienia audio</translation>
     </message>
     <message>
-        <source>Sampling freq. :</source>
-        <translation>Częst. próbk. :</translation>
+        <source>Sampling fre&amp;q. :</source>
+        <translation>Częs&amp;t. próbk. :</translation>
     </message>
     <message>
-        <source>Volume :</source>
-        <translation>Głośność :</translation>
+        <source>V&amp;olume :</source>
+        <translation>&amp;Głośność :</translation>
     </message>
     <message>
-        <source>Do not copy audio stream</source>
+        <source>&amp;Do not copy audio stream</source>
         <translation>Nie kopiuj strumienia audio</translation>
     </message>
     <message>
@@ -798,8 +845,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Ustawienia zaawansowane</translation>
     </message>
     <message>
-        <source>Resolution</source>
-        <translation>Rozdzielczość</translation>
+        <source>Resolutio&amp;n</source>
+        <translation>&amp;Rozdzielczość</translation>
     </message>
     <message>
         <source>Fit to the PSP screen</source>
@@ -810,7 +857,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Formaty MP4: obraz zostaje dopasowany do ekranu PSP (480 x 272) lub do wybranego rozmiaru z zachowaniem proporcji, w razie potrzeby z czarnymi pasami</translation>
     </message>
     <message>
-        <source>Audio track :</source>
+        <source>Audio trac&amp;k :</source>
         <translation>Ścieżka dźwiękowa :</translation>
     </message>
     <message>
@@ -822,8 +869,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Wysokość :</translation>
     </message>
     <message>
-        <source>Cropping</source>
-        <translation>Obcinanie obrazu</translation>
+        <source>Croppin&amp;g</source>
+        <translation>Ob&amp;cinanie obrazu</translation>
     </message>
     <message>
         <source>Top :</source>
@@ -842,12 +889,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Z prawej :</translation>
     </message>
     <message>
-        <source>Output file size limit :</source>
-        <translation>Limit wielkości pliku :</translation>
+        <source>Output file si&amp;ze limit :</source>
+        <translation>L&amp;imit wielkości pliku :</translation>
     </message>
     <message>
-        <source>Time limits</source>
-        <translation>Limity czasowe</translation>
+        <source>&amp;Time limits</source>
+        <translation>Limit&amp;y czasowe</translation>
     </message>
     <message>
         <source>Duration :</source>
@@ -870,8 +917,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Pozycja startowa :</translation>
     </message>
     <message>
-        <source>Thumbnails</source>
-        <translation>Miniatury</translation>
+        <source>Thu&amp;mbnails</source>
+        <translation>&amp;Miniatury</translation>
     </message>
     <message>
         <source>Create thumbnail after conversion</source>
@@ -890,8 +937,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Rozmiar oryginalny</translation>
     </message>
     <message>
-        <source>Additional FFmpeg command-line parameters :</source>
-        <translation>Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
+        <source>&amp;Additional FFmpeg command-line parameters :</source>
+        <translation>&amp;Dodatkowe parametry linii poleceń kodera FFmpeg :</translation>
     </message>
 </context>
 <context>
@@ -917,8 +964,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Konwersja</translation>
     </message>
     <message>
-        <source>Encoder output :</source>
-        <translation>Wyjście kodera :</translation>
+        <source>&amp;Encoder output :</source>
+        <translation>&amp;Wyjście kodera :</translation>
     </message>
     <message>
         <source>Status :</source>
@@ -948,16 +995,16 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormErrors</name>
     <message>
-        <source>Close</source>
-        <translation>Zamknij</translation>
+        <source>&amp;Close</source>
+        <translation>Za&amp;mknij</translation>
     </message>
     <message>
-        <source>Save log...</source>
-        <translation>Zapisz log...</translation>
+        <source>&amp;Save log...</source>
+        <translation>&amp;Zapisz log...</translation>
     </message>
     <message>
-        <source>Clear log</source>
-        <translation>Wyczyść log</translation>
+        <source>C&amp;lear log</source>
+        <translation>&amp;Wyczyść log</translation>
     </message>
     <message>
         <source>Log file (*.LOG)|*.log</source>
@@ -982,8 +1029,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>SettingsPanels</name>
     <message>
-        <source>Bitrate :</source>
-        <translation>Bitrate :</translation>
+        <source>B&amp;itrate :</source>
+        <translation>&amp;Bitrate :</translation>
+    </message>
+    <message>
+        <source>&amp;Bitrate :</source>
+        <translation>Bitrat&amp;e :</translation>
     </message>
     <message>
         <source>kbit/s</source>
@@ -1024,12 +1075,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormOptions</name>
     <message>
-        <source>English</source>
-        <translation>English</translation>
+        <source>&amp;English</source>
+        <translation>&amp;English</translation>
     </message>
     <message>
-        <source>Polski</source>
-        <translation>Polski</translation>
+        <source>&amp;Polski</source>
+        <translation>&amp;Polski</translation>
     </message>
     <message>
         <source>OK</source>

@@ -17,9 +17,9 @@ QString boxText(QString text)
 
 int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, QStringLiteral("Quorvex"), text, buttons, parent);
-    // The title bar shows "Quorvex" and the program's name after it; a box sized for a short text
-    // is narrower than that, and the window manager elides the title.
+    QMessageBox box(icon, Dialogs::boxTitle(), text, buttons, parent);
+    // A box sized for a short text is narrower than its title bar, and the window manager would
+    // elide the title.
     const int width = Dialogs::titleWidth(box.windowTitle(), box.style());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
@@ -28,12 +28,23 @@ int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessag
 
 } // namespace
 
+QString Dialogs::shownTitle(const QString &title)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || title.endsWith(program))
+        return title;
+    return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
+
+QString Dialogs::boxTitle()
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    return program.isEmpty() ? QStringLiteral("Quorvex") : program;
+}
+
 int Dialogs::titleWidth(const QString &title, const QStyle *style)
 {
-    QString shown = title;
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && program != title)
-        shown += QStringLiteral(" \u2014 ") + program;
+    const QString shown = shownTitle(title);
     // Title bars commonly use a bold, somewhat larger type, and keep room for three buttons.
     QFont font = QApplication::font();
     font.setBold(true);

@@ -32,7 +32,7 @@ public:
     virtual QString saveFile(QWidget *parent, const QString &dir, const FileFilter &filter) = 0;
     virtual QString pickFolder(const QString &start) = 0;
     virtual void error(QWidget *parent, const QString &text) = 0;
-    // A warning box captioned "Quorvex".
+    // A warning box captioned with the program's name.
     virtual void warning(QWidget *parent, const QString &text) = 0;
     // False when the desktop has nothing to open it with.
     virtual bool openUrl(const QUrl &url) = 0;
@@ -42,6 +42,11 @@ public:
     // The width a window needs for its whole title bar: the title, the program's name that the
     // desktop adds after it, and the buttons.
     static int titleWidth(const QString &title, const QStyle *style);
+    // What the title bar shows for `title`: the desktop adds the program's name after a title
+    // that does not already end with it.
+    static QString shownTitle(const QString &title);
+    // The title of the program's message boxes: its name, which the desktop then does not repeat.
+    static QString boxTitle();
 };
 
 // Qt's own dialogs and QDesktopServices.

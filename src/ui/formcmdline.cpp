@@ -42,8 +42,7 @@ void TFormCmdLine::showPreview(const QString &text)
 {
     SetLang();
     ui->me->setPlainText(text);
-    show();
-    raise();
+    showToolWindow(this);
 }
 
 QString TFormCmdLine::text() const

@@ -33,7 +33,7 @@ QString askSavePath(QWidget *parent, const QString &dir, const QString &proposed
 
 void showError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("Quorvex"), text);
+    QMessageBox::critical(parent, Dialogs::boxTitle(), text);
 }
 
 } // namespace
@@ -84,9 +84,9 @@ QAction *TFormErrors::addCommand(const char *name)
 void TFormErrors::SetLang()
 {
     setWindowTitle(ErrorLog::caption(m_errorCount));
-    m_close->setText(tr("Close"));
-    m_saveLog->setText(tr("Save log..."));
-    m_clearLog->setText(tr("Clear log"));
+    m_close->setText(tr("&Close"));
+    m_saveLog->setText(tr("&Save log..."));
+    m_clearLog->setText(tr("C&lear log"));
 }
 
 void TFormErrors::changeEvent(QEvent *event)

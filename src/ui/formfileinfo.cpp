@@ -12,10 +12,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyle>
 #include <QTableWidget>
@@ -59,10 +61,14 @@ TFormFileInfo::~TFormFileInfo() = default;
 void TFormFileInfo::SetLang()
 {
     ui->retranslateUi(this);
-    m_close->setText(tr("Close"));
-    m_save->setText(tr("Save..."));
+    m_close->setText(tr("&Close"));
+    m_save->setText(tr("&Save..."));
     ui->BitBtn1->setText(m_close->text());
     ui->BitBtn2->setText(m_save->text());
+    if (m_shown) {
+        const TMediaInfo shown = *m_shown; // UpdateList starts by forgetting it
+        UpdateList(shown);
+    }
 }
 
 void TFormFileInfo::changeEvent(QEvent *event)
@@ -86,6 +92,7 @@ void TFormFileInfo::ClearAll()
                           ui->lblDuration, ui->lblFPS})
         label->clear();
     ui->val->setRowCount(0);
+    m_shown.reset();
 }
 
 void TFormFileInfo::addRow(const QString &key, const QString &value)
@@ -96,11 +103,39 @@ void TFormFileInfo::addRow(const QString &key, const QString &value)
     ui->val->setItem(row, 1, new QTableWidgetItem(value));
 }
 
+void TFormFileInfo::addStreamRow(const QString &text)
+{
+    // "Stream #0:1[0x2](eng): Video: h264 ..." as "Stream 0:1[0x2](eng)" and "Video: h264 ...", both
+    // words in the interface language; the codec's own description stays as the library words it.
+    static const QRegularExpression line(QStringLiteral("^Stream #(\\d+:\\d+)([^:]*): (\\w+): (.*)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = line.match(text.trimmed());
+    if (!m.hasMatch()) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            addRow(QString(), text.trimmed());
+        else
+            addRow(text.left(colon).trimmed(), text.mid(colon + 1).trimmed());
+        return;
+    }
+    static const QHash<QString, const char *> kinds = {
+        {QStringLiteral("Video"), QT_TR_NOOP("Video")},
+        {QStringLiteral("Audio"), QT_TR_NOOP("Audio")},
+        {QStringLiteral("Subtitle"), QT_TR_NOOP("Subtitle")},
+        {QStringLiteral("Data"), QT_TR_NOOP("Data")},
+        {QStringLiteral("Attachment"), QT_TR_NOOP("Attachment")},
+    };
+    const char *kind = kinds.value(m.captured(3));
+    addRow(tr("Stream %1").arg(m.captured(1)) + m.captured(2),
+           (kind ? tr(kind) : m.captured(3)) + QStringLiteral(": ") + m.captured(4));
+}
+
 void TFormFileInfo::UpdateList(const TMediaInfo &info)
 {
     // What the window is told last wins over a probe still running.
     m_probe->stop();
     ClearAll();
+    m_shown = info;
     const QFileInfo file(info.FileName);
     ui->lblFileName->setText(file.fileName());
     QString folder = file.path();
@@ -111,13 +146,8 @@ void TFormFileInfo::UpdateList(const TMediaInfo &info)
     ui->lblDuration->setText(info.DurationText);
     ui->lblFPS->setText(QLocale().toString(info.Fps, 'f', 2));
     for (const TStreamInfo &stream : info.Streams) {
-        if (!stream.Used)
-            continue;
-        const int colon = stream.Text.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            addRow(QString(), stream.Text.trimmed());
-        else
-            addRow(stream.Text.left(colon).trimmed(), stream.Text.mid(colon + 1).trimmed());
+        if (stream.Used)
+            addStreamRow(stream.Text);
     }
     // Numbered as the "Audio track" setting counts them (--set AUDIO/AudioTrack=N).
     if (info.AudioTracks.size() > 1) {
@@ -188,7 +218,7 @@ void TFormFileInfo::actSaveExecute()
         // A file the user chose that cannot be written ends the command with the system's reason.
         QFile probe(path);
         probe.open(QIODevice::WriteOnly | QIODevice::Append);
-        QMessageBox::critical(this, QStringLiteral("Quorvex"), probe.errorString());
+        QMessageBox::critical(this, Dialogs::boxTitle(), probe.errorString());
     }
 }
 

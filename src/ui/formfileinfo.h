@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -53,9 +54,12 @@ private:
     void lblFileNameClick();
     void lblDirectoryClick();
     void addRow(const QString &key, const QString &value);
+    void addStreamRow(const QString &text);
 
     const std::unique_ptr<Ui::TFormFileInfo> ui;
     QAction *m_save = nullptr;
     QAction *m_close = nullptr;
     MediaProbeTask *m_probe = nullptr;
+    // What UpdateList showed last: a language switch words its rows again.
+    std::optional<TMediaInfo> m_shown;
 };

@@ -12,6 +12,7 @@
 #include "mainactions.h"
 #include "maincommands.h"
 #include "profilecontroller.h"
+#include "rowtexts.h"
 #include "settingsbinding.h"
 #include "settingspanels.h"
 #include "shortcutkeeper.h"
@@ -357,12 +358,23 @@ void TFormMain::InitControls()
 
 void TFormMain::setLocked(bool locked)
 {
+    // Locking takes the focus from the disabled field; the window's own keys (Esc) need it back
+    // afterwards, without a click.
+    if (locked && !isLocked())
+        m_focusBeforeLock = focusWidget();
     for (QWidget *w : {static_cast<QWidget *>(tbMain), static_cast<QWidget *>(lv), pnMid})
         w->setEnabled(!locked);
     pnBottom->setLocked(locked);
     m_actions->setLocked(locked);
-    if (!locked)
-        InitControls();
+    if (locked)
+        return;
+    InitControls();
+    if (!focusWidget() || !focusWidget()->isEnabled()) {
+        QWidget *back = m_focusBeforeLock && m_focusBeforeLock->isEnabled() && m_focusBeforeLock->isVisible()
+                            ? m_focusBeforeLock.data()
+                            : lv;
+        back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TFormMain::DisableAll() { setLocked(true); }
@@ -397,6 +409,7 @@ void TFormMain::SetLang()
         menuActions[i]->setText(menus[i]);
     m_actions->retranslate();
     m_model->retranslate();
+    retranslateRows(*m_model);
     m_settings->retranslate();
     m_c.profiles->retranslate();
     updateMinimumSize();

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<MessageSink> m_messages;
     std::optional<SettingField> m_invalidField;
     bool m_closed = false;
+    QPointer<QWidget> m_focusBeforeLock;
 
     MainControllers m_c;
     MainActions *m_actions = nullptr;

@@ -129,6 +129,8 @@ void TFormProgress::setAbortCaption(const QString &caption)
     // Remembered as "which of the two" so that a language change words it again.
     m_closeCaption = caption != tr("Abort");
     m_abort->setText(caption);
+    // Enter closes the window after a batch; during one it must not abort it.
+    ui->btnAbort->setDefault(m_closeCaption);
 }
 
 void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
@@ -190,8 +192,12 @@ void TFormProgress::closeEvent(QCloseEvent *event)
 void TFormProgress::keyPressEvent(QKeyEvent *event)
 {
     // Esc must not hide the window behind a running batch; only the close box and the button close it.
+    // Once the batch has ended it puts the window away like any other.
     if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+        if (converting())
+            event->ignore();
+        else
+            close();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -15,10 +15,56 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The layout follows quorvex-cli's help.
+void printHelp(std::FILE *out)
+{
+    std::fputs("Usage: quorvex [FILE...]\n"
+               "  or:  quorvex --help\n"
+               "  or:  quorvex --version\n"
+               "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n"
+               "Opens the window with the FILEs on the list of files to convert.\n\n"
+               "Options:\n"
+               "  -h, --help                    show this help and exit\n"
+               "  --version                     show the version and exit\n"
+               "  --                            every argument after it is a FILE, even one that\n"
+               "                                begins with '-'\n",
+               out);
+}
+
+// What the options before any FILE ask for; answered before a window or a display is needed.
+// Returns the exit status when the program ends here.
+std::optional<int> answerOptions(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            break;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            printHelp(stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::printf("quorvex %s\n", QUORVEX_VERSION_STRING);
+            return 0;
+        }
+        if (i == 1 && std::strcmp(arg, "--screenshot") == 0)
+            return std::nullopt;
+        if (arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "quorvex: unknown option '%s'\n\n", arg);
+            printHelp(stderr);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
 
 // `quorvex --screenshot PICTURE [FILE...]`: shows the main window with FILEs on the list, saves a
 // picture of it and ends without touching the settings files. Used for the documentation.
@@ -50,6 +96,8 @@ int main(int argc, char *argv[])
     // A launcher may start us with SIGCHLD ignored; ended children would then vanish
     // uncollected and every encoder run would lose its exit code.
     std::signal(SIGCHLD, SIG_DFL);
+    if (const std::optional<int> status = answerOptions(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
@@ -61,8 +109,13 @@ int main(int argc, char *argv[])
     // Every file the desktop hands over (its entry says %F), each name from argv's bytes so that
     // a name that is not UTF-8 stays recognisable.
     QStringList startFiles;
-    for (int i = 1; i < argc && !screenshot; ++i)
-        startFiles << decodeFileName(argv[i]);
+    bool filesOnly = false;
+    for (int i = 1; i < argc && !screenshot; ++i) {
+        if (!filesOnly && std::strcmp(argv[i], "--") == 0)
+            filesOnly = true;
+        else
+            startFiles << decodeFileName(argv[i]);
+    }
     TFormMain window(params, translators, startFiles);
 
     // The tool windows live as long as the main window; closing them only hides them.

@@ -167,8 +167,8 @@ void MainActions::retranslate()
 void MainActions::setLocked(bool locked)
 {
     m_locked = locked;
-    for (QAction *a : std::as_const(m_actions))
-        a->setEnabled(!locked);
+    for (qsizetype i = 0; i < m_actions.size(); ++i)
+        m_actions.at(i)->setEnabled(!locked || m_commands.at(i).rule == Rule::EvenLocked);
 }
 
 void MainActions::apply(const Facts &facts)
@@ -177,6 +177,7 @@ void MainActions::apply(const Facts &facts)
         bool enabled = true;
         switch (m_commands.at(i).rule) {
         case Rule::Always:
+        case Rule::EvenLocked:
             continue;
         case Rule::RowSelected:
             enabled = facts.rowSelected;

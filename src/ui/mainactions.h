@@ -21,7 +21,8 @@ class MainActions : public QObject
 
 public:
     // When a command is enabled, besides the window not being locked.
-    enum class Rule { Always, RowSelected, RowChecked, AnyRow, OutDirBrowsable, OutDirExplorable };
+    // EvenLocked: available during a batch too, when every other command is locked.
+    enum class Rule { Always, EvenLocked, RowSelected, RowChecked, AnyRow, OutDirBrowsable, OutDirExplorable };
 
     // A source text for the translator; comment tells two equal sources apart.
     struct Text

@@ -41,7 +41,8 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
          {QT_TRANSLATE_NOOP("TFormMain", "&Convert checked files")}, {QT_TRANSLATE_NOOP("TFormMain", "CONVERT")}},
         {"actMinimizeToTray", Qt::CTRL | Qt::SHIFT | Qt::Key_M, 0, Rule::Always,
          windowCommand(&WindowCommands::actMinimizeToTrayExecute), {QT_TRANSLATE_NOOP("TFormMain", "&Minimize to system tray")}},
-        {"actExit", Qt::CTRL | Qt::Key_Q, -1, Rule::Always,
+        // Quitting during a batch asks first, as closing the window does.
+        {"actExit", Qt::CTRL | Qt::Key_Q, -1, Rule::EvenLocked,
          [&window] { window.close(); }, {QT_TRANSLATE_NOOP("TFormMain", "E&xit")}},
         {"actLoadProfile", Qt::CTRL | Qt::Key_P, 3, Rule::Always,
          profiles(&ProfileController::actLoadProfileExecute),

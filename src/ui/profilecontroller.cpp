@@ -29,6 +29,7 @@ ProfileController::ProfileController(TAppParams &params, SettingsBinding &settin
     cbProfile = new QComboBox(&pnMid);
     cbProfile->setObjectName(QStringLiteral("cbProfile"));
     cbProfile->setMinimumContentsLength(24);
+    lblProfile->setBuddy(cbProfile);
     btnLoadProfile = new QPushButton(&pnMid);
     btnLoadProfile->setObjectName(QStringLiteral("btnLoadProfile"));
     btnSaveProfile = new QPushButton(&pnMid);
@@ -54,7 +55,7 @@ void ProfileController::GetProfiles()
 
 void ProfileController::retranslate()
 {
-    lblProfile->setText(QCoreApplication::translate("TFormMain", "Profile :"));
+    lblProfile->setText(QCoreApplication::translate("TFormMain", "P&rofile :"));
     const UpdatingControlsScope updating = m_settings.updating();
     if (cbProfile->count() >= 2) {
         cbProfile->setItemText(0, QCoreApplication::translate("TFormMain", "The last session settings"));

@@ -32,6 +32,8 @@ SettingsBinding::SettingsBinding(QWidget &pnMid, QGridLayout &grid)
     cbOutputExists = named<QComboBox>(&pnMid, "cbOutputExists");
     lblAfterConversion = named<QLabel>(&pnMid, "lblAfterConversion");
     cbAfterConversion = named<QComboBox>(&pnMid, "cbAfterConversion");
+    lblIfOutputExists->setBuddy(cbOutputExists);
+    lblAfterConversion->setBuddy(cbAfterConversion);
     grid.addWidget(lblIfOutputExists, 0, 0);
     grid.addWidget(cbOutputExists, 0, 1);
     grid.addWidget(lblAfterConversion, 1, 0);
@@ -133,10 +135,10 @@ void SettingsBinding::fillOutputLists()
 
 void SettingsBinding::retranslate()
 {
-    lblIfOutputExists->setText(QCoreApplication::translate("TFormMain", "If output file exists :"));
-    lblAfterConversion->setText(QCoreApplication::translate("TFormMain", "After conversion :"));
+    lblIfOutputExists->setText(QCoreApplication::translate("TFormMain", "If output file e&xists :"));
+    lblAfterConversion->setText(QCoreApplication::translate("TFormMain", "After &conversion :"));
     gbOutputDir->setTitle(QCoreApplication::translate("TFormMain", "Output directory"));
-    rbOutDirIsInDir->setText(QCoreApplication::translate("TFormMain", "Output directory = Input directory"));
+    rbOutDirIsInDir->setText(QCoreApplication::translate("TFormMain", "Output director&y = Input directory"));
     {
         const UpdatingControlsScope scope = updating();
         fillOutputLists();

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +60,17 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     ui->edSizeLimit->setMaximumWidth(units.width(60));
     ui->meParams->setMinimumSize(units.size(160, 40));
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Tab moves on to the next field (the form says so); Ctrl+Tab types a tab character instead.
+    ui->meParams->installEventFilter(this);
+    // A group's Alt letter goes to its first field in reading order: the parameters box rather
+    // than the INFO button above it, and a check box rather than the fields it keeps disabled.
+    m_groupFields = {
+        {ui->gbOutputFormat, ui->cbOutFormat}, {ui->gbParams, ui->meParams},
+        {ui->gbResolution, ui->cbResolution},  {ui->gbCropping, ui->edCropTop},
+        {ui->gbThumbs, ui->chThumb},           {ui->gbTimeLimits, ui->chTimeLimitDuration},
+    };
+    for (QGroupBox *group : m_groupFields.keys())
+        group->installEventFilter(this);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -284,6 +297,25 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
     withLabels({ui->edThumbFramePos}, e.thumbOptions);
     withLabels({ui->edThumbWidth, ui->edThumbHeight}, e.thumbSize);
     ui->lblThumbX->setEnabled(e.thumbSize);
+}
+
+bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        QWidget *field = m_groupFields.value(qobject_cast<QGroupBox *>(watched));
+        if (field && field->isEnabled()) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            ui->meParams->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPanels::retranslate()

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QSpinBox;
 
@@ -55,6 +56,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // A setting changed in a way that can alter an enable rule; the window refreshes.
@@ -73,6 +75,7 @@ private:
     const std::unique_ptr<Ui::SettingsPanels> ui;
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
+    QMap<QGroupBox *, QWidget *> m_groupFields;
 };
 
 // Raises UpdatingControls for its lifetime and then puts back what was there.

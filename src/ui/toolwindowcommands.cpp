@@ -78,7 +78,7 @@ void ToolWindowCommands::showPreview(const QString &commandLine)
 void ToolWindowCommands::actShowHideFormErrorsExecute()
 {
     if (m_tools.errors)
-        m_tools.errors->setVisible(!m_tools.errors->isVisible());
+        toggleToolWindow(m_tools.errors);
 }
 
 void ToolWindowCommands::actShowHideFileInfoExecute()
@@ -90,7 +90,7 @@ void ToolWindowCommands::actShowHideFileInfoExecute()
     }
     if (!m_tools.fileInfo)
         return;
-    m_tools.fileInfo->setVisible(!m_tools.fileInfo->isVisible());
+    toggleToolWindow(m_tools.fileInfo);
     const int row = m_view.firstSelectedRow();
     if (m_tools.fileInfo->isVisible() && row >= 0)
         showFileInfo(row, ffmpeg);
@@ -118,10 +118,8 @@ void ToolWindowCommands::showProbeError(const QString &message)
 
 void ToolWindowCommands::actShowProgressWindowExecute()
 {
-    if (m_tools.progress) {
-        m_tools.progress->show();
-        m_tools.progress->raise();
-    }
+    if (m_tools.progress)
+        showToolWindow(m_tools.progress);
 }
 
 void ToolWindowCommands::actShowOptionsExecute()

@@ -180,13 +180,13 @@ private Q_SLOTS:
         }
         QCOMPARE(window.windowTitle(), caption);
         if (polish) {
-            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("Wyczyść log"));
-            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("Zapisz log..."));
-            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("Zamknij"));
+            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("&Wyczyść log"));
+            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("&Zapisz log..."));
+            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("Za&mknij"));
         } else {
-            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("Clear log"));
-            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("Save log..."));
-            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("Close"));
+            QCOMPARE(child<QPushButton>(window, "btnClear")->text(), QStringLiteral("C&lear log"));
+            QCOMPARE(child<QPushButton>(window, "btnSave")->text(), QStringLiteral("&Save log..."));
+            QCOMPARE(child<QPushButton>(window, "btnClose")->text(), QStringLiteral("&Close"));
         }
     }
 

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSpontaneKeyEvent>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -81,16 +82,44 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("25.00"));
         const QStringList streams = rows(window);
         QCOMPARE(streams.size(), 2);
-        QVERIFY2(streams[0].contains(QStringLiteral(": Video: ")), qPrintable(streams[0]));
-        QVERIFY2(streams[1].contains(QStringLiteral(": Audio: ")), qPrintable(streams[1]));
-        QVERIFY(streams[0].startsWith(QStringLiteral("Stream #0")));
+        // The container names its streams and their language: "Stream 0:0[0x1](und)".
+        static const QRegularExpression video(QStringLiteral("^Stream 0:0(\\[0x1\\]\\(und\\))?\\|Video: "));
+        static const QRegularExpression audio(QStringLiteral("^Stream 0:1(\\[0x2\\]\\(und\\))?\\|Audio: "));
+        QVERIFY2(video.match(streams[0]).hasMatch(), qPrintable(streams[0]));
+        QVERIFY2(audio.match(streams[1]).hasMatch(), qPrintable(streams[1]));
+    }
+
+    void streamRows_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("video") << "Stream #0:0: Video: mpeg4, yuv420p, 160x120"
+                               << "Stream 0:0|Video: mpeg4, yuv420p, 160x120";
+        QTest::newRow("id and language") << "Stream #0:1[0x1c0](eng): Audio: mp2, 48000 Hz, stereo"
+                                         << "Stream 0:1[0x1c0](eng)|Audio: mp2, 48000 Hz, stereo";
+        QTest::newRow("subtitles") << "Stream #0:2: Subtitle: ass (default)" << "Stream 0:2|Subtitle: ass (default)";
+        QTest::newRow("unknown kind") << "Stream #0:3: Odd: thing" << "Stream 0:3|Odd: thing";
+        QTest::newRow("not a stream line") << "Title: a: b" << "Title|a: b";
+        QTest::newRow("no colon") << "no colon here " << "|no colon here";
+    }
+    // The stream's number is the key, its kind and the codec's description the value.
+    void streamRows()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, row);
+        TMediaInfo info;
+        info.FileName = QStringLiteral("/videos/a.avi");
+        info.Streams[0] = {true, line};
+        TFormFileInfo window;
+        window.UpdateList(info);
+        QCOMPARE(rows(window), QStringList{row});
     }
 
     void splitsAtTheFirstColon()
     {
         TFormFileInfo window;
         window.UpdateList(sample(QStringLiteral("/videos/a.avi")));
-        QCOMPARE(rows(window), (QStringList{QStringLiteral("Stream #0|0: Video: mpeg4, yuv420p, 160x120"),
+        QCOMPARE(rows(window), (QStringList{QStringLiteral("Stream 0:0|Video: mpeg4, yuv420p, 160x120"),
                                             QStringLiteral("|no colon here")}));
         QCOMPARE(child<QLabel>(window, "lblFileSize")->text(), QStringLiteral("1.50 KB"));
         QCOMPARE(child<QLabel>(window, "lblDirectory")->text(), QStringLiteral("/videos"));
@@ -130,7 +159,7 @@ private Q_SLOTS:
                  QStringLiteral("File: ") + m_home.filePath(QStringLiteral("a.avi"))
                      + QStringLiteral("\r\nFile size: 1.50 KB\r\nDuration: 00:00:02.00\r\nFPS: 25.00\r\n"
                                       "Audio & Video streams:\r\n"
-                                      "  Stream #0 - 0: Video: mpeg4, yuv420p, 160x120\r\n   - no colon here\r\n"));
+                                      "  Stream 0:0 - Video: mpeg4, yuv420p, 160x120\r\n   - no colon here\r\n"));
         QVERIFY(!window.saveTo(m_home.filePath(QStringLiteral("missing/folder/info.txt"))));
     }
 
@@ -173,8 +202,8 @@ private Q_SLOTS:
         Translators translators;
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
-        QCOMPARE(window.windowTitle(), QStringLiteral("Właściwości pliku video"));
-        QCOMPARE(child<QLabel>(window, "lblStreams")->text(), QStringLiteral("Strumienie Audio & Video :"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Właściwości pliku wideo"));
+        QCOMPARE(child<QLabel>(window, "lblStreams")->text(), QStringLiteral("&Strumienie audio i wideo :"));
         QCOMPARE(child<QTableWidget>(window, "val")->horizontalHeaderItem(0)->text(), QStringLiteral("Strumień"));
         QCOMPARE(child<QLabel>(window, "lblFileName")->text(), QStringLiteral("a.avi"));
         QCOMPARE(rows(window).size(), 2);

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QRadioButton>
@@ -368,8 +369,9 @@ private Q_SLOTS:
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
         form->InitControls();
+        // Every command but quitting, which asks first.
         for (QAction *a : form->Actions())
-            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            QVERIFY2(a->isEnabled() == (a->objectName() == QLatin1String("actExit")), qPrintable(a->objectName()));
         child<QAction>(*form, "actEsc")->trigger();
         QCOMPARE(m_dialogs.questions, 0);
         form->EnableAll();
@@ -377,6 +379,26 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(*form, "actAddFiles")->isEnabled());
         QVERIFY(child<FileListView>(*form, "lv")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
+    }
+
+    // Locking the window for a batch takes the focus from the disabled list; unlocking gives it
+    // back, so that Esc works at once in the still active window, without a click first.
+    void escWorksRightAfterTheLock()
+    {
+        auto form = makeForm();
+        form->AddToList(file(QStringLiteral("lock/a.avi")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *list = child<FileListView>(*form, "lv");
+        list->setFocus();
+        QVERIFY(list->hasFocus());
+        form->DisableAll();
+        QVERIFY(!list->hasFocus());
+        form->EnableAll();
+        QCOMPARE(QApplication::activeWindow(), form.get());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_dialogs.questions, 1);
     }
 
     void escRule()
@@ -753,16 +775,170 @@ private Q_SLOTS:
         QtDialogs dialogs;
         int width = 0;
         int wanted = -1;
+        QString shown;
         QTimer::singleShot(0, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             width = box->width();
             wanted = Dialogs::titleWidth(box->windowTitle(), box->style());
+            shown = Dialogs::shownTitle(box->windowTitle());
             box->done(0);
         });
         dialogs.warning(nullptr, QStringLiteral("Short."));
         QGuiApplication::setApplicationDisplayName(program);
         QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(wanted)));
+        // The desktop adds the program's name to a title that lacks it; the box's title is that name.
+        QCOMPARE(shown, QStringLiteral("Quorvex " QUORVEX_PROJECT_VERSION));
+    }
+
+    void titleAsTheDesktopShowsIt_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tool window") << "Errors" << "Errors \u2014 Quorvex 1.1";
+        QTest::newRow("the name itself") << "Quorvex 1.1" << "Quorvex 1.1";
+        QTest::newRow("ends with the name") << "Converting \u2014 Quorvex 1.1" << "Converting \u2014 Quorvex 1.1";
+        QTest::newRow("no title") << "" << "Quorvex 1.1";
+    }
+    void titleAsTheDesktopShowsIt()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        const QString program = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvex 1.1"));
+        const QString result = Dialogs::shownTitle(title);
+        const QString box = Dialogs::boxTitle();
+        QGuiApplication::setApplicationDisplayName(program);
+        QCOMPARE(result, shown);
+        QCOMPARE(box, QStringLiteral("Quorvex 1.1"));
+    }
+
+    // Tab walks the bottom panel's fields in reading order: the left column, the audio column,
+    // then the advanced groups row by row. It leaves the parameters box, where Ctrl+Tab types a tab.
+    void tabWalksTheBottomPanel()
+    {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
+        const QStringList order = {
+            "cbOutFormat", "cbAviVideoBitrate", "cbAviVideoFPS", "chSizeLimit", "edSizeLimit", "cbSizeLimitUnit",
+            "cbAudioBitrate", "cbAudioSampling", "tbAudioVolume", "chAudioDontCopy", "cbAudioTrack", "SpeedButton2",
+            "meParams", "cbResolution", "edResWidth", "edResHeight", "chFitPSPScreen", "chThumb", "cbThumbFormat",
+            "chThumbOriginalSize", "edThumbFramePos", "edThumbWidth", "edThumbHeight", "edCropTop", "edCropBottom",
+            "edCropLeft", "edCropRight", "chTimeLimitDuration", "edTimeLimitDH", "edTimeLimitDM", "edTimeLimitDS",
+            "chTimeLimitStart", "edTimeLimitSH", "edTimeLimitSM", "edTimeLimitSS"};
+        // Every field enabled, as the right choices make them.
+        for (QWidget *w : panels->findChildren<QWidget *>())
+            w->setEnabled(true);
+        // The field that has the focus, or the one whose part (a combo box's text) has it.
+        const auto focused = [&] {
+            for (QWidget *w = QApplication::focusWidget(); w && w != form.get(); w = w->parentWidget()) {
+                if (order.contains(w->objectName()))
+                    return w->objectName();
+            }
+            return QString();
+        };
+        child<QComboBox>(*panels, "cbOutFormat")->setFocus(Qt::TabFocusReason);
+        QStringList walked{focused()};
+        for (int i = 0; i < 2 * order.size() && !focused().isEmpty(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked.takeLast(), QString()); // past the last field the focus leaves the panel
+        QCOMPARE(walked, order);
+        QCOMPARE(child<QPlainTextEdit>(*panels, "meParams")->toPlainText(), QString());
+
+        auto *params = child<QPlainTextEdit>(*panels, "meParams");
+        params->setFocus();
+        QTest::keyClicks(params, QStringLiteral("-a"));
+        QTest::keyClick(params, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(params, QStringLiteral("b"));
+        QCOMPARE(params->toPlainText(), QStringLiteral("-a\tb"));
+        QVERIFY(params->hasFocus());
+        QTest::keyClick(params, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), QStringLiteral("SpeedButton2"));
+    }
+
+    void altLettersReachTheirFields_data()
+    {
+        QTest::addColumn<bool>("polish");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("if output exists") << false << int(Qt::Key_X) << "cbOutputExists";
+        QTest::newRow("profile") << false << int(Qt::Key_R) << "cbProfile";
+        QTest::newRow("output format group") << false << int(Qt::Key_U) << "cbOutFormat";
+        QTest::newRow("video bitrate") << false << int(Qt::Key_I) << "cbAviVideoBitrate";
+        QTest::newRow("volume") << false << int(Qt::Key_O) << "tbAudioVolume";
+        QTest::newRow("parameters, not the INFO button") << false << int(Qt::Key_A) << "meParams";
+        QTest::newRow("time limits group") << false << int(Qt::Key_T) << "chTimeLimitDuration";
+        QTest::newRow("cropping group") << false << int(Qt::Key_G) << "edCropTop";
+        QTest::newRow("resolution group") << false << int(Qt::Key_N) << "cbResolution";
+        QTest::newRow("Polish: after conversion") << true << int(Qt::Key_N) << "cbAfterConversion";
+        QTest::newRow("Polish: parameters") << true << int(Qt::Key_D) << "meParams";
+        QTest::newRow("Polish: thumbnails group") << true << int(Qt::Key_M) << "chThumb";
+    }
+    // Alt with a label's letter goes to its field, with a group's letter to the group's first field.
+    void altLettersReachTheirFields()
+    {
+        QFETCH(bool, polish);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        if (polish)
+            writeText(m_params.IniFile, "[MAIN]\r\nLanguage=PL\r\n");
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        child<FileListView>(*form, "lv")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QString focused;
+        for (QWidget *w = QApplication::focusWidget(); w && focused.isEmpty(); w = w->parentWidget()) {
+            if (w->objectName() == field)
+                focused = field;
+        }
+        if (polish)
+            m_translators.apply(Language::English);
+        QCOMPARE(focused, field);
+    }
+
+    void rowTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("polish");
+        QTest::newRow("ready") << "Ready" << Translators::text(Language::Polish, "FileListModel", "Ready");
+        QTest::newRow("done") << "Done" << Translators::text(Language::Polish, "BatchDriver", "Done");
+        QTest::newRow("renamed") << "OK - Renamed" << Translators::text(Language::Polish, "BatchDriver", "OK - Renamed");
+        QTest::newRow("aborted") << "Aborted" << Translators::text(Language::Polish, "BatchDriver", "Aborted");
+        QTest::newRow("error with code")
+            << "Error (255)" << Translators::text(Language::Polish, "BatchDriver", "Error") + QStringLiteral(" (255)");
+        QTest::newRow("percent") << "Converting 45 %"
+                                 << Translators::text(Language::Polish, "BatchDriver", "Converting %1 %").arg(45);
+        QTest::newRow("a size in bytes") << "10 bytes" << QStringLiteral("10 bajtów");
+    }
+    // A live language switch words the statuses and the sizes of the rows again, both ways.
+    void rowTextsFollowTheLanguage()
+    {
+        QFETCH(QString, english);
+        QFETCH(QString, polish);
+        QVERIFY(english != polish);
+        auto form = makeForm();
+        form->AddToList(file(QStringLiteral("rows/a.avi"), 10));
+        const bool size = english.endsWith(QLatin1String("bytes"));
+        if (!size)
+            form->fileList().setStatus(0, english);
+        const auto shown = [&] {
+            const TLiRec &row = form->fileList().row(0);
+            return size ? row.SizeText : row.Status;
+        };
+        QCOMPARE(shown(), english);
+        m_params.language = Language::Polish;
+        m_translators.apply(Language::Polish);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), polish);
+        m_params.language = Language::English;
+        m_translators.apply(Language::English);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), english);
     }
 
     void unopenableAddressIsReported()

@@ -28,6 +28,7 @@
 #include "app/settingsmodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,57 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
+    void toolWindowsTakeTheFocus_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("window");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("file properties") << QByteArray("actShowHideFileInfo") << QByteArray("FormFileInfo") << false;
+        QTest::newRow("errors") << QByteArray("actShowHideFormErrors") << QByteArray("FormErrors") << false;
+        QTest::newRow("command line") << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine") << false;
+        QTest::newRow("progress") << QByteArray("actShowProgressWindow") << QByteArray("FormProgress") << false;
+        QTest::newRow("command line behind the main window")
+            << QByteArray("actShowCmdLine") << QByteArray("FormCmdLine") << true;
+        QTest::newRow("progress behind the main window")
+            << QByteArray("actShowProgressWindow") << QByteArray("FormProgress") << true;
+    }
+    // A tool window that opens, or that its command brings up again from behind the main window,
+    // is the active one, so that its keys (Esc) are its own and do not reach the main window.
+    // (The test platform activates every window it shows; that the desktop's window manager does
+    // so too comes from the explicit request these commands make.)
+    void toolWindowsTakeTheFocus()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, window);
+        QFETCH(bool, again);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        child<FileListView>(form, "lv")->selectRow(0);
+        form.InitControls();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        child<QAction>(form, command.constData())->trigger();
+        QWidget *tool = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(window) && w->isVisible())
+                tool = w;
+        }
+        QVERIFY2(tool, window.constData());
+        QTRY_COMPARE(QApplication::activeWindow(), tool);
+        if (again) {
+            // A click into the main window; the tool window stays open behind it.
+            form.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &form);
+            QTest::qWait(50);
+            QCOMPARE(QApplication::activeWindow(), &form);
+            QVERIFY(tool->isVisible());
+            child<QAction>(form, command.constData())->trigger();
+            QTRY_COMPARE(QApplication::activeWindow(), tool);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tool, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        QCOMPARE(m_dialogs.questions, 0);
+    }
+
     void abortFromProgressWindow()
     {
         TFormMain &form = makeForm();
@@ -368,7 +420,8 @@ private Q_SLOTS:
         child<QAction>(form, "actConvert")->trigger();
 
         QVERIFY(converting);
-        QVERIFY2(enabledMidBatch.isEmpty(), qPrintable(enabledMidBatch.join(u' ')));
+        // Only quitting, which asks first.
+        QCOMPARE(enabledMidBatch, QStringList{QStringLiteral("actExit")});
         QVERIFY(!listEnabled);
         QCOMPARE(m_dialogs.questions, 0);
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
@@ -380,12 +433,17 @@ private Q_SLOTS:
     void closeDuringBatchAsks_data()
     {
         QTest::addColumn<bool>("stop");
-        QTest::newRow("yes: stops, waits, closes") << true;
-        QTest::newRow("no: keeps converting") << false;
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("yes: stops, waits, closes") << true << false;
+        QTest::newRow("no: keeps converting") << false << false;
+        QTest::newRow("Ctrl+Q, yes") << true << true;
+        QTest::newRow("Ctrl+Q, no") << false << true;
     }
+    // Closing the window and Ctrl+Q ask the same question during a batch.
     void closeDuringBatchAsks()
     {
         QFETCH(bool, stop);
+        QFETCH(bool, byKey);
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         form.AddToList(m_clip2);
@@ -395,14 +453,21 @@ private Q_SLOTS:
         m_dialogs.answer = stop;
         QSignalSpy closed(&form, &TFormMain::closed);
         bool closedInside = true;
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         whenConverting(0, [&] {
-            form.close();
+            if (byKey) {
+                QApplication::setActiveWindow(&form);
+                QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                form.close();
+            }
             // The close waits for the batch.
             closedInside = closed.count() > 0 || !form.isVisible();
         });
         child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.questions, 1);
+        QCOMPARE(m_dialogs.questionTexts.constFirst(), QStringLiteral("A conversion is running. Stop it and quit?"));
         QVERIFY(!closedInside);
         if (stop) {
             QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
@@ -643,12 +708,12 @@ private Q_SLOTS:
         QVERIFY(pl("&Convert checked files") != QLatin1String("&Convert checked files"));
         QCOMPARE(child<QAction>(form, "actConvert")->text(), pl("&Convert checked files"));
         QCOMPARE(child<QAction>(form, "actConvert")->iconText(), pl("CONVERT"));
-        QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("Profile :"));
+        QCOMPARE(child<QLabel>(form, "lblProfile")->text(), pl("P&rofile :"));
         QCOMPARE(child<QComboBox>(form, "cbProfile")->itemText(0), pl("The last session settings"));
         QCOMPARE(child<QComboBox>(form, "cbOutputExists")->currentIndex(), 2);
         QCOMPARE(child<QComboBox>(form, "cbAfterConversion")->currentIndex(), 1);
         QCOMPARE(form.fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
-        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik Video"));
+        QCOMPARE(form.fileList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Plik wideo"));
         QCOMPARE(child<QAction>(form, "actShowHideMainWindow")->text(), pl("&Minimize to tray"));
         QCOMPARE(child<QSystemTrayIcon>(form, "ti")->toolTip(), QStringLiteral("Quorvex"));
 

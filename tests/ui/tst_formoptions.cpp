@@ -122,11 +122,11 @@ private Q_SLOTS:
         // This window is rewritten at once, before the posted events reach the others.
         QCOMPARE(options.windowTitle(), QStringLiteral("Opcje"));
         QCOMPARE(child<QGroupBox>(options, "gbShortcuts")->title(), QStringLiteral("Skróty"));
-        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("Skrót na Pulpicie"));
-        QCOMPARE(child<QCheckBox>(options, "chShortcutStartMenu")->text(), QStringLiteral("Skrót w menu aplikacji"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("Skrót na Pulpi&cie"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutStartMenu")->text(), QStringLiteral("Skrót w &menu aplikacji"));
         QCOMPARE(child<QGroupBox>(options, "gbLanguage")->title(), QStringLiteral("Język"));
-        QCOMPARE(child<QRadioButton>(options, "rbLangEnglish")->text(), QStringLiteral("English"));
-        QCOMPARE(child<QRadioButton>(options, "rbLangPolish")->text(), QStringLiteral("Polski"));
+        QCOMPARE(child<QRadioButton>(options, "rbLangEnglish")->text(), QStringLiteral("&English"));
+        QCOMPARE(child<QRadioButton>(options, "rbLangPolish")->text(), QStringLiteral("&Polski"));
         QCOMPARE(child<QGroupBox>(options, "gbConversion")->title(), QStringLiteral("Konwersja"));
         QCOMPARE(child<QLabel>(options, "lblSimultaneous")->text(), QStringLiteral("&Jednoczesne konwersje:"));
         QCOMPARE(child<QSpinBox>(options, "udSimultaneous")->specialValueText(), QStringLiteral("Wszystkie rdzenie"));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(params.language, Language::English);
         QCOMPARE(options.windowTitle(), QStringLiteral("Options"));
-        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("On the Desktop"));
+        QCOMPARE(child<QCheckBox>(options, "chShortcutDesktop")->text(), QStringLiteral("On the &Desktop"));
         QCOMPARE(changed.count(), 2);
     }
 

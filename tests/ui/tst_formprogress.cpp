@@ -9,6 +9,7 @@
 #include "findchild.h"
 #include "testhome.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -132,18 +133,42 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
-    void escapeDoesNotClose()
+    void keysDuringAndAfterABatch_data()
     {
+        QTest::addColumn<bool>("converting");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("Esc during a batch") << true << int(Qt::Key_Escape) << true;
+        QTest::newRow("Enter during a batch") << true << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc after a batch") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter after a batch") << false << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter after a batch") << false << int(Qt::Key_Enter) << false;
+    }
+    // During a batch neither key hides the window or aborts; afterwards Esc hides it and Enter
+    // presses its default button, Close.
+    void keysDuringAndAfterABatch()
+    {
+        QFETCH(bool, converting);
+        QFETCH(int, key);
+        QFETCH(bool, staysOpen);
         BatchState state;
-        state.Converting = true;
-        TFormProgress window;
+        state.Converting = converting;
+        QWidget owner;
+        TFormProgress window(&owner);
         window.setBatchState(&state);
+        window.setAbortCaption(converting ? QStringLiteral("Abort") : QStringLiteral("Close"));
         QSignalSpy aborts(&window, &TFormProgress::abortRequested);
+        QSignalSpy clicks(child<QPushButton>(window, "btnAbort"), &QPushButton::clicked);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::keyClick(&window, Qt::Key_Escape);
-        QVERIFY(window.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The memo has the focus, as after a click into the encoder's output.
+        child<QPlainTextEdit>(window, "me")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(window.isVisible(), staysOpen);
         QCOMPARE(aborts.count(), 0);
+        QCOMPARE(child<QPushButton>(window, "btnAbort")->isDefault(), !converting);
+        if (key != Qt::Key_Escape)
+            QCOMPARE(clicks.count(), converting ? 0 : 1);
     }
 
     void coloursAndFont()
@@ -273,7 +298,7 @@ private Q_SLOTS:
         translators.apply(Language::Polish);
         QCoreApplication::processEvents();
         QCOMPARE(window.windowTitle(), QStringLiteral("Konwersja"));
-        QCOMPARE(child<QLabel>(window, "lblEncoderOutput")->text(), QStringLiteral("Wyjście kodera :"));
+        QCOMPARE(child<QLabel>(window, "lblEncoderOutput")->text(), QStringLiteral("&Wyjście kodera :"));
         QCOMPARE(child<QLabel>(window, "lblStatusDesc")->text(), QStringLiteral("Status :"));
         QCOMPARE(child<QLabel>(window, "lblInputFileDesc")->text(), QStringLiteral("Plik źródłowy :"));
         QCOMPARE(child<QLabel>(window, "lblOutputFileDesc")->text(), QStringLiteral("Plik docelowy :"));

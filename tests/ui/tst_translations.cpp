@@ -8,6 +8,9 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
+#include "engine/errorlog.h"
+#include "engine/mediaprobe.h"
+#include "util/sizetext.h"
 #include "findchild.h"
 #include "testhome.h"
 
@@ -23,12 +26,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTableWidget>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -314,6 +319,56 @@ bool shows(const QString &text)
     return std::any_of(texts.cbegin(), texts.cend(), [&](const auto &t) { return t.second == text; });
 }
 
+// The letter after a lone "&" ("&&" is a plain "&"), lower case; null without one.
+QChar mnemonic(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+
+// The Alt letters a window answers to, by where they are: its labels, buttons, group titles and
+// menu bar titles (a menu's items answer only while it is open).
+QList<QPair<QString, QChar>> altLetters(QWidget *window, QStringList &labelsWithoutBuddy)
+{
+    QList<QPair<QString, QChar>> letters;
+    const auto add = [&](QWidget *w, const QString &text) {
+        const QChar letter = mnemonic(text);
+        if (!letter.isNull())
+            letters.append({w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"'), letter});
+    };
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : std::as_const(widgets)) {
+        if (w->window() != window)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            add(w, label->text());
+            // Without a buddy a label shows its "&" as it is.
+            if (!mnemonic(label->text()).isNull() && !label->buddy())
+                labelsWithoutBuddy << label->objectName();
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            add(w, button->text());
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            add(w, box->title());
+        if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (QAction *menu : bar->actions()) {
+                const QChar letter = mnemonic(menu->text());
+                if (!letter.isNull() && menu->menu())
+                    letters.append({menu->menu()->objectName() + QStringLiteral(" \"") + menu->text() + QLatin1Char('"'),
+                                    letter});
+            }
+        }
+    }
+    return letters;
+}
+
 } // namespace
 
 // Walks every window of the program and finds texts left in the other language.
@@ -325,7 +380,7 @@ private Q_SLOTS:
     void tablesAreRead()
     {
         const TextTables tables = readTables();
-        QVERIFY(tables.polishOnly.contains(QStringLiteral("Skrót na Pulpicie")));
+        QVERIFY(tables.polishOnly.contains(QStringLiteral("Skrót na Pulpi&cie")));
         QVERIFY(tables.translations.contains(QStringLiteral("Status :"))); // same in both languages
         QVERIFY(!tables.polishOnly.contains(QStringLiteral("Status :")));
         QVERIFY(matchesAny(tables.translatedTemplates, QString::fromUtf8("Błędy (3)")));
@@ -364,14 +419,167 @@ private Q_SLOTS:
         // The About window writes these two once, in English, whatever the language.
         QVERIFY2(logged(wrong, "Not Polish"), qPrintable(wrong.join(u'\n')));
         // The walk does reach every window.
-        for (const char *text : {"Skrót na Pulpicie", "WSPARCIE", "Właściwości pliku video", "Dodaj pliki",
-                                 "Wyjście kodera :", "Wyczyść log", "Minimalizuj do zasobnika"})
+        for (const char *text : {"Skrót na Pulpi&cie", "WSPARCIE", "Właściwości pliku wideo", "Dodaj pliki",
+                                 "&Wyjście kodera :", "&Wyczyść log", "Minimalizuj do zasobnika"})
             QVERIFY2(shows(QString::fromUtf8(text)), text);
+
+        // Polish writes "wideo".
+        static const QRegularExpression video(QStringLiteral("\\bvideo\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (const auto &[where, text] : everyText()) {
+            if (text.contains(video) && !neutralByKind(text))
+                wrong << describe(where, text);
+        }
+        QVERIFY2(logged(wrong, "video in Polish"), qPrintable(wrong.join(u'\n')));
 
         child<QRadioButton>(*tools.options, "rbLangEnglish")->click();
         QCoreApplication::processEvents();
         wrong = polishOnly(tables);
         QVERIFY2(logged(wrong, "Polish after switching back"), qPrintable(wrong.join(u'\n')));
+    }
+
+    void altLettersUniquePerWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("polish");
+        // The fields each window's keyboard reaches by letter: the main window's settings and each
+        // group of the bottom panel, whose letter goes to its first field.
+        QTest::addColumn<QStringList>("lettered");
+        const QList<std::pair<const char *, QStringList>> windows = {
+            {"FormMain",
+             {"mnuFile", "lblIfOutputExists", "lblAfterConversion", "rbOutDirIsInDir", "lblProfile", "gbOutputFormat",
+              "lblAviVideoBitrate", "chSizeLimit", "lblAudioBitrate", "lblAudioSampling", "lblAudioVolumeInfo",
+              "gbParams", "gbResolution", "gbCropping", "gbThumbs", "gbTimeLimits"}},
+            {"FormOptions",
+             {"lblSimultaneous", "chShortcutDesktop", "chShortcutStartMenu", "rbLangEnglish", "rbLangPolish"}},
+            {"FormFileInfo", {"lblStreams", "BitBtn1", "BitBtn2"}},
+            {"FormErrors", {"btnClear", "btnSave", "btnClose"}},
+            {"FormProgress", {"lblEncoderOutput"}},
+            {"FormAbout", {}},
+            {"FormCmdLine", {}},
+        };
+        for (const auto &[window, lettered] : windows) {
+            for (const bool polish : {false, true}) {
+                QTest::addRow("%s, %s", window, polish ? "Polish" : "English")
+                    << QString::fromLatin1(window) << polish << lettered;
+            }
+        }
+    }
+    // No two Alt letters of a window are the same, in either language, and a label with one
+    // has the field it stands for.
+    void altLettersUniquePerWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, polish);
+        QFETCH(QStringList, lettered);
+        TestHome home;
+        TAppParams params = TAppParams::forDataDir(home.path());
+        params.FFmpegExe = home.filePath(QStringLiteral("no-ffmpeg"));
+        Translators translators;
+        TFormMain main(params, translators);
+        ToolWindows tools;
+        tools.about = new TFormAbout(params, &main);
+        tools.progress = new TFormProgress(&main);
+        tools.options = new TFormOptions(params, translators, &main);
+        tools.fileInfo = new TFormFileInfo(&main);
+        tools.errors = new TFormErrors(&main);
+        tools.cmdLine = new TFormCmdLine(&main);
+        main.setToolWindows(tools);
+        child<QRadioButton>(*tools.options, polish ? "rbLangPolish" : "rbLangEnglish")->click();
+        QCoreApplication::processEvents();
+
+        QWidget *shown = nullptr;
+        for (QWidget *w : std::initializer_list<QWidget *>{&main, tools.about, tools.progress, tools.options,
+                                                           tools.fileInfo, tools.errors, tools.cmdLine}) {
+            if (w->objectName() == window)
+                shown = w;
+        }
+        QVERIFY(shown);
+        QStringList clashes;
+        QStringList withoutBuddy;
+        QSet<QString> found;
+        QHash<QChar, QString> seen;
+        for (const auto &[where, letter] : altLetters(shown, withoutBuddy)) {
+            found.insert(where.section(QLatin1Char(' '), 0, 0));
+            if (seen.contains(letter))
+                clashes << seen.value(letter) + QStringLiteral(" and ") + where;
+            seen.insert(letter, where);
+        }
+        child<QRadioButton>(*tools.options, "rbLangEnglish")->click();
+        QCoreApplication::processEvents();
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+        QVERIFY2(withoutBuddy.isEmpty(), qPrintable(withoutBuddy.join(u' ')));
+        for (const QString &name : std::as_const(lettered))
+            QVERIFY2(found.contains(name), qPrintable(name));
+    }
+
+    // What the program writes from data, in Polish: the error log's entries, the sizes of small
+    // files and the streams of the file properties keep no English word.
+    void dataTextsInPolish()
+    {
+        const QStringList english = {QStringLiteral("Error #"),   QStringLiteral("Date & Time"),
+                                     QStringLiteral("ExitCode"),  QStringLiteral("bytes"),
+                                     QStringLiteral("Stream #0"), QStringLiteral("Stream"),
+                                     QStringLiteral("Audio & Video")};
+        static const QRegularExpression video(QStringLiteral("\\bvideo\\b"), QRegularExpression::CaseInsensitiveOption);
+        Translators translators;
+        translators.apply(Language::Polish);
+        QCoreApplication::processEvents();
+
+        QStringList texts;
+        ErrorLog log(QLocale(QLocale::Polish));
+        log.addFailure(ErrorLog::failureText(1, QStringLiteral("out\r\n")));
+        texts << log.lines();
+        for (const quint64 bytes : {quint64(1), quint64(3), quint64(5), quint64(1023)})
+            texts << GetFileSizeStr(bytes);
+        TFormFileInfo info;
+        TMediaInfo media;
+        media.FileName = QStringLiteral("/videos/a.avi");
+        media.FileSize = 5;
+        media.Streams[0] = {true, QStringLiteral("Stream #0:0: Video: mpeg4, yuv420p, 160x120")};
+        media.Streams[1] = {true, QStringLiteral("Stream #0:1(pol): Audio: mp3, 44100 Hz, stereo")};
+        info.UpdateList(media);
+        for (QLabel *label : info.findChildren<QLabel *>())
+            texts << label->text();
+        const auto *table = child<QTableWidget>(info, "val");
+        QCOMPARE(table->rowCount(), 2);
+        for (int r = 0; r < table->rowCount(); ++r)
+            texts << table->item(r, 0)->text() << table->item(r, 1)->text();
+        translators.apply(Language::English);
+
+        QStringList wrong;
+        for (const QString &text : std::as_const(texts)) {
+            const bool word = std::any_of(english.cbegin(), english.cend(),
+                                          [&](const QString &w) { return text.contains(w); });
+            if (word || text.contains(video))
+                wrong << text;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        QVERIFY2(texts.contains(QStringLiteral(" 5 bajtów")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral(" 1 bajt")));
+        QVERIFY(texts.contains(QStringLiteral(" 3 bajty")));
+        QVERIFY(texts.contains(QStringLiteral("Strumień 0:1(pol)")));
+        QVERIFY(texts.contains(QStringLiteral("Wideo: mpeg4, yuv420p, 160x120")));
+        QVERIFY(texts.contains(QStringLiteral("Błąd nr 1")));
+        QVERIFY(texts.contains(QStringLiteral("Kod zakończenia: 1")));
+    }
+
+    // The About window's date names its month in the genitive, as a Polish date does.
+    void aboutDateInTheGenitive()
+    {
+        const QLocale polish(QLocale::Polish);
+        const QString genitive = polish.monthName(9, QLocale::LongFormat);
+        const QString nominative = polish.standaloneMonthName(9, QLocale::LongFormat);
+        QVERIFY2(genitive != nominative, qPrintable(genitive));
+        TestHome home;
+        TAppParams params = TAppParams::forDataDir(home.path());
+        Translators translators;
+        translators.apply(Language::Polish);
+        params.language = Language::Polish;
+        TFormAbout about(params);
+        QCoreApplication::processEvents();
+        const QString date = child<QLabel>(about, "lblDate")->text();
+        translators.apply(Language::English);
+        QCOMPARE(date, QStringLiteral("13 %1 2008").arg(genitive));
     }
 };
 

@@ -22,12 +22,12 @@ void ErrorLog::AddToErrorLog(const QString &text, qint32 number)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     if (number > 0) {
-        m_lines.append(QStringLiteral("Error # ") + QString::number(number));
+        m_lines.append(QCoreApplication::translate("ErrorLog", "Error # %1").arg(number));
         m_lines.append(QStringLiteral("----------"));
     }
     // The time is formatted from the whole moment so that a zone in the long format is the clock's.
     const QDateTime now = m_now();
-    m_lines.append(QStringLiteral("Date & Time: ") + m_locale.toString(now.date(), QLocale::ShortFormat)
+    m_lines.append(QCoreApplication::translate("ErrorLog", "Date & Time: ") + m_locale.toString(now.date(), QLocale::ShortFormat)
                    + QStringLiteral(" / ") + m_locale.toString(now, m_locale.timeFormat(QLocale::LongFormat)));
     m_lines.append(text.split(lineBreak));
     m_lines.append(QString(69, QLatin1Char('-')));
@@ -68,7 +68,7 @@ bool ErrorLog::save(const QString &fileName, QString *error) const
 
 QString ErrorLog::failureText(quint32 exitCode, const QString &memoText)
 {
-    return QStringLiteral("ExitCode: ") + QString::number(exitCode) + QStringLiteral("\r\n") + memoText;
+    return QCoreApplication::translate("ErrorLog", "ExitCode: %1").arg(exitCode) + QStringLiteral("\r\n") + memoText;
 }
 
 QString ErrorLog::caption(qint32 count)

@@ -40,7 +40,7 @@ public:
     // false with "Cannot create file "NAME". REASON" in `error`; the log is unchanged.
     bool save(const QString &fileName, QString *error = nullptr) const;
 
-    // The entry text for a failed run: "ExitCode: ", the code, CR LF, then the encoder output
+    // The entry text for a failed run, in the interface language: "ExitCode: ", the code, CR LF, then the encoder output
     // (the output memo's text, whose lines each end with CR LF).
     static QString failureText(quint32 exitCode, const QString &memoText);
 

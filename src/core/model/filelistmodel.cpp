@@ -201,6 +201,15 @@ void FileListModel::setStatus(int index, const QString &status)
     Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
+void FileListModel::setSizeText(int index, const QString &text)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_rows[index].texts.SizeText = text;
+    const QModelIndex cell = this->index(index, ColSize);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
 void FileListModel::retranslate()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);

@@ -66,6 +66,8 @@ public:
     QList<int> checkedRows() const;
     // Status written by the batch driver.
     void setStatus(int index, const QString &status);
+    // The size column's text, worded again after a language switch.
+    void setSizeText(int index, const QString &text);
 
     // Column captions follow the installed translation; call after a language switch.
     void retranslate();

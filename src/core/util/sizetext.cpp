@@ -1,5 +1,6 @@
 #include "util/sizetext.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 QString GetFileSizeStr(quint64 bytes)
@@ -9,7 +10,8 @@ QString GetFileSizeStr(quint64 bytes)
     constexpr double gb = mb * 1024.0;
     const double value = static_cast<double>(bytes);
     if (value < kb)
-        return QStringLiteral("%1 bytes").arg(bytes, 2, 10, QLatin1Char(' '));
+        return QCoreApplication::translate("SizeText", "%1 bytes", nullptr, static_cast<int>(bytes))
+            .arg(bytes, 2, 10, QLatin1Char(' '));
     if (value < mb)
         return QString::number(value / kb, 'f', 2) + QStringLiteral(" KB");
     if (value < gb)
