@@ -252,6 +252,7 @@ void TestCliResume::unwritableJournalWarnsOnce()
     QCOMPARE(run.err.count(QStringLiteral("The journal of this batch cannot be written")), 1);
     QVERIFY2(run.err.contains(journal), qPrintable(run.err));
     QVERIFY(QFileInfo(journal).isDir());
+}
 
 void TestCliResume::toldToEndKeepsTheBatch_data()
 {
