@@ -1,6 +1,7 @@
 #include "formerrors.h"
 #include "ui_formerrors.h"
 
+#include "screenfit.h"
 #include "app/appparams.h"
 #include "dialogs.h"
 #include "engine/errorlog.h"
@@ -45,6 +46,7 @@ TFormErrors::TFormErrors(QWidget *parent)
     , m_report(&showError)
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     ui->me->setFont(mono);

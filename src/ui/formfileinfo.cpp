@@ -1,6 +1,7 @@
 #include "formfileinfo.h"
 #include "ui_formfileinfo.h"
 
+#include "screenfit.h"
 #include "dialogs.h"
 #include "linklabel.h"
 #include "toolwindow.h"
@@ -25,11 +26,7 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
     , ui(std::make_unique<Ui::TFormFileInfo>())
 {
     ui->setupUi(this);
-    for (LinkLabel *link : {ui->lblFileName, ui->lblDirectory}) {
-        QPalette p = link->palette();
-        p.setColor(QPalette::WindowText, Qt::blue);
-        link->setPalette(p);
-    }
+    keepOnScreen(*this);
     ui->val->setColumnWidth(0, 104);
     ui->val->setColumnWidth(1, 315);
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));

@@ -1,6 +1,7 @@
 #include "formoptions.h"
 #include "ui_formoptions.h"
 
+#include "screenfit.h"
 #include "app/translators.h"
 #include "persistence/programsettings.h"
 #include "toolwindow.h"
@@ -25,6 +26,7 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     , ui(std::make_unique<Ui::TFormOptions>())
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Files converted at the same time; 0 shows "All cores".
     ui->udSimultaneous->setRange(0, MaxSimultaneousConversions);

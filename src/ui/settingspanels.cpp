@@ -8,12 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -52,12 +52,27 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     // by the longest line of a user's resolution file; width and height stand one below the other
     // because their labels are long in Polish.
     ui->setupUi(this);
+    // The form's single row becomes a grid, so that the advanced column can move below the
+    // other two when the window is too narrow for all three.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    delete layout();
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(margins);
+    m_grid->setSpacing(spacing);
+    m_grid->addWidget(ui->pnLeft, 0, 0);
+    m_grid->addWidget(ui->pnAudio, 0, 1);
+    m_grid->setColumnStretch(2, 1);
+    arrangeColumns(false);
+    // The advanced groups grow with the texts and the lists put in them.
+    ui->advancedGroups->installEventFilter(this);
 
     // Sizes in design pixels; the two fixed columns get theirs with their texts in fitColumns().
     const DesignUnits units(fontMetrics());
     ui->edSizeLimit->setMaximumWidth(units.width(60));
     ui->meParams->setMinimumSize(units.size(160, 40));
     ui->meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui->scrollRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -118,21 +133,64 @@ void SettingsPanels::setLocked(bool locked)
 
 QSize SettingsPanels::fullSizeHint() const
 {
-    const int spacing = layout()->spacing();
     const int width = ui->pnLeft->sizeHint().expandedTo(ui->pnLeft->minimumSize()).width()
                       + ui->pnAudio->sizeHint().expandedTo(ui->pnAudio->minimumSize()).width()
-                      + ui->scrollRight->widget()->sizeHint().width() + 2 * spacing;
-    return {width, neededHeight()};
+                      + ui->scrollRight->widget()->sizeHint().width() + 2 * m_grid->horizontalSpacing();
+    return {std::max(width, sideBySideWidth()), columnsHeight(false)};
+}
+
+int SettingsPanels::sideBySideWidth() const
+{
+    return ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + ui->pnRight->minimumSizeHint().width()
+        + 2 * m_grid->horizontalSpacing();
+}
+
+QSize SettingsPanels::minimumSizeHint() const
+{
+    // Stacked, the panel needs no more than its widest row.
+    const int stacked = std::max(ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + m_grid->horizontalSpacing(),
+                                 ui->pnRight->minimumSizeHint().width());
+    return {stacked, columnsHeight(true)};
+}
+
+int SettingsPanels::columnsHeight(bool stacked) const
+{
+    const int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
+                      + ui->scrollRight->widget()->sizeHint().height();
+    const int top = std::max(ui->pnLeft->sizeHint().height(), ui->pnAudio->sizeHint().height());
+    return stacked ? top + m_grid->verticalSpacing() + right : std::max(top, right);
 }
 
 int SettingsPanels::neededHeight() const
 {
-    const QWidget *inner = ui->scrollRight->widget();
-    int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
-                + inner->sizeHint().height();
-    if (inner->minimumSizeHint().width() > ui->scrollRight->viewport()->width() && ui->scrollRight->width() > 0)
-        right += ui->scrollRight->horizontalScrollBar()->sizeHint().height();
-    return std::max({ui->pnLeft->sizeHint().height(), ui->pnAudio->sizeHint().height(), right});
+    return columnsHeight(m_stacked);
+}
+
+void SettingsPanels::arrangeColumns(bool stacked)
+{
+    if (stacked == m_stacked && m_grid->indexOf(ui->pnRight) >= 0)
+        return;
+    m_stacked = stacked;
+    m_grid->removeWidget(ui->pnRight);
+    if (stacked)
+        m_grid->addWidget(ui->pnRight, 1, 0, 1, 3);
+    else
+        m_grid->addWidget(ui->pnRight, 0, 2);
+    updateHeight();
+}
+
+bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->advancedGroups && event->type() == QEvent::LayoutRequest)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPanels::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Too narrow for three columns side by side: the advanced settings go below the other two.
+    arrangeColumns(width() < sideBySideWidth());
 }
 
 void SettingsPanels::updateHeight()
@@ -140,13 +198,6 @@ void SettingsPanels::updateHeight()
     const int height = neededHeight();
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
-}
-
-void SettingsPanels::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Width decides whether the advanced groups need a scroll bar below them.
-    updateHeight();
 }
 
 void SettingsPanels::changeEvent(QEvent *event)
@@ -310,6 +361,10 @@ void SettingsPanels::fitColumns()
     };
     fit(ui->pnLeft, units.width(210));
     fit(ui->pnAudio, units.width(230));
+    // The advanced groups never scroll sideways: a narrow window scrolls the whole panel up and
+    // down instead, and a wide one gives them the rest.
+    ui->scrollRight->setMinimumWidth(ui->scrollRight->widget()->minimumSizeHint().width());
+    arrangeColumns(width() < sideBySideWidth());
 }
 
 QWidget *SettingsPanels::fieldWidget(SettingField field) const
