@@ -64,8 +64,9 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     m_grid->addWidget(ui->pnAudio, 0, 1);
     m_grid->setColumnStretch(2, 1);
     arrangeColumns(false);
-    // The advanced groups grow with the texts and the lists put in them.
-    ui->advancedGroups->installEventFilter(this);
+    // The columns grow with the texts and the lists put in them.
+    for (QWidget *column : {ui->pnLeft, ui->pnAudio, ui->advancedGroups})
+        column->installEventFilter(this);
 
     // Sizes in design pixels; the two fixed columns get theirs with their texts in fitColumns().
     const DesignUnits units(fontMetrics());
@@ -157,7 +158,10 @@ int SettingsPanels::columnsHeight(bool stacked) const
 {
     const int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
                       + ui->scrollRight->widget()->sizeHint().height();
-    const int top = std::max(ui->pnLeft->sizeHint().height(), ui->pnAudio->sizeHint().height());
+    const auto needs = [](const QWidget *column) {
+        return column->sizeHint().expandedTo(column->minimumSizeHint()).height();
+    };
+    const int top = std::max(needs(ui->pnLeft), needs(ui->pnAudio));
     return stacked ? top + m_grid->verticalSpacing() + right : std::max(top, right);
 }
 
@@ -176,13 +180,18 @@ void SettingsPanels::arrangeColumns(bool stacked)
         m_grid->addWidget(ui->pnRight, 1, 0, 1, 3);
     else
         m_grid->addWidget(ui->pnRight, 0, 2);
+    // The left column stretches; stacked, the upper row must not take the advanced column's height.
+    m_grid->setRowStretch(1, stacked ? 1 : 0);
     updateHeight();
 }
 
 bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->advancedGroups && event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest
+        && (watched == ui->pnLeft || watched == ui->pnAudio || watched == ui->advancedGroups)) {
         fitColumns();
+        updateHeight();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -191,6 +200,7 @@ void SettingsPanels::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // Too narrow for three columns side by side: the advanced settings go below the other two.
     arrangeColumns(width() < sideBySideWidth());
+    updateHeight();
 }
 
 void SettingsPanels::updateHeight()

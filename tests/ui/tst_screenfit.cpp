@@ -209,6 +209,8 @@ private Q_SLOTS:
         const auto *panel = child<QScrollArea>(main, "scrollBottom");
         QVERIFY(panel->isVisible());
         QVERIFY(panel->widget()->width() <= panel->viewport()->width());
+        // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
+        QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
 
         TFormProgress progress;
         progress.setObjectName(QStringLiteral("progress"));
