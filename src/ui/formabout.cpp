@@ -1,12 +1,12 @@
 #include "formabout.h"
 #include "ui_formabout.h"
 
-#include "screenfit.h"
 #include "dialogs.h"
 #include "app/ffmpegpath.h"
 #include "app/version.h"
 #include "app/weblinks.h"
 #include "linklabel.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>

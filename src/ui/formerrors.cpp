@@ -1,10 +1,10 @@
 #include "formerrors.h"
 #include "ui_formerrors.h"
 
-#include "screenfit.h"
 #include "app/appparams.h"
 #include "dialogs.h"
 #include "engine/errorlog.h"
+#include "screenfit.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "formfileinfo.h"
 #include "ui_formfileinfo.h"
 
-#include "screenfit.h"
 #include "dialogs.h"
 #include "linklabel.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"

@@ -1,9 +1,9 @@
 #include "formoptions.h"
 #include "ui_formoptions.h"
 
-#include "screenfit.h"
 #include "app/translators.h"
 #include "persistence/programsettings.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>

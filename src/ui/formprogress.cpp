@@ -1,9 +1,9 @@
 #include "formprogress.h"
 #include "ui_formprogress.h"
 
-#include "screenfit.h"
 #include "designunits.h"
 #include "readablecolor.h"
+#include "screenfit.h"
 #include "engine/batchstate.h"
 
 #include <QAction>

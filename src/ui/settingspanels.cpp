@@ -46,9 +46,8 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::SettingsPanels>())
 {
-    // The form puts the size limit under the video options, where the left column has room, lets the
-    // free-form parameters fill what the audio column leaves and scrolls the advanced groups only
-    // when the window is too narrow for them. The resolution list is sized by a typical entry, not
+    // The form puts the size limit under the video options, where the left column has room, and lets
+    // the free-form parameters fill what the audio column leaves. The resolution list is sized by a typical entry, not
     // by the longest line of a user's resolution file; width and height stand one below the other
     // because their labels are long in Polish.
     ui->setupUi(this);

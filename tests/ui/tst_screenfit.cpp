@@ -205,12 +205,6 @@ private Q_SLOTS:
         const QString file = home.filePath(QStringLiteral("clip.avi"));
         writeText(file, "x");
         main.AddToList(file);
-        checkFits(main);
-        const auto *panel = child<QScrollArea>(main, "scrollBottom");
-        QVERIFY(panel->isVisible());
-        QVERIFY(panel->widget()->width() <= panel->viewport()->width());
-        // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
-        QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
 
         TFormProgress progress;
         progress.setObjectName(QStringLiteral("progress"));
@@ -251,6 +245,13 @@ private Q_SLOTS:
         });
         QtDialogs().warning(&main, QStringLiteral("Could not open %1.").arg(longPath()));
         QVERIFY(boxChecked);
+
+        checkFits(main);
+        const auto *panel = child<QScrollArea>(main, "scrollBottom");
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->widget()->width() <= panel->viewport()->width());
+        // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
+        QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
     }
 
     // A path too long for its label shows its start and its end, and whole in the tooltip.
