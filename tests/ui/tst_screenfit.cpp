@@ -252,6 +252,13 @@ private Q_SLOTS:
         QVERIFY(panel->widget()->width() <= panel->viewport()->width());
         // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
         QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
+
+        // The other language, chosen while the window is shown, with its longer or shorter texts.
+        params.language = language == "PL" ? Language::English : Language::Polish;
+        translators.apply(params.language);
+        QCoreApplication::processEvents();
+        checkFits(main);
+        QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
     }
 
     // A path too long for its label shows its start and its end, and whole in the tooltip.
