@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "screenfit.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -22,7 +24,9 @@ int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &text, QMessag
     // elide the title.
     const int width = Dialogs::titleWidth(box.windowTitle(), box.style());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(std::min(width, roomOnScreen(box).width()), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    keepOnScreen(box);
     return box.exec();
 }
 

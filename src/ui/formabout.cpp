@@ -6,6 +6,7 @@
 #include "app/version.h"
 #include "app/weblinks.h"
 #include "linklabel.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>
@@ -17,19 +18,11 @@
 
 namespace {
 
-// The panels keep a white page whatever the desktop's colours.
-void whitePage(QWidget *panel)
-{
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    p.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(p);
-}
-
-void colour(QLabel *label, const QColor &c)
+// The donation link stands out in red; the label makes it readable on the theme's background.
+void markDonation(LinkLabel *label)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Link, Qt::red);
     label->setPalette(p);
 }
 
@@ -41,13 +34,9 @@ TFormAbout::TFormAbout(const TAppParams &params, QWidget *parent)
     , m_params(params)
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    whitePage(ui->Panel1);
-    whitePage(ui->Panel2);
-    colour(ui->lblWWW, Qt::blue);
-    colour(ui->lblDonation, Qt::red);
-    colour(ui->lblWwwFFmpeg, Qt::blue);
-    colour(ui->lblVantor, Qt::blue);
+    markDonation(ui->lblDonation);
     ui->lblWwwFFmpeg->setText(WebLinks::ffmpegProject());
     ui->lblWwwFFmpeg->setToolTip(WebLinks::ffmpegProject());
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);

@@ -1,6 +1,7 @@
 #include "formcmdline.h"
 #include "ui_formcmdline.h"
 
+#include "screenfit.h"
 #include "toolwindow.h"
 
 #include "engine/cmdlinepreview.h"
@@ -15,6 +16,7 @@ TFormCmdLine::TFormCmdLine(QWidget *parent)
     , ui(std::make_unique<Ui::TFormCmdLine>())
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     ui->me->setFont(mono);

@@ -4,6 +4,7 @@
 #include "app/appparams.h"
 #include "dialogs.h"
 #include "engine/errorlog.h"
+#include "screenfit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ TFormErrors::TFormErrors(QWidget *parent)
     , m_report(&showError)
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     ui->me->setFont(mono);

@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "linklabel.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
@@ -28,11 +29,7 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
     , ui(std::make_unique<Ui::TFormFileInfo>())
 {
     ui->setupUi(this);
-    for (LinkLabel *link : {ui->lblFileName, ui->lblDirectory}) {
-        QPalette p = link->palette();
-        p.setColor(QPalette::WindowText, Qt::blue);
-        link->setPalette(p);
-    }
+    keepOnScreen(*this);
     ui->val->setColumnWidth(0, 104);
     ui->val->setColumnWidth(1, 315);
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));

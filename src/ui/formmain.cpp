@@ -13,9 +13,11 @@
 #include "maincommands.h"
 #include "profilecontroller.h"
 #include "rowtexts.h"
+#include "screenfit.h"
 #include "settingsbinding.h"
 #include "settingspanels.h"
 #include "shortcutkeeper.h"
+#include "verticalscrollarea.h"
 #include "windowcommands.h"
 #include "windowsettingsstore.h"
 
@@ -74,6 +76,7 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     setWindowTitle(ProgramCaption);
     setWindowIcon(programIcon());
     QGuiApplication::setApplicationDisplayName(ProgramCaption);
+    keepOnScreen(*this);
 
     createActions();
     createToolBar();
@@ -172,11 +175,31 @@ void TFormMain::setFirstStartGeometry(const QRect &available)
 void TFormMain::updateMinimumSize()
 {
     // The design's minimum, or more where the visible parts need it: a smaller window would cut
-    // them. Never more than the screen offers, though.
-    QSize needed = DesignUnits(fontMetrics()).size(600, 400).expandedTo(minimumSizeHint());
-    if (const QScreen *shown = screen())
-        needed = needed.boundedTo(shown->availableSize());
+    // them. Never more than the screen offers, though: then the bottom panel gives up height and
+    // scrolls, down to a few lines.
+    if (!scrollBottom)
+        return;
+    const QSize design = DesignUnits(fontMetrics()).size(600, 400);
+    const QSize room = roomOnScreen(*this);
+    const int fullPanel = scrollBottom->fullHeight();
+    QSize needed = minimumSizeHint();
+    int panel = 0;
+    if (!scrollBottom->isHidden()) {
+        // What the rest of the window needs, measured with the panel's minimum of the last layout.
+        const int rest = needed.height() - scrollBottom->minimumHeight();
+        const int floor = std::min(fullPanel, 6 * fontMetrics().height());
+        panel = room.isValid() ? std::clamp(room.height() - rest, floor, fullPanel) : fullPanel;
+        needed.setHeight(rest + panel);
+    }
+    scrollBottom->setMaximumHeight(fullPanel);
+    scrollBottom->setMinimumHeight(panel);
+    needed = needed.expandedTo(design);
+    if (room.isValid())
+        needed = needed.boundedTo(room);
     setMinimumSize(needed);
+    // A minimum that grew has grown the window, maybe past the screen's edge.
+    if (isVisible())
+        fitToScreen(*this);
 }
 
 void TFormMain::fitListColumns()
@@ -220,6 +243,8 @@ void TFormMain::createPanels()
 
     lv = new FileListView(central);
     lv->setFileListModel(m_model);
+    // A few rows stay in view however low the window: the settings below scroll first.
+    lv->setMinimumHeight(8 * fontMetrics().height());
     // Delete belongs to the list alone; in a text field it deletes text.
     QAction *removeSelected = action("actRemoveSelected");
     removeAction(removeSelected);
@@ -249,7 +274,10 @@ void TFormMain::createPanels()
     });
     m_c.links = new DesktopLinks(m_params, *m_settings, *m_model, *lv, *m_dialogs, *this);
     m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_c.files, *pnBottom);
-    column->addWidget(pnBottom);
+    // On a low screen the panel scrolls rather than pushing the window past the screen's bottom.
+    scrollBottom = new VerticalScrollArea(pnBottom, central);
+    scrollBottom->setObjectName(QStringLiteral("scrollBottom"));
+    column->addWidget(scrollBottom);
     setCentralWidget(central);
 
     m_actions->bind(m_settings->browseButton(), "actBrowseOutDir");

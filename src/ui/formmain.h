@@ -33,6 +33,7 @@ class WindowCommands;
 class WindowSettingsStore;
 class SettingsPanels;
 class Translators;
+class VerticalScrollArea;
 
 // The main window: builds its parts and hands the list, the settings, the profiles and the
 // batches to their controllers; keeps the window's own commands.
@@ -150,6 +151,7 @@ private:
     FileListView *lv = nullptr;
     QWidget *pnMid = nullptr;
     SettingsPanels *pnBottom = nullptr;
+    VerticalScrollArea *scrollBottom = nullptr;
     QMenu *popLv = nullptr;
     QMenu *popTi = nullptr;
     QSystemTrayIcon *ti = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/translators.h"
 #include "persistence/programsettings.h"
+#include "screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ TFormOptions::TFormOptions(TAppParams &params, Translators &translators, QWidget
     , ui(std::make_unique<Ui::TFormOptions>())
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Files converted at the same time; 0 shows "All cores".
     ui->udSimultaneous->setRange(0, MaxSimultaneousConversions);

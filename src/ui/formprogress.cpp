@@ -2,6 +2,8 @@
 #include "ui_formprogress.h"
 
 #include "designunits.h"
+#include "readablecolor.h"
+#include "screenfit.h"
 #include "engine/batchstate.h"
 
 #include <QAction>
@@ -34,6 +36,7 @@ TFormProgress::TFormProgress(QWidget *parent)
     , ui(std::make_unique<Ui::TFormProgress>())
 {
     ui->setupUi(this);
+    keepOnScreen(*this);
 
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
@@ -81,6 +84,8 @@ void TFormProgress::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         SetLang();
     QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyStatusColor();
 }
 
 void TFormProgress::SetPbColor(RgbColor color)
@@ -113,9 +118,18 @@ void TFormProgress::setStatusText(const QString &text)
 
 void TFormProgress::setStatusColor(std::optional<RgbColor> color)
 {
+    m_statusColor = color;
+    applyStatusColor();
+}
+
+void TFormProgress::applyStatusColor()
+{
     QPalette p = ui->Panel1->palette();
-    if (color)
-        p.setColor(QPalette::WindowText, toQColor(*color));
+    if (m_statusColor) {
+        // The settings' colour, unless the theme's background would make it hard to read.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, QPalette::WindowText, readableOn(toQColor(*m_statusColor), p.color(group, QPalette::Window)));
+    }
     ui->lblStatus->setPalette(p);
 }
 

@@ -71,7 +71,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void applyStatusColor();
+
     const std::unique_ptr<Ui::TFormProgress> ui;
+    std::optional<RgbColor> m_statusColor;
     QAction *m_abort = nullptr;
     const BatchState *m_state = nullptr;
     int m_memoLines = 0;

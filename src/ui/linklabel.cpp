@@ -3,27 +3,27 @@
 #include <QMouseEvent>
 
 LinkLabel::LinkLabel(QWidget *parent)
-    : QLabel(parent)
+    : ElidedLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setTextFormat(Qt::PlainText);
+    setForegroundRole(QPalette::Link);
 }
 
 void LinkLabel::enterEvent(QEnterEvent *event)
 {
     setUnderline(true);
-    QLabel::enterEvent(event);
+    ElidedLabel::enterEvent(event);
 }
 
 void LinkLabel::leaveEvent(QEvent *event)
 {
     setUnderline(false);
-    QLabel::leaveEvent(event);
+    ElidedLabel::leaveEvent(event);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    QLabel::mouseReleaseEvent(event);
+    ElidedLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
 }

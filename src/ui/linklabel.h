@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QLabel>
+#include "elidedlabel.h"
 
-// A label that acts as a link: hand cursor, underlined while the mouse is over it, clicked on
-// a left-button release inside it. Its other font flags (bold) are kept.
-class LinkLabel : public QLabel
+// A label that acts as a link: in the theme's link colour, hand cursor, underlined while the
+// mouse is over it, clicked on a left-button release inside it. Its other font flags (bold) are
+// kept. A long address is shortened in the middle as ElidedLabel does.
+class LinkLabel : public ElidedLabel
 {
     Q_OBJECT
 

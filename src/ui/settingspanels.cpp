@@ -10,12 +10,12 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -48,12 +48,26 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::SettingsPanels>())
 {
-    // The form puts the size limit under the video options, where the left column has room, lets the
-    // free-form parameters fill what the audio column leaves and scrolls the advanced groups only
-    // when the window is too narrow for them. The resolution list is sized by a typical entry, not
+    // The form puts the size limit under the video options, where the left column has room, and lets
+    // the free-form parameters fill what the audio column leaves. The resolution list is sized by a typical entry, not
     // by the longest line of a user's resolution file; width and height stand one below the other
     // because their labels are long in Polish.
     ui->setupUi(this);
+    // The form's single row becomes a grid, so that the advanced column can move below the
+    // other two when the window is too narrow for all three.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    delete layout();
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(margins);
+    m_grid->setSpacing(spacing);
+    m_grid->addWidget(ui->pnLeft, 0, 0);
+    m_grid->addWidget(ui->pnAudio, 0, 1);
+    m_grid->setColumnStretch(2, 1);
+    arrangeColumns(false);
+    // The columns grow with the texts and the lists put in them.
+    for (QWidget *column : {ui->pnLeft, ui->pnAudio, ui->advancedGroups})
+        column->installEventFilter(this);
 
     // Sizes in design pixels; the two fixed columns get theirs with their texts in fitColumns().
     const DesignUnits units(fontMetrics());
@@ -71,6 +85,7 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     };
     for (QGroupBox *group : m_groupFields.keys())
         group->installEventFilter(this);
+    ui->scrollRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -131,21 +146,87 @@ void SettingsPanels::setLocked(bool locked)
 
 QSize SettingsPanels::fullSizeHint() const
 {
-    const int spacing = layout()->spacing();
     const int width = ui->pnLeft->sizeHint().expandedTo(ui->pnLeft->minimumSize()).width()
                       + ui->pnAudio->sizeHint().expandedTo(ui->pnAudio->minimumSize()).width()
-                      + ui->scrollRight->widget()->sizeHint().width() + 2 * spacing;
-    return {width, neededHeight()};
+                      + ui->scrollRight->widget()->sizeHint().width() + 2 * m_grid->horizontalSpacing();
+    return {std::max(width, sideBySideWidth()), columnsHeight(false)};
+}
+
+int SettingsPanels::sideBySideWidth() const
+{
+    return ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + ui->pnRight->minimumSizeHint().width()
+        + 2 * m_grid->horizontalSpacing();
+}
+
+QSize SettingsPanels::minimumSizeHint() const
+{
+    // Stacked, the panel needs no more than its widest row.
+    const int stacked = std::max(ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + m_grid->horizontalSpacing(),
+                                 ui->pnRight->minimumSizeHint().width());
+    return {stacked, columnsHeight(true)};
+}
+
+int SettingsPanels::columnsHeight(bool stacked) const
+{
+    const int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
+                      + ui->scrollRight->widget()->sizeHint().height();
+    const auto needs = [](const QWidget *column) {
+        return column->sizeHint().expandedTo(column->minimumSizeHint()).height();
+    };
+    const int top = std::max(needs(ui->pnLeft), needs(ui->pnAudio));
+    return stacked ? top + m_grid->verticalSpacing() + right : std::max(top, right);
 }
 
 int SettingsPanels::neededHeight() const
 {
-    const QWidget *inner = ui->scrollRight->widget();
-    int right = ui->lblAdvancedSettings->sizeHint().height() + ui->pnRight->layout()->spacing()
-                + inner->sizeHint().height();
-    if (inner->minimumSizeHint().width() > ui->scrollRight->viewport()->width() && ui->scrollRight->width() > 0)
-        right += ui->scrollRight->horizontalScrollBar()->sizeHint().height();
-    return std::max({ui->pnLeft->sizeHint().height(), ui->pnAudio->sizeHint().height(), right});
+    return columnsHeight(m_stacked);
+}
+
+void SettingsPanels::arrangeColumns(bool stacked)
+{
+    if (stacked == m_stacked && m_grid->indexOf(ui->pnRight) >= 0)
+        return;
+    m_stacked = stacked;
+    m_grid->removeWidget(ui->pnRight);
+    if (stacked)
+        m_grid->addWidget(ui->pnRight, 1, 0, 1, 3);
+    else
+        m_grid->addWidget(ui->pnRight, 0, 2);
+    // The left column stretches; stacked, the upper row must not take the advanced column's height.
+    m_grid->setRowStretch(1, stacked ? 1 : 0);
+    updateHeight();
+}
+
+bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest
+        && (watched == ui->pnLeft || watched == ui->pnAudio || watched == ui->advancedGroups)) {
+        fitColumns();
+        updateHeight();
+    }
+    if (event->type() == QEvent::Shortcut) {
+        QWidget *field = m_groupFields.value(qobject_cast<QGroupBox *>(watched));
+        if (field && field->isEnabled()) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            ui->meParams->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPanels::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Too narrow for three columns side by side: the advanced settings go below the other two.
+    arrangeColumns(width() < sideBySideWidth());
+    updateHeight();
 }
 
 void SettingsPanels::updateHeight()
@@ -153,13 +234,6 @@ void SettingsPanels::updateHeight()
     const int height = neededHeight();
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
-}
-
-void SettingsPanels::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Width decides whether the advanced groups need a scroll bar below them.
-    updateHeight();
 }
 
 void SettingsPanels::changeEvent(QEvent *event)
@@ -299,25 +373,6 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
     ui->lblThumbX->setEnabled(e.thumbSize);
 }
 
-bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Shortcut) {
-        QWidget *field = m_groupFields.value(qobject_cast<QGroupBox *>(watched));
-        if (field && field->isEnabled()) {
-            field->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
-    }
-    if (watched == ui->meParams && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
-            ui->meParams->insertPlainText(QStringLiteral("\t"));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void SettingsPanels::retranslate()
 {
     ui->retranslateUi(this);
@@ -342,6 +397,10 @@ void SettingsPanels::fitColumns()
     };
     fit(ui->pnLeft, units.width(210));
     fit(ui->pnAudio, units.width(230));
+    // The advanced groups never scroll sideways: a narrow window scrolls the whole panel up and
+    // down instead, and a wide one gives them the rest.
+    ui->scrollRight->setMinimumWidth(ui->scrollRight->widget()->minimumSizeHint().width());
+    arrangeColumns(width() < sideBySideWidth());
 }
 
 QWidget *SettingsPanels::fieldWidget(SettingField field) const

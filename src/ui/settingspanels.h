@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QGridLayout;
 class QLabel;
 class QSpinBox;
 
@@ -44,8 +45,10 @@ public:
     static bool isMarkedInvalid(const QWidget *field);
     // The height at which every column shows all of its controls.
     int neededHeight() const;
-    // The size at which nothing needs to scroll.
+    // The size at which the three columns stand side by side and nothing needs to scroll.
     QSize fullSizeHint() const;
+    // Narrower than that, the advanced column stands below the other two.
+    QSize minimumSizeHint() const override;
 
     // Keeps the user's hands off the three columns (while a batch runs).
     void setLocked(bool locked);
@@ -54,9 +57,9 @@ public:
     bool UpdatingControls = false;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // A setting changed in a way that can alter an enable rule; the window refreshes.
@@ -71,8 +74,13 @@ private:
     void setInvalidMark(QWidget *field, bool invalid);
     void updateHeight();
     void fitColumns();
+    int sideBySideWidth() const;
+    int columnsHeight(bool stacked) const;
+    void arrangeColumns(bool stacked);
 
     const std::unique_ptr<Ui::SettingsPanels> ui;
+    QGridLayout *m_grid = nullptr;
+    bool m_stacked = false;
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
     QMap<QGroupBox *, QWidget *> m_groupFields;

@@ -618,7 +618,8 @@ private Q_SLOTS:
         QTest::newRow("English") << QByteArray();
         QTest::newRow("Polish") << QByteArray("[MAIN]\r\nLanguage=PL\r\n");
     }
-    // The smallest window still shows every setting, with the bottom panel shown or hidden.
+    // The smallest window still shows every setting, with the bottom panel shown or hidden; the
+    // settings that the screen has no room for are scrolled to, up and down, never sideways.
     void nothingCutAtMinimumSize()
     {
         QFETCH(QByteArray, settings);
@@ -627,6 +628,9 @@ private Q_SLOTS:
         auto form = makeForm({file(QStringLiteral("a.avi"))});
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // At its narrowest the panel puts its advanced column below the other two and needs more height.
+        form->resize(form->minimumSize());
+        QCoreApplication::processEvents();
         const QSize withPanel = form->minimumSize();
         form->resize(withPanel);
         QCoreApplication::processEvents();
@@ -642,7 +646,13 @@ private Q_SLOTS:
                                       .arg(placed.height())
                                       .arg(form->width())
                                       .arg(form->height());
-            QVERIFY2(form->rect().contains(placed), qPrintable(where));
+            const auto *scroller = child<QScrollArea>(*form, "scrollBottom");
+            if (scroller->widget()->isAncestorOf(part)) {
+                QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+                QVERIFY2(placed.left() >= 0 && placed.right() < form->width(), qPrintable(where));
+            } else {
+                QVERIFY2(form->rect().contains(placed), qPrintable(where));
+            }
             QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(where));
             QVERIFY2(part->width() >= part->minimumSizeHint().width(), qPrintable(where));
         }

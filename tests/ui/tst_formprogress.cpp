@@ -1,4 +1,5 @@
 #include "formprogress.h"
+#include "readablecolor.h"
 
 #include "app/translators.h"
 #include "designunits.h"
@@ -194,8 +195,13 @@ private Q_SLOTS:
         QCOMPARE(child<QProgressBar>(window, "pbFile")->palette().color(QPalette::Highlight), QColor(0x12, 0x34, 0x56));
 
         const QColor normal = status->palette().color(QPalette::WindowText);
+        // Blue reads well on the light test theme and is kept; pure red is darkened until it does.
+        window.setStatusColor(RgbColor(0x0000FF));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::blue));
         window.setStatusColor(RgbColor(0xFF0000));
-        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+        const QColor background = status->palette().color(QPalette::Window);
+        QCOMPARE(status->palette().color(QPalette::WindowText), readableOn(Qt::red, background));
+        QVERIFY(contrastRatio(status->palette().color(QPalette::WindowText), background) >= ReadableContrast);
         window.setStatusColor(std::nullopt);
         QCOMPARE(status->palette().color(QPalette::WindowText), normal);
     }

@@ -8,6 +8,7 @@
 #include "formprogress.h"
 #include "lavficlips.h"
 #include "model/filelistmodel.h"
+#include "readablecolor.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
 
@@ -43,6 +44,11 @@ struct Desk
     }
 
     QColor statusColor() const { return child<QLabel>(progress, "lblStatus")->palette().color(QPalette::WindowText); }
+    // A settings colour as the status line shows it: made readable on the theme's background.
+    QColor shownAs(RgbColor color) const
+    {
+        return readableOn(QColor::fromRgb(color), child<QLabel>(progress, "lblStatus")->palette().color(QPalette::Window));
+    }
 
     TAppParams params;
     FileListModel rows;
@@ -106,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(desk.progress, "btnAbort")->text(), QStringLiteral("Close"));
         QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 1 done, 0 failed, 0 skipped, 0 aborted"),
                  qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
-        QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.SuccessColor);
+        QCOMPARE(desk.statusColor(), desk.shownAs(desk.params.SuccessColor));
         QCOMPARE(child<QLabel>(desk.progress, "lblInputFile")->text(), input);
         QCOMPARE(child<QLabel>(desk.progress, "lblOutputFile")->text(), output);
         QCOMPARE(desk.progress.pbColor(), desk.params.ProgressColor);
@@ -143,7 +149,7 @@ private Q_SLOTS:
         // The batch's outcome, not the last row's.
         QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 1 done, 1 failed, 0 skipped, 0 aborted"),
                  qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
-        QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
+        QCOMPARE(desk.statusColor(), desk.shownAs(desk.params.FailureColor));
         QVERIFY(desk.errors.isVisible());
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors (1)"));
         QCOMPARE(desk.errors.lines(), desk.driver.state().Errors.lines());
@@ -190,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(desk.progress, "btnAbort")->text(), QStringLiteral("Close"));
         QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted"),
                  qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
-        QCOMPARE(desk.statusColor().rgb() & 0xFFFFFF, desk.params.FailureColor);
+        QCOMPARE(desk.statusColor(), desk.shownAs(desk.params.FailureColor));
         QVERIFY(child<QProgressBar>(desk.progress, "pbFile")->value() < 100);
         // The abort came before the encoder started: nothing was killed, nothing is logged.
         QCOMPARE(desk.driver.state().ErrorCount(), 0);
