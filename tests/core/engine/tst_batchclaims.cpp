@@ -8,6 +8,7 @@
 
 #include "batchfixture.h"
 #include "lavficlips.h"
+#include "recordingmessagesink.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -290,7 +291,8 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
         QVERIFY(list.AddToList(one));
         QVERIFY(list.AddToList(two));
         const QString ffmpeg;
-        BatchJournal journal(journalPath, ffmpeg);
+        RecordingMessageSink messages;
+        BatchJournal journal(journalPath, ffmpeg, messages);
         journal.batchStarted(job(Overwrite), list);
         journal.rowFinished(0, RowResult::Converted, result, QStringLiteral("Done"));
     }

@@ -213,6 +213,8 @@ private Q_SLOTS:
         QCOMPARE(work.commit(final, false), WorkFile::Commit::Done);
         QCOMPARE(readFileBytes(final), QByteArray("result"));
         QCOMPARE(entries(dir.path()), QStringList{name});
+    }
+
     // A work file nobody holds any more was left by a program that died: the next work file in
     // its folder takes it away, whatever its name; one still held, and a file of the user's that
     // merely looks alike, stay.
