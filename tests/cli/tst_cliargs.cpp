@@ -65,7 +65,7 @@ private Q_SLOTS:
             << "" << bitrateMessage;
         QTest::newRow("Polish message")
             << QStringList{"args", "--lang", "pl", "--set", "VIDEO/VideoBitrate=500k", "IN", "OUT"} << 2 << ""
-            << QString::fromUtf8("Bitrate video musi być liczbą całkowitą!\nPodano: 500k\n");
+            << QString::fromUtf8("Bitrate wideo musi być liczbą całkowitą!\nPodano: 500k\n");
         QTest::newRow("Polish changes no argument")
             << QStringList{"args", "/v/clip.avi", "--lang", "pl", "/v/clip.mp4"} << 0 << defaults << "";
         QTest::newRow("names match without regard to case")

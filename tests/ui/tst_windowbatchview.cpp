@@ -194,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(desk.driver.state().AbortRequested);
         QCOMPARE(desk.progress.isVisible(), !viaCloseBox);
         QCOMPARE(child<QPushButton>(desk.progress, "btnAbort")->text(), QStringLiteral("Close"));
-        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted"),
+        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 0 done, 0 failed, 0 skipped, 1 aborted, 1 not started"),
                  qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
         QCOMPARE(desk.statusColor(), desk.shownAs(desk.params.FailureColor));
         QVERIFY(child<QProgressBar>(desk.progress, "pbFile")->value() < 100);

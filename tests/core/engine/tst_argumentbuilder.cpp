@@ -416,7 +416,7 @@ private Q_SLOTS:
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("message");
         QTest::newRow("video bitrate") << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "500k"; })
-                                       << QString::fromUtf8("Bitrate video musi być liczbą całkowitą!\r\nPodano: 500k");
+                                       << QString::fromUtf8("Bitrate wideo musi być liczbą całkowitą!\r\nPodano: 500k");
         QTest::newRow("frame rate") << unfittedSettingsWith([](auto &s) { s.VideoFPS = "abc"; })
                                     << QString::fromUtf8("FPS musi być liczbą rzeczywistą!\r\nPodano: abc");
         QTest::newRow("audio bitrate") << unfittedSettingsWith([](auto &s) { s.AudioBitrate = -1; })
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QTest::newRow("sampling") << unfittedSettingsWith([](auto &s) { s.AudioSampling = -1; })
                                   << QString::fromUtf8("Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!\r\nPodano: ");
         QTest::newRow("video bitrate range") << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "0"; })
-                                             << QString::fromUtf8("Bitrate video musi wynosić od 1 do 100000 kbit/s!\r\nPodano: 0");
+                                             << QString::fromUtf8("Bitrate wideo musi wynosić od 1 do 100000 kbit/s!\r\nPodano: 0");
         QTest::newRow("frame rate range") << unfittedSettingsWith([](auto &s) { s.VideoFPS = "0"; })
                                           << QString::fromUtf8("FPS musi wynosić od 1 do 240!\r\nPodano: 0");
         QTest::newRow("size limit range")
