@@ -168,6 +168,22 @@
 <context>
     <name>CliConvert</name>
     <message>
+        <source>--to %1: it is one of the files to convert</source>
+        <translation>--to %1: to jeden z plików do konwersji</translation>
+    </message>
+    <message>
+        <source>--to %1: the file exists and is not a script written by this program; --force replaces it</source>
+        <translation>--to %1: plik istnieje i nie jest skryptem zapisanym przez ten program; --force go zastępuje</translation>
+    </message>
+    <message>
+        <source>stopped by %1; continue the batch with: quorvex-cli convert --resume</source>
+        <translation>zatrzymano sygnałem %1; wznów konwersję poleceniem: quorvex-cli convert --resume</translation>
+    </message>
+    <message>
+        <source>stopped by %1</source>
+        <translation>zatrzymano sygnałem %1</translation>
+    </message>
+    <message>
         <source>no file left to convert</source>
         <translation>nie został żaden plik do konwersji</translation>
     </message>
@@ -256,6 +272,10 @@
 <context>
     <name>ScriptWriter</name>
     <message>
+        <source>It is one of the files to convert.</source>
+        <translation>To jeden z plików do konwersji.</translation>
+    </message>
+    <message>
         <source>A batch file cannot name this file: %1</source>
         <translation>Plik wsadowy nie może zawierać nazwy tego pliku: %1</translation>
     </message>
@@ -280,6 +300,18 @@
 </context>
 <context>
     <name>BatchSummary</name>
+    <message>
+        <source>Summary: %1, %2, %3, %4, %5 in %6</source>
+        <translation>Podsumowanie: %1, %2, %3, %4, %5 w %6</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n not started</source>
+        <translation>
+            <numerusform>%n nierozpoczęty</numerusform>
+            <numerusform>%n nierozpoczęte</numerusform>
+            <numerusform>%n nierozpoczętych</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Summary: %1, %2, %3, %4 in %5</source>
         <translation>Podsumowanie: %1, %2, %3, %4 w %5</translation>
@@ -319,6 +351,14 @@
 </context>
 <context>
     <name>BatchDriver</name>
+    <message>
+        <source>The thumbnail %1 exists and was kept.</source>
+        <translation>Miniatura %1 istnieje i została zachowana.</translation>
+    </message>
+    <message>
+        <source>The thumbnail is %1, as its name was taken.</source>
+        <translation>Miniatura to %1, ponieważ jej nazwa była zajęta.</translation>
+    </message>
     <message>
         <source>%1 elapsed, %2 left</source>
         <translation>minęło %1, pozostało %2</translation>
@@ -1101,6 +1141,30 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>BatchJournal</name>
     <message>
+        <source>%1 is a symbolic link</source>
+        <translation>%1 jest dowiązaniem symbolicznym</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 nie jest zwykłym plikiem</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MB</source>
+        <translation>%1 jest większy niż %2 MB</translation>
+    </message>
+    <message>
+        <source>a row line is damaged</source>
+        <translation>wiersz pozycji jest uszkodzony</translation>
+    </message>
+    <message>
+        <source>%1 was replaced while it was written</source>
+        <translation>%1 został podmieniony podczas zapisu</translation>
+    </message>
+    <message>
+        <source>The journal of this batch cannot be written (%1). The batch goes on, but if it is interrupted it cannot be continued where it stopped.</source>
+        <translation>Nie można zapisać dziennika tej konwersji (%1). Konwersja trwa dalej, ale jeśli zostanie przerwana, nie będzie można jej wznowić od miejsca przerwania.</translation>
+    </message>
+    <message>
         <source>unknown version</source>
         <translation>nieznana wersja</translation>
     </message>
@@ -1142,6 +1206,17 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 %2</source>
         <translation>Quorvex: konwertowanie %1 %
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>WorkFile</name>
+    <message>
+        <source>The name %1 is %2 bytes long; a file name may have at most %3.</source>
+        <translation>Nazwa %1 ma %2 bajtów; nazwa pliku może mieć najwyżej %3.</translation>
+    </message>
+    <message>
+        <source>The extension of %1 is too long for a work file beside it.</source>
+        <translation>Rozszerzenie %1 jest za długie, by obok utworzyć plik roboczy.</translation>
     </message>
 </context>
 </TS>
