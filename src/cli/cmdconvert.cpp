@@ -93,6 +93,10 @@ public:
         m_left = rows.GetCheckedCount();
         m_journal.batchStarted(job, rows);
     }
+    void resultNaming(int index, const QString &workPath, const QString &output) override
+    {
+        m_journal.resultNaming(index, workPath, output);
+    }
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
     {
         if (result != RowResult::Aborted)

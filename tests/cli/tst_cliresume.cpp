@@ -113,6 +113,7 @@ class TestCliResume : public QObject
 private Q_SLOTS:
     void initTestCase();
     void killedBatchContinues();
+    void killedWhileThumbnailIsMade();
     void nothingToResume_data();
     void nothingToResume();
     void resumeTakesNoFiles();
@@ -188,6 +189,51 @@ void TestCliResume::killedBatchContinues()
         QCOMPARE(LavfiClips::probe(result, QStringLiteral("a"), QStringLiteral("codec_name")), QStringLiteral("aac"));
     }
     QCOMPARE(identityOf(first), firstBefore);
+    QVERIFY(!QFile::exists(journal));
+}
+
+// Killed after a row's result took its name but before its thumbnail was made: the continued
+// batch makes that row again in the same place, thumbnail and all, and no numbered copy appears.
+void TestCliResume::killedWhileThumbnailIsMade()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    QStringList clips;
+    for (int i = 1; i <= 2; ++i) {
+        clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+        QVERIFY(LavfiClips::make(clips.last()));
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    const QString sleeperPid = dir.filePath(QStringLiteral("sleeper.pid"));
+    const QString encoder = writeFakeEncoder(
+        dir.filePath(QStringLiteral("gated-ffmpeg")),
+        QStringLiteral("if [ ! -e '%1' ]; then\n"
+                       "  case \" $* \" in *clip1.avi*\" mjpeg \"*) echo $$ > '%2'; exec sleep 120;; esac\n"
+                       "fi\n"
+                       "exec ffmpeg \"$@\"\n")
+            .arg(gate, sleeperPid));
+    const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+              QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--out-dir"), out,
+                          QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=1")}
+                  + clips);
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(sleeperPid) > 0, 60000);
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    QVERIFY(cli.waitForFinished(10000));
+    ::kill(pid_t(readPidFile(sleeperPid)), SIGKILL);
+    QVERIFY(QFile::exists(out + QStringLiteral("/clip1.mp4")));
+    QCOMPARE(journalStates(journal), (QList<JournalRow::State>{JournalRow::State::Pending, JournalRow::State::Pending}));
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip1.thm", "clip2.mp4", "clip2.thm"}));
+    QCOMPARE(LavfiClips::head(out + QStringLiteral("/clip1.thm"), 2), QByteArray("\xFF\xD8"));
     QVERIFY(!QFile::exists(journal));
 }
 

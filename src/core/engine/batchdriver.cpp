@@ -306,7 +306,8 @@ private:
     void probeNextAhead();
     // Moves the result to its name (another one when that was claimed meanwhile); the reason
     // when it cannot.
-    QString commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome);
+    // With `replace`, a file at the name is replaced (Overwrite, or the row's own earlier result).
+    QString commitResult(RowTask &task, WorkFile &work, bool replace, QString &output, QString &outcome);
     void showRunProgress(RowTask &task);
     void showTimes(const QString &fileTimes);
     // Batch time, in seconds, when the first encoder started.
@@ -719,7 +720,13 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, why);
     }
 
-    {
+    // A row of a continued batch that was stopped after its result took its name makes that
+    // result again, in its place; the rest claim their names now.
+    const QString ownResult = job.ownResults.value(index);
+    if (!ownResult.isEmpty()) {
+        output = ownResult;
+        claims.claim(output);
+    } else {
         QString why;
         if (!claimName(output, outcome, why))
             co_return why.isEmpty() ? finishRow(task, outcome) : finishRow(task, texts.error, why);
@@ -796,7 +803,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         }
         problem = *checked;
         if (problem.isEmpty() && !stopping())
-            problem = commitResult(work, rule, output, outcome);
+            problem = commitResult(task, work, rule == ExistsRule::Overwrite || !ownResult.isEmpty(), output, outcome);
     }
     if (!problem.isEmpty()) {
         outcome = texts.error;
@@ -977,18 +984,22 @@ QString BatchDriver::Batch::lengthProblem(double written, double expected)
     return tr("The output is %1 long, expected %2.").arg(clockText(written), clockText(expected));
 }
 
-QString BatchDriver::Batch::commitResult(WorkFile &work, ExistsRule rule, QString &output, QString &outcome)
+QString BatchDriver::Batch::commitResult(RowTask &task, WorkFile &work, bool replace, QString &output,
+                                         QString &outcome)
 {
     for (;;) {
         QString error;
-        switch (work.commit(output, rule == ExistsRule::Overwrite, &error)) {
+        // Told first, so that a run stopped right after the rename knows the result as its own.
+        for (BatchObserver *observer : std::as_const(d.m_observers))
+            observer->resultNaming(task.index, work.path(), output);
+        switch (work.commit(output, replace, &error)) {
         case WorkFile::Commit::Done:
             return {};
         case WorkFile::Commit::Failed:
             return tr("Cannot name the result %1: %2").arg(output, error);
         case WorkFile::Commit::Taken:
             // Another program claimed the name while this one was converting.
-            if (rule == ExistsRule::Skip) {
+            if (existsRule() == ExistsRule::Skip) {
                 outcome = texts.skipped;
                 return {};
             }

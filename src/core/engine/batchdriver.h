@@ -7,6 +7,7 @@
 #include "engine/batchstate.h"
 
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ struct BatchJob
     // Results that an earlier run of this same batch made (a continued batch): no row writes
     // over them.
     QStringList earlierResults;
+    // Of those, the results of rows stopped before their end, by list index: such a row is
+    // converted again over its own result.
+    QHash<int, QString> ownResults;
 };
 
 // How a batch ended.

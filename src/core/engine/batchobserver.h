@@ -22,6 +22,12 @@ public:
 
     // The batch is about to visit the checked rows of `rows`.
     virtual void batchStarted(const BatchJob &job, const FileListModel &rows) = 0;
+    // The checked result of row `index`, now at `workPath`, is about to take the name `output`
+    // (before the row's end, and maybe once more with another name).
+    virtual void resultNaming(int index, const QString &workPath, const QString &output)
+    {
+        Q_UNUSED(index) Q_UNUSED(workPath) Q_UNUSED(output)
+    }
     // Row `index` of the list got its outcome (`status`, as the list shows it); `output` is the
     // name of its result.
     virtual void rowFinished(int index, RowResult result, const QString &output, const QString &status) = 0;

@@ -226,7 +226,7 @@ void addOutcome(QJsonObject &item, const JournalRow &row)
     }
     if (row.state != JournalRow::State::Pending)
         item.insert(QStringLiteral("status"), row.status);
-    if (row.state == JournalRow::State::Converted) {
+    if (!row.output.isEmpty()) {
         item.insert(QStringLiteral("output"), row.output);
         item.insert(QStringLiteral("size"), wide(quint64(row.size)));
         item.insert(QStringLiteral("modifiedNs"), wide(quint64(row.modifiedNs)));
@@ -245,7 +245,7 @@ std::optional<QString> readOutcome(const QJsonObject &item, JournalRow &row)
         return tr("a row is incomplete");
     row.state = named->first;
     row.status = item.value(QStringLiteral("status")).toString();
-    if (row.state == JournalRow::State::Converted) {
+    if (row.state == JournalRow::State::Converted || item.contains(QStringLiteral("output"))) {
         row.output = item.value(QStringLiteral("output")).toString();
         const auto size = wide(item.value(QStringLiteral("size")));
         const auto modified = wide(item.value(QStringLiteral("modifiedNs")));
@@ -436,11 +436,16 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
         return found;
     }
     // A name alone proves nothing: the result must still be the file this batch made.
-    for (JournalRow &row : record->rows) {
-        if (row.state == JournalRow::State::Converted && !resultStillThere(row))
+    for (qsizetype index = 0; index < record->rows.size(); ++index) {
+        JournalRow &row = record->rows[index];
+        if (!row.output.isEmpty() && !resultStillThere(row))
             row = unvisited(row);
-        if (row.state == JournalRow::State::Converted)
-            record->job.earlierResults.append(row.output);
+        if (row.output.isEmpty())
+            continue;
+        record->job.earlierResults.append(row.output);
+        // Stopped after its result took its name: the row is converted again over that result.
+        if (row.state == JournalRow::State::Pending)
+            record->job.ownResults.insert(int(index), row.output);
     }
     found.kind = UnfinishedBatch::Kind::Found;
     found.record = *record;
@@ -529,6 +534,25 @@ void BatchJournal::rowFinished(int index, RowResult result, const QString &outpu
         if (!stampResult(row))
             row = unvisited(row);
     }
+    writeRow(index);
+}
+
+void BatchJournal::resultNaming(int index, const QString &workPath, const QString &output)
+{
+    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+        return;
+    // The work file keeps its identity when it takes its name, so a later run knows the result.
+    JournalRow &row = m_record.rows[index];
+    row = unvisited(row);
+    row.output = workPath;
+    if (!stampResult(row))
+        return;
+    row.output = output;
+    writeRow(index);
+}
+
+void BatchJournal::writeRow(int index)
+{
     m_pending += rowLine(m_record, index);
     if (m_appended + m_pending.size() >= m_rewriteAt)
         rewrite();

@@ -23,7 +23,8 @@ struct JournalRow
     // The status the row got, as the list shows it.
     QString status;
     // A converted row's result, and what identifies it as this batch's own: the file keeps its
-    // device, inode, size and modification time until something else touches it.
+    // device, inode, size and modification time until something else touches it. A pending row
+    // has one when the batch was stopped between naming the row's result and the row's end.
     QString output;
     qint64 size = -1;
     qint64 modifiedNs = 0;
@@ -103,6 +104,7 @@ public:
     void continueWith(const BatchRecord &record);
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
+    void resultNaming(int index, const QString &workPath, const QString &output) override;
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
     void batchEnded() override;
 
@@ -114,6 +116,8 @@ private:
     void rewrite();
     // Appends the lines not yet written.
     void appendPending();
+    // Records the row's line: appended, or the journal rewritten once the appended part is large.
+    void writeRow(int index);
     void failed(const QString &error);
 
     QString m_path;

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void resultOfAnotherRowIsKept_data();
     void resultOfAnotherRowIsKept();
     void continuedBatchKeepsEarlierResults();
+    void stoppedRowMakesItsResultAgain();
 
     void thumbnailFollowsTheRule_data();
     void thumbnailFollowsTheRule();
@@ -306,6 +307,24 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
     QCOMPARE(digest(result), made);
     QCOMPARE(f.status(1), QStringLiteral("OK - Renamed"));
     QVERIFY(isPspVideo(m_folder + QStringLiteral("/a_001.mp4")));
+}
+
+void TestBatchClaims::stoppedRowMakesItsResultAgain()
+{
+    // The earlier run was stopped after a.avi's result took the name a.mp4, before the row's end.
+    const QString input = copy(m_avi, QStringLiteral("a.avi"));
+    const QString result = m_folder + QStringLiteral("/a.mp4");
+    QVERIFY(QFile::copy(m_mp4, result));
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob batch = job(Rename);
+    batch.earlierResults = {result};
+    batch.ownResults = {{0, result}};
+    QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QVERIFY(isPspVideo(result));
+    QCOMPARE(namesIn(m_folder), (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4")}));
 }
 
 void TestBatchClaims::thumbnailFollowsTheRule_data()
