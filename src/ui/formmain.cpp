@@ -166,7 +166,12 @@ void TFormMain::setFirstStartGeometry(const QRect &available)
     const DesignUnits units(fontMetrics());
     const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     QSize wanted = units.size(800, 600).expandedTo(sizeHint());
-    wanted.setWidth(std::max(wanted.width(), pnBottom->fullSizeHint().width() + 2 * frame / 3));
+    // Room for the panel's scroll bar too: without it a window just wide enough for the three
+    // columns side by side would stack them as soon as the bar appears.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)
+        + (scrollBottom ? 2 * scrollBottom->frameWidth() : 0)
+        + style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    wanted.setWidth(std::max(wanted.width(), pnBottom->fullSizeHint().width() + scrollBar + 2 * frame / 3));
     wanted = wanted.boundedTo(available.size() - QSize(2 * frame / 3, frame + frame / 3));
     resize(wanted);
     move(available.center() - rect().center());
