@@ -64,23 +64,27 @@ Identity identityOf(const QString &path)
 }
 
 
-// A batch of four clips whose second row waits until the gate opens; everything else is ffmpeg.
+// A batch of clips one of whose encoder runs waits until the gate opens: by default the second
+// row's conversion, or the run whose arguments match the shell pattern `waitsAt`. Everything else
+// is ffmpeg.
 class GatedBatch
 {
 public:
-    GatedBatch()
+    explicit GatedBatch(int clipCount = 4, const QString &waitsAt = QStringLiteral("*clip2.avi*"),
+                        bool thumbnails = false)
+        : thumbnails(thumbnails)
     {
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= clipCount; ++i) {
             clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
             made = made && LavfiClips::make(clips.last());
         }
         encoder = writeFakeEncoder(
             dir.filePath(QStringLiteral("gated-ffmpeg")),
             QStringLiteral("if [ \"$1\" = -y ] && [ ! -e '%1' ]; then\n"
-                           "  case \"$*\" in *clip2.avi*) echo $$ > '%2'; exec sleep 120;; esac\n"
+                           "  case \" $* \" in %3) echo $$ > '%2'; exec sleep 120;; esac\n"
                            "fi\n"
                            "exec ffmpeg \"$@\"\n")
-                .arg(gate(), sleeperPidFile()));
+                .arg(gate(), sleeperPidFile(), waitsAt));
     }
 
     QString out() const { return dir.filePath(QStringLiteral("out")); }
@@ -92,7 +96,7 @@ public:
         cli.start(QStringLiteral(QUORVEX_CLI_PATH),
                   QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder,
                               QStringLiteral("--out-dir"), out(), QStringLiteral("--set"),
-                              QStringLiteral("ADVANCED/CreateThumb=0")}
+                              QStringLiteral("ADVANCED/CreateThumb=") + (thumbnails ? QLatin1Char('1') : QLatin1Char('0'))}
                       + clips);
         return made && cli.waitForStarted()
             && QTest::qWaitFor([this] { return readPidFile(sleeperPidFile()) > 0; }, 60000);
@@ -101,6 +105,7 @@ public:
     QTemporaryDir dir;
     QStringList clips;
     QString encoder;
+    bool thumbnails;
     bool made = true;
 };
 
@@ -134,38 +139,18 @@ void TestCliResume::initTestCase()
 void TestCliResume::killedBatchContinues()
 {
     TestHome home;
-    QTemporaryDir dir;
-    QStringList clips;
-    for (int i = 1; i <= 4; ++i) {
-        clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
-        QVERIFY(LavfiClips::make(clips.last()));
-    }
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const QString gate = dir.filePath(QStringLiteral("gate"));
-    const QString sleeperPid = dir.filePath(QStringLiteral("sleeper.pid"));
-    // The conversion of the second clip waits until the gate opens; everything else is ffmpeg.
-    const QString encoder = writeFakeEncoder(
-        dir.filePath(QStringLiteral("gated-ffmpeg")),
-        QStringLiteral("if [ \"$1\" = -y ] && [ ! -e '%1' ]; then\n"
-                       "  case \"$*\" in *clip2.avi*) echo $$ > '%2'; exec sleep 120;; esac\n"
-                       "fi\n"
-                       "exec ffmpeg \"$@\"\n")
-            .arg(gate, sleeperPid));
+    GatedBatch batch;
+    const QString out = batch.out();
     const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
 
     QProcess cli;
-    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
-              QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--out-dir"), out,
-                          QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0")}
-                  + clips);
-    QVERIFY(cli.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(sleeperPid) > 0, 60000);
+    QVERIFY(batch.start(cli));
     QCOMPARE(journalStates(journal),
              (QList<JournalRow::State>{JournalRow::State::Converted, JournalRow::State::Pending,
                                        JournalRow::State::Pending, JournalRow::State::Pending}));
     ::kill(pid_t(cli.processId()), SIGKILL);
     QVERIFY(cli.waitForFinished(10000));
-    ::kill(pid_t(readPidFile(sleeperPid)), SIGKILL);
+    ::kill(pid_t(readPidFile(batch.sleeperPidFile())), SIGKILL);
 
     const QString first = out + QStringLiteral("/clip1.mp4");
     const Identity firstBefore = identityOf(first);
@@ -174,7 +159,7 @@ void TestCliResume::killedBatchContinues()
     // The run of the second row left its work file behind.
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-    QFile(gate).open(QIODevice::WriteOnly);
+    QFile(batch.gate()).open(QIODevice::WriteOnly);
     const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
     QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 4 done\n")),
@@ -197,38 +182,19 @@ void TestCliResume::killedBatchContinues()
 void TestCliResume::killedWhileThumbnailIsMade()
 {
     TestHome home;
-    QTemporaryDir dir;
-    QStringList clips;
-    for (int i = 1; i <= 2; ++i) {
-        clips << dir.filePath(QStringLiteral("clip%1.avi").arg(i));
-        QVERIFY(LavfiClips::make(clips.last()));
-    }
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const QString gate = dir.filePath(QStringLiteral("gate"));
-    const QString sleeperPid = dir.filePath(QStringLiteral("sleeper.pid"));
-    const QString encoder = writeFakeEncoder(
-        dir.filePath(QStringLiteral("gated-ffmpeg")),
-        QStringLiteral("if [ ! -e '%1' ]; then\n"
-                       "  case \" $* \" in *clip1.avi*\" mjpeg \"*) echo $$ > '%2'; exec sleep 120;; esac\n"
-                       "fi\n"
-                       "exec ffmpeg \"$@\"\n")
-            .arg(gate, sleeperPid));
+    GatedBatch batch(2, QStringLiteral("*clip1.avi*\" mjpeg \"*"), true);
+    const QString out = batch.out();
     const QString journal = home.filePath(QStringLiteral("unfinished-batch.json"));
 
     QProcess cli;
-    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
-              QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--out-dir"), out,
-                          QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=1")}
-                  + clips);
-    QVERIFY(cli.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(sleeperPid) > 0, 60000);
+    QVERIFY(batch.start(cli));
     ::kill(pid_t(cli.processId()), SIGKILL);
     QVERIFY(cli.waitForFinished(10000));
-    ::kill(pid_t(readPidFile(sleeperPid)), SIGKILL);
+    ::kill(pid_t(readPidFile(batch.sleeperPidFile())), SIGKILL);
     QVERIFY(QFile::exists(out + QStringLiteral("/clip1.mp4")));
     QCOMPARE(journalStates(journal), (QList<JournalRow::State>{JournalRow::State::Pending, JournalRow::State::Pending}));
 
-    QFile(gate).open(QIODevice::WriteOnly);
+    QFile(batch.gate()).open(QIODevice::WriteOnly);
     const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),

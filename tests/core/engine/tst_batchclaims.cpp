@@ -48,6 +48,14 @@ bool isJpeg(const QString &path)
     return LavfiClips::head(path, 2) == QByteArray("\xFF\xD8");
 }
 
+// The same streams in another container, by its name's extension.
+bool remux(const QString &source, const QString &target)
+{
+    return QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                        source, QStringLiteral("-c"), QStringLiteral("copy"), target})
+        == 0;
+}
+
 // The names in `folder`, hidden ones too, sorted.
 QStringList namesIn(const QString &folder)
 {
@@ -219,10 +227,7 @@ void TestBatchClaims::sourceOfAnotherRowIsKept()
     // clip.mp4 is a source of this batch; clip.mkv's result would be called clip.mp4.
     const QString mp4 = copy(m_mp4, QStringLiteral("clip.mp4"));
     const QString mkv = m_folder + QStringLiteral("/clip.mkv");
-    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                          QStringLiteral("-i"), m_avi, QStringLiteral("-c"),
-                                                          QStringLiteral("copy"), mkv}),
-             0);
+    QVERIFY(remux(m_avi, mkv));
     const QByteArray original = digest(mp4);
 
     BatchFixture f;
@@ -279,10 +284,7 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
     // A batch of two rows was killed after its first row made a.mp4.
     const QString one = copy(m_avi, QStringLiteral("a.avi"));
     const QString two = m_folder + QStringLiteral("/a.mkv");
-    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                          QStringLiteral("-i"), m_avi, QStringLiteral("-c"),
-                                                          QStringLiteral("copy"), two}),
-             0);
+    QVERIFY(remux(m_avi, two));
     const QString result = m_folder + QStringLiteral("/a.mp4");
     QVERIFY(QFile::copy(m_mp4, result));
     const QByteArray made = digest(result);
