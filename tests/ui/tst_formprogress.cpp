@@ -280,10 +280,11 @@ private Q_SLOTS:
         // Every column within the window; the name column gives way, the figures are whole.
         QCoreApplication::processEvents();
         const QHeaderView *header = running->header();
+        const auto *view = static_cast<const QAbstractItemView *>(running); // its size hints are public
         QVERIFY2(header->length() <= running->viewport()->width(),
                  qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(running->viewport()->width())));
         for (const int column : {1, 2, 3})
-            QVERIFY2(header->sectionSize(column) >= static_cast<const QAbstractItemView *>(running)->sizeHintForColumn(column), qPrintable(QString::number(column)));
+            QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column), qPrintable(QString::number(column)));
         QVERIFY(header->sectionSize(0) > 0);
 
         window.removeFile(1);
@@ -362,7 +363,8 @@ private Q_SLOTS:
         window.setFileProgress(1, QStringLiteral("/v/a.avi"), 10, QStringLiteral("a"));
         window.addEndedFile(2, QStringLiteral("/v/b.avi"), out + QStringLiteral("/b.mp4"), QStringLiteral("Done"));
         window.addEndedFile(1, QStringLiteral("/v/a.avi"), out + QStringLiteral("/a.mp4"), QStringLiteral("Error (1)"));
-        window.addEndedFile(3, QStringLiteral("/v/c.avi"), out + QStringLiteral("/c (1).mp4"), QStringLiteral("OK - Renamed"));
+        window.addEndedFile(3, QStringLiteral("/v/c.avi"), out + QStringLiteral("/c (1).mp4"),
+                            QStringLiteral("OK - Renamed"));
         window.setTimes(QString(), 100, QStringLiteral("0:05 elapsed, 0:00 left of the batch"));
         state.Converting = false;
         BatchSummary summary;

@@ -217,8 +217,8 @@ private Q_SLOTS:
         int mostRows = 0;
         bool figures = false;
         bool fits = true;
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, &desk.progress, [&] {
+        // Every change of the table is seen; its layout only between events.
+        const auto look = [&] {
             mostRows = qMax(mostRows, running->topLevelItemCount());
             for (int i = 0; i < running->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *item = running->topLevelItem(i);
@@ -226,11 +226,17 @@ private Q_SLOTS:
                     && item->text(3).contains(u':'))
                     figures = true;
             }
+        };
+        QObject::connect(running->model(), &QAbstractItemModel::rowsInserted, &desk.progress, look);
+        QObject::connect(running->model(), &QAbstractItemModel::dataChanged, &desk.progress, look);
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &desk.progress, [&] {
             if (running->isVisible()) {
                 const QHeaderView *header = running->header();
+                const auto *view = static_cast<const QAbstractItemView *>(running); // its size hints are public
                 fits = fits && header->length() <= running->viewport()->width();
                 for (const int column : {1, 2, 3})
-                    fits = fits && header->sectionSize(column) >= static_cast<const QAbstractItemView *>(running)->sizeHintForColumn(column);
+                    fits = fits && header->sectionSize(column) >= view->sizeHintForColumn(column);
             }
         });
         sampler.start(5);
