@@ -329,7 +329,9 @@ void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const Q
     const bool timesShown = !aborting();
     m_fileTimes = timesShown ? fileTimes : QString();
     showFileBarText();
-    ui->pbBatch->setValue(qBound(0, batchPercent, 100));
+    // An aborted row counts as ended, not as converted: the bar stays where the abort found it.
+    if (timesShown)
+        ui->pbBatch->setValue(qBound(0, batchPercent, 100));
     QString text = percentText(ui->pbBatch->value());
     if (timesShown && !batchTimes.isEmpty())
         text += Separator + batchTimes;

@@ -60,7 +60,7 @@ public:
     void setFileTimes(int fileNo, int percent, double speed, double left);
     void removeFile(int fileNo);
     // The file's times go on the file's bar, the batch's share done and times on the batch's bar.
-    // Once an abort was asked for, neither shows a time left.
+    // Once an abort was asked for, neither shows a time left and the batch's bar stays.
     void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes);
     QString memoText() const;
 

@@ -300,7 +300,7 @@ private Q_SLOTS:
     }
 
     // The file's bar reads the file's percentage and times, the batch's bar the batch's; once an
-    // abort was asked for, neither estimates a time left.
+    // abort was asked for, neither estimates a time left and the batch's bar no longer moves.
     void barTexts_data()
     {
         QTest::addColumn<QString>("fileTimes");
@@ -308,14 +308,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("aborting");
         QTest::addColumn<QString>("fileText");
         QTest::addColumn<QString>("batchText");
+        QTest::addColumn<int>("batchValue");
         const QString batch = QStringLiteral("0:05 elapsed, 0:12 left of the batch");
         QTest::newRow("one file at a time") << QStringLiteral("0:01 elapsed, 0:02 left") << 30 << false
                                             << QStringLiteral("40 %  ::::  0:01 elapsed, 0:02 left")
-                                            << QStringLiteral("30 %  ::::  ") + batch;
+                                            << QStringLiteral("30 %  ::::  ") + batch << 30;
         QTest::newRow("several, beyond the end") << QString() << 140 << false << QStringLiteral("40 %")
-                                                 << QStringLiteral("100 %  ::::  ") + batch;
+                                                 << QStringLiteral("100 %  ::::  ") + batch << 100;
         QTest::newRow("aborting") << QStringLiteral("0:01 elapsed, 0:02 left") << 30 << true << QStringLiteral("40 %")
-                                  << QStringLiteral("30 %");
+                                  << QStringLiteral("20 %") << 20;
     }
 
     void barTexts()
@@ -325,18 +326,20 @@ private Q_SLOTS:
         QFETCH(bool, aborting);
         QFETCH(QString, fileText);
         QFETCH(QString, batchText);
+        QFETCH(int, batchValue);
         BatchState state;
         state.Converting = true;
-        state.AbortRequested = aborting;
         TFormProgress window;
         window.setBatchState(&state);
+        window.setTimes(QString(), 20, QStringLiteral("0:04 elapsed, 0:13 left of the batch"));
+        state.AbortRequested = aborting;
         window.setProgress(40);
         window.setTimes(fileTimes, percent, QStringLiteral("0:05 elapsed, 0:12 left of the batch"));
         const auto *fileBar = child<QProgressBar>(window, "pbFile");
         const auto *batchBar = child<QProgressBar>(window, "pbBatch");
         QVERIFY(fileBar->isTextVisible());
         QCOMPARE(fileBar->text(), fileText);
-        QCOMPARE(batchBar->value(), qMin(percent, 100));
+        QCOMPARE(batchBar->value(), batchValue);
         QCOMPARE(batchBar->text(), batchText);
         // The file's bar follows its percentage and keeps its times.
         window.setProgress(60);
