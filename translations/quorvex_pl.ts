@@ -996,10 +996,6 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Postęp</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Stan</translation>
-    </message>
-    <message>
         <source>Speed</source>
         <translation>Szybkość</translation>
     </message>

@@ -54,12 +54,12 @@ void fitColumns(QTreeWidget &list, std::initializer_list<int> stretched)
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 }
 
-// "3. clip.avi", the whole path in its tooltip.
-void setFileCell(QTreeWidgetItem &item, int column, int fileNo, const QString &path)
+// The first column: "3. clip.avi", the whole path in its tooltip.
+void setFileCell(QTreeWidgetItem &item, int fileNo, const QString &path)
 {
     item.setData(0, Qt::UserRole, fileNo);
-    item.setText(column, QStringLiteral("%1. %2").arg(fileNo).arg(QFileInfo(path).fileName()));
-    item.setToolTip(column, path);
+    item.setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(QFileInfo(path).fileName()));
+    item.setToolTip(0, path);
 }
 
 } // namespace
@@ -291,7 +291,7 @@ void TFormProgress::setFileProgress(int fileNo, const QString &input, int percen
     QTreeWidgetItem *item = runningItem(fileNo);
     if (!item) {
         item = new QTreeWidgetItem(ui->lvRunning);
-        setFileCell(*item, 0, fileNo, input);
+        setFileCell(*item, fileNo, input);
         for (const int column : {1, 2, 3})
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(2, QStringLiteral("?"));
@@ -303,7 +303,7 @@ void TFormProgress::setFileProgress(int fileNo, const QString &input, int percen
         item->setToolTip(column, statusText);
     if (ui->lvRunning->isHidden())
         showSeveral(true);
-    ui->lblStatus->setText(tr("Files converting at once: %1").arg(ui->lvRunning->topLevelItemCount()));
+    showRunningCount();
 }
 
 void TFormProgress::setFileTimes(int fileNo, int percent, double speed, double left)
@@ -320,7 +320,12 @@ void TFormProgress::removeFile(int fileNo)
 {
     delete runningItem(fileNo);
     if (!ui->lvRunning->isHidden())
-        ui->lblStatus->setText(tr("Files converting at once: %1").arg(ui->lvRunning->topLevelItemCount()));
+        showRunningCount();
+}
+
+void TFormProgress::showRunningCount()
+{
+    ui->lblStatus->setText(tr("Files converting at once: %1").arg(ui->lvRunning->topLevelItemCount()));
 }
 
 void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
@@ -364,7 +369,7 @@ void TFormProgress::addEndedFile(int fileNo, const QString &input, const QString
     while (at > 0 && ui->lvEnded->topLevelItem(at - 1)->data(0, Qt::UserRole).toInt() > fileNo)
         --at;
     auto *item = new QTreeWidgetItem;
-    setFileCell(*item, 0, fileNo, input);
+    setFileCell(*item, fileNo, input);
     item->setText(1, outcome);
     item->setText(2, QFileInfo(output).fileName());
     item->setToolTip(2, output);

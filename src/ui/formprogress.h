@@ -90,6 +90,7 @@ private:
     void applyStatusColor();
     void showFileBarText();
     void showSeveral(bool several);
+    void showRunningCount();
     QTreeWidgetItem *runningItem(int fileNo) const;
     bool aborting() const;
 
