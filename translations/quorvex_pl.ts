@@ -996,8 +996,28 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Postęp</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Stan</translation>
+        <source>Speed</source>
+        <translation>Szybkość</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>Pozostało</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Wynik</translation>
+    </message>
+    <message>
+        <source>Output file</source>
+        <translation>Plik docelowy</translation>
+    </message>
+    <message>
+        <source>Open output &amp;folder</source>
+        <translation>Otwórz &amp;folder docelowy</translation>
+    </message>
+    <message>
+        <source>Files converting at once: %1</source>
+        <translation>Konwertowane jednocześnie: %1</translation>
     </message>
     <message>
         <source>Conversion</source>

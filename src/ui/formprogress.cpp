@@ -2,15 +2,19 @@
 #include "ui_formprogress.h"
 
 #include "designunits.h"
+#include "dialogs.h"
 #include "readablecolor.h"
 #include "screenfit.h"
 #include "engine/batchstate.h"
+#include "engine/batchsummary.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QColor>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -21,12 +25,41 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
 QColor toQColor(RgbColor color)
 {
     return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+const QString Separator = QStringLiteral("  ::::  ");
+
+// The bars only fill in %p, %v and %m; they have no escape for '%', so "30 %" goes in as it is.
+QString percentText(int percent)
+{
+    return QStringLiteral("%1 %").arg(percent);
+}
+
+// The name column takes what the others leave; those are as wide as their contents, so a table
+// never needs scrolling sideways.
+void fitColumns(QTreeWidget &list, std::initializer_list<int> stretched)
+{
+    QHeaderView *header = list.header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < list.columnCount(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (const int column : stretched)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+// The first column: "3. clip.avi", the whole path in its tooltip.
+void setFileCell(QTreeWidgetItem &item, int fileNo, const QString &path)
+{
+    item.setData(0, Qt::UserRole, fileNo);
+    item.setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(QFileInfo(path).fileName()));
+    item.setToolTip(0, path);
 }
 
 } // namespace
@@ -52,9 +85,12 @@ TFormProgress::TFormProgress(QWidget *parent)
     const DesignUnits units(fontMetrics());
     setMinimumSize(units.size(minimumWidth(), minimumHeight()));
     resize(units.size(width(), height()));
-    ui->lvRunning->setColumnWidth(0, units.width(260));
-    ui->lvRunning->setColumnWidth(1, units.width(120));
+    fitColumns(*ui->lvRunning, {0});
+    fitColumns(*ui->lvEnded, {0, 2});
     ui->lvRunning->hide();
+    ui->lvEnded->hide();
+    connect(ui->btnOpenFolder, &QPushButton::clicked, this,
+            [this] { openOnDesktop(this, QUrl::fromLocalFile(m_outputFolder)); });
 
     m_abort = new QAction(this);
     m_abort->setObjectName(QStringLiteral("actAbort"));
@@ -136,6 +172,20 @@ void TFormProgress::applyStatusColor()
 void TFormProgress::setProgress(int percent)
 {
     ui->pbFile->setValue(qBound(0, percent, 100));
+    showFileBarText();
+}
+
+void TFormProgress::showFileBarText()
+{
+    QString text = percentText(ui->pbFile->value());
+    if (!m_fileTimes.isEmpty())
+        text += Separator + m_fileTimes;
+    ui->pbFile->setFormat(text);
+}
+
+bool TFormProgress::aborting() const
+{
+    return m_state && m_state->AbortRequested;
 }
 
 void TFormProgress::setAbortCaption(const QString &caption)
@@ -152,9 +202,7 @@ void TFormProgress::setMemo(const QStringList &lines, int unchangedLines)
     // One file at a time again after a batch of several.
     if (!ui->lvRunning->isHidden()) {
         ui->lvRunning->clear();
-        ui->lvRunning->hide();
-        ui->lblEncoderOutput->show();
-        ui->me->show();
+        showSeveral(false);
     }
     const int keep = qBound(0, unchangedLines, qMin<int>(m_memoLines, lines.size()));
     QScrollBar *bar = ui->me->verticalScrollBar();
@@ -217,49 +265,132 @@ void TFormProgress::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TFormProgress::showSeveral(bool several)
+{
+    // The running files take the place of the one encoder's output, and their names that of the
+    // one file's.
+    ui->lvRunning->setVisible(several);
+    ui->me->setVisible(!several);
+    ui->lblEncoderOutput->setVisible(!several);
+    for (QWidget *line : {static_cast<QWidget *>(ui->lblInputFileDesc), static_cast<QWidget *>(ui->lblInputFile),
+                          static_cast<QWidget *>(ui->lblOutputFileDesc), static_cast<QWidget *>(ui->lblOutputFile)})
+        line->setVisible(!several);
+}
+
+QTreeWidgetItem *TFormProgress::runningItem(int fileNo) const
+{
+    for (int i = 0; i < ui->lvRunning->topLevelItemCount(); ++i) {
+        if (ui->lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
+            return ui->lvRunning->topLevelItem(i);
+    }
+    return nullptr;
+}
+
 void TFormProgress::setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
 {
-    QTreeWidgetItem *item = nullptr;
-    for (int i = 0; i < ui->lvRunning->topLevelItemCount() && !item; ++i) {
-        if (ui->lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo)
-            item = ui->lvRunning->topLevelItem(i);
-    }
+    QTreeWidgetItem *item = runningItem(fileNo);
     if (!item) {
         item = new QTreeWidgetItem(ui->lvRunning);
-        item->setData(0, Qt::UserRole, fileNo);
-        item->setText(0, QStringLiteral("%1. %2").arg(fileNo).arg(input));
-        item->setToolTip(0, input);
-        auto *bar = new QProgressBar(ui->lvRunning);
-        bar->setRange(0, 100);
-        bar->setFormat(QStringLiteral("%p %"));
-        bar->setPalette(ui->pbFile->palette());
-        ui->lvRunning->setItemWidget(item, 1, bar);
+        setFileCell(*item, fileNo, input);
+        for (const int column : {1, 2, 3})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(2, QStringLiteral("?"));
+        item->setText(3, QStringLiteral("?"));
     }
-    if (auto *bar = qobject_cast<QProgressBar *>(ui->lvRunning->itemWidget(item, 1)))
-        bar->setValue(qBound(0, percent, 100));
-    item->setText(2, statusText);
-    // The running files take the place of the one encoder's output.
-    ui->lvRunning->show();
-    ui->me->hide();
-    ui->lblEncoderOutput->hide();
+    item->setText(1, percentText(qBound(0, percent, 100)));
+    // The encoder's whole status line is too long for a column.
+    for (const int column : {1, 2, 3})
+        item->setToolTip(column, statusText);
+    if (ui->lvRunning->isHidden())
+        showSeveral(true);
+    showRunningCount();
+}
+
+void TFormProgress::setFileTimes(int fileNo, int percent, double speed, double left)
+{
+    QTreeWidgetItem *item = runningItem(fileNo);
+    if (!item)
+        return;
+    item->setText(1, percentText(qBound(0, percent, 100)));
+    item->setText(2, speed < 0 ? QStringLiteral("?") : QStringLiteral("%1x").arg(speed, 0, 'f', 2));
+    item->setText(3, left < 0 ? QStringLiteral("?") : elapsedText(qRound64(left) * 1000));
 }
 
 void TFormProgress::removeFile(int fileNo)
 {
-    for (int i = 0; i < ui->lvRunning->topLevelItemCount(); ++i) {
-        if (ui->lvRunning->topLevelItem(i)->data(0, Qt::UserRole).toInt() == fileNo) {
-            delete ui->lvRunning->takeTopLevelItem(i);
-            break;
-        }
-    }
+    delete runningItem(fileNo);
+    if (!ui->lvRunning->isHidden())
+        showRunningCount();
+}
+
+void TFormProgress::showRunningCount()
+{
+    ui->lblStatus->setText(tr("Files converting at once: %1").arg(ui->lvRunning->topLevelItemCount()));
 }
 
 void TFormProgress::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes)
 {
-    ui->pbBatch->setValue(qBound(0, batchPercent, 100));
-    QString text = QStringLiteral("%1 %  ::::  ").arg(ui->pbBatch->value()) + batchTimes;
-    if (!fileTimes.isEmpty())
-        text = fileTimes + QStringLiteral("  ::::  ") + text;
-    // The bar only fills in %p, %v and %m; it has no escape for '%', so "30 %" goes in as it is.
+    // The estimates of an aborted batch would only mislead.
+    const bool timesShown = !aborting();
+    m_fileTimes = timesShown ? fileTimes : QString();
+    showFileBarText();
+    // An aborted row counts as ended, not as converted: the bar stays where the abort found it.
+    if (timesShown)
+        ui->pbBatch->setValue(qBound(0, batchPercent, 100));
+    QString text = percentText(ui->pbBatch->value());
+    if (timesShown && !batchTimes.isEmpty())
+        text += Separator + batchTimes;
     ui->pbBatch->setFormat(text);
+}
+
+void TFormProgress::startBatch()
+{
+    ui->lblStatus->clear();
+    setStatusColor(std::nullopt);
+    ui->lblInputFile->setText(QString());
+    ui->lblOutputFile->setText(QString());
+    setMemo(QStringList(), 0);
+    ui->lvRunning->clear();
+    showSeveral(false);
+    ui->lvEnded->clear();
+    ui->lvEnded->hide();
+    m_fileTimes.clear();
+    setProgress(0);
+    ui->pbBatch->setValue(0);
+    ui->pbBatch->setFormat(QString());
+    m_outputFolder.clear();
+    ui->btnOpenFolder->setEnabled(false);
+}
+
+void TFormProgress::addEndedFile(int fileNo, const QString &input, const QString &output, const QString &outcome)
+{
+    // In the order of the file list, whichever of several running files ends first.
+    int at = ui->lvEnded->topLevelItemCount();
+    while (at > 0 && ui->lvEnded->topLevelItem(at - 1)->data(0, Qt::UserRole).toInt() > fileNo)
+        --at;
+    auto *item = new QTreeWidgetItem;
+    setFileCell(*item, fileNo, input);
+    item->setText(1, outcome);
+    item->setText(2, QFileInfo(output).fileName());
+    item->setToolTip(2, output);
+    ui->lvEnded->insertTopLevelItem(at, item);
+    ui->lvEnded->scrollToItem(item);
+    ui->lvEnded->show();
+    if (!output.isEmpty()) {
+        m_outputFolder = QFileInfo(output).absolutePath();
+        ui->btnOpenFolder->setEnabled(true);
+    }
+}
+
+void TFormProgress::finishBatch(const BatchSummary &summary)
+{
+    // In place of the last row's outcome.
+    ui->lblStatus->setText(summary.text());
+    m_fileTimes.clear();
+    showFileBarText();
+    // The summary says how long the batch took; nothing is left of it.
+    ui->pbBatch->setFormat(percentText(ui->pbBatch->value()));
+    // The ended files' list takes the space of the emptied running files.
+    if (!ui->lvRunning->isHidden())
+        ui->lvRunning->hide();
 }

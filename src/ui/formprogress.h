@@ -9,15 +9,19 @@
 #include <optional>
 
 struct BatchState;
+struct BatchSummary;
 class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace Ui {
 class TFormProgress;
 }
 
-// The conversion window: the encoder's filtered output, the status line, the file names and the
-// progress of the file being converted. Created once and only hidden when closed; it keeps the
-// last batch's state for the next time it is shown.
+// The conversion window: the encoder's filtered output (or, with several files at once, a table
+// of the running files), the status line, the file names, the file's and the batch's progress
+// and, as rows end, the list of their outcomes. Created once and only hidden when closed; it
+// keeps the last batch's state until the next batch starts.
 //
 // During a batch (the state's Converting) the Abort button and closing the window emit
 // abortRequested(); the owner passes that on to BatchDriver::requestAbort(). Otherwise the
@@ -52,10 +56,22 @@ public:
     void setMemo(const QStringList &lines, int unchangedLines);
     // With several files converted at once: one line per running file, by its number.
     void setFileProgress(int fileNo, const QString &input, int percent, const QString &statusText);
+    // A running file's line gets its percent, speed factor and seconds left (-1: unknown).
+    void setFileTimes(int fileNo, int percent, double speed, double left);
     void removeFile(int fileNo);
-    // The second bar: the batch's share done, with the file's and the batch's times.
+    // The file's times go on the file's bar, the batch's share done and times on the batch's bar.
+    // Once an abort was asked for, neither shows a time left and the batch's bar stays.
     void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes);
     QString memoText() const;
+
+    // A new batch starts with nothing of the previous one.
+    void startBatch();
+    // A visited row's outcome joins the list of ended files.
+    void addEndedFile(int fileNo, const QString &input, const QString &output, const QString &outcome);
+    // The status line sums the batch up; the batch's bar shows how long it took.
+    void finishBatch(const BatchSummary &summary);
+    // The folder "Open output folder" opens; empty before any row got an output name.
+    QString outputFolder() const { return m_outputFolder; }
 
     void SetLang();
 
@@ -72,6 +88,11 @@ protected:
 
 private:
     void applyStatusColor();
+    void showFileBarText();
+    void showSeveral(bool several);
+    void showRunningCount();
+    QTreeWidgetItem *runningItem(int fileNo) const;
+    bool aborting() const;
 
     const std::unique_ptr<Ui::TFormProgress> ui;
     std::optional<RgbColor> m_statusColor;
@@ -79,4 +100,6 @@ private:
     const BatchState *m_state = nullptr;
     int m_memoLines = 0;
     bool m_closeCaption = false;
+    QString m_fileTimes;
+    QString m_outputFolder;
 };

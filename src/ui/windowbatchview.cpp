@@ -35,6 +35,7 @@ void WindowBatchView::setLocked(bool locked)
 
 void WindowBatchView::showProgress()
 {
+    m_progress.startBatch();
     m_progress.show();
     m_progress.raise();
 }
@@ -97,9 +98,12 @@ void WindowBatchView::showErrors()
     m_errors.raise();
 }
 
-void WindowBatchView::rowFinished(int, int, const QString &, const QString &, const QString &)
+void WindowBatchView::rowFinished(int fileNo, int, const QString &input, const QString &output, const QString &outcome)
 {
     syncErrors();
+    // A script's rows were only written down; the window was not shown for them.
+    if (!m_state || !m_state->BatMode)
+        m_progress.addEndedFile(fileNo, input, output, outcome);
 }
 
 void WindowBatchView::fileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
@@ -113,6 +117,11 @@ void WindowBatchView::fileEnded(int fileNo)
     syncErrors();
 }
 
+void WindowBatchView::fileTimes(int fileNo, const QString &, int percent, double speed, double, double left)
+{
+    m_progress.setFileTimes(fileNo, percent, speed, left);
+}
+
 void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double)
 {
     m_progress.setTimes(fileTimes, batchPercent, batchTimes);
@@ -121,8 +130,7 @@ void WindowBatchView::setTimes(const QString &fileTimes, int batchPercent, const
 
 void WindowBatchView::batchFinished(const BatchSummary &summary)
 {
-    // In place of the last row's outcome.
-    m_progress.setStatusText(summary.text());
+    m_progress.finishBatch(summary);
     Q_EMIT batchEnded(summary.text());
 }
 

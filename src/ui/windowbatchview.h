@@ -41,6 +41,7 @@ public:
                      const QString &outcome) override;
     void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
     void fileEnded(int fileNo) override;
+    void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override;
     void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override;
     void batchFinished(const BatchSummary &summary) override;
     void pumpEvents() override;

@@ -4,14 +4,17 @@
 #include "app/translators.h"
 #include "designunits.h"
 #include "engine/batchstate.h"
+#include "engine/batchsummary.h"
 #include "engine/outputmonitor.h"
 #include "consolefeed.h"
 #include "testfiles.h"
 #include "findchild.h"
 #include "testhome.h"
+#include "urlcatcher.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -233,8 +236,8 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 100);
     }
 
-    // The running files take the memo's place while several convert at once; a single file's
-    // output brings the memo back.
+    // The running files take the memo's place while several convert at once, in a table that
+    // fits the window; a single file's output brings the memo back.
     void runningListOnlyWithSeveralFiles()
     {
         TFormProgress window;
@@ -244,54 +247,176 @@ private Q_SLOTS:
         auto *me = child<QPlainTextEdit>(window, "me");
         QVERIFY(!running->isVisible());
         QVERIFY(me->isVisible());
+        QVERIFY(child<QLabel>(window, "lblInputFile")->isVisible());
 
+        const QString longName = QStringLiteral("/v/") + QString(300, QLatin1Char('n')) + QStringLiteral(".avi");
         window.setFileProgress(1, QStringLiteral("/v/a.avi"), 40, QStringLiteral("a"));
-        window.setFileProgress(2, QStringLiteral("/v/b.avi"), 70, QStringLiteral("b"));
+        window.setFileProgress(2, longName, 70, QStringLiteral("Frame 228 / ~450  ::::  Complete: 70 %"));
         window.setFileProgress(1, QStringLiteral("/v/a.avi"), 50, QStringLiteral("a2"));
+        window.setFileTimes(1, 55, 1.5, 32);
+        window.setFileTimes(2, 71, -1, -1);
+        window.setFileTimes(7, 10, 2, 3); // not running: no row
         QVERIFY(running->isVisible());
         QVERIFY(!me->isVisible());
         QVERIFY(!child<QLabel>(window, "lblEncoderOutput")->isVisible());
+        // The names are in the table; the one-file lines would stay empty.
+        QVERIFY(!child<QLabel>(window, "lblInputFile")->isVisible());
+        QVERIFY(!child<QLabel>(window, "lblOutputFile")->isVisible());
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(), QStringLiteral("Files converting at once: 2"));
         QCOMPARE(running->topLevelItemCount(), 2);
-        QCOMPARE(running->topLevelItem(0)->text(0), QStringLiteral("1. /v/a.avi"));
-        QCOMPARE(running->topLevelItem(0)->text(2), QStringLiteral("a2"));
-        const auto *bar = qobject_cast<QProgressBar *>(running->itemWidget(running->topLevelItem(0), 1));
-        QVERIFY(bar);
-        QCOMPARE(bar->value(), 50);
+        const QTreeWidgetItem *first = running->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("1. a.avi"));
+        QCOMPARE(first->toolTip(0), QStringLiteral("/v/a.avi"));
+        QCOMPARE(first->text(1), QStringLiteral("55 %"));
+        QCOMPARE(first->text(2), QStringLiteral("1.50x"));
+        QCOMPARE(first->text(3), QStringLiteral("0:32"));
+        QCOMPARE(first->toolTip(1), QStringLiteral("a2"));
+        const QTreeWidgetItem *second = running->topLevelItem(1);
+        QCOMPARE(second->toolTip(0), longName);
+        QCOMPARE(second->text(1), QStringLiteral("71 %"));
+        QCOMPARE(second->text(2), QStringLiteral("?"));
+        QCOMPARE(second->text(3), QStringLiteral("?"));
+
+        // Every column within the window; the name column gives way, the figures are whole.
+        QCoreApplication::processEvents();
+        const QHeaderView *header = running->header();
+        const auto *view = static_cast<const QAbstractItemView *>(running); // its size hints are public
+        QVERIFY2(header->length() <= running->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(running->viewport()->width())));
+        for (const int column : {1, 2, 3})
+            QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column), qPrintable(QString::number(column)));
+        QVERIFY(header->sectionSize(0) > 0);
+
         window.removeFile(1);
         QCOMPARE(running->topLevelItemCount(), 1);
-        QCOMPARE(running->topLevelItem(0)->text(0), QStringLiteral("2. /v/b.avi"));
+        QCOMPARE(running->topLevelItem(0)->toolTip(0), longName);
 
         window.setMemo({QStringLiteral("x")}, 0);
         QVERIFY(!running->isVisible());
         QCOMPARE(running->topLevelItemCount(), 0);
         QVERIFY(me->isVisible());
         QVERIFY(child<QLabel>(window, "lblEncoderOutput")->isVisible());
+        QVERIFY(child<QLabel>(window, "lblInputFile")->isVisible());
     }
 
-    // The second bar reads the batch's percentage between the file's and the batch's times.
-    void batchBarText_data()
+    // The file's bar reads the file's percentage and times, the batch's bar the batch's; once an
+    // abort was asked for, neither estimates a time left and the batch's bar no longer moves.
+    void barTexts_data()
     {
         QTest::addColumn<QString>("fileTimes");
         QTest::addColumn<int>("percent");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("with the file's times") << QStringLiteral("0:01 elapsed, 0:02 left") << 30
-                                               << QStringLiteral("0:01 elapsed, 0:02 left  ::::  30 %  ::::  0:05 elapsed, 0:12 left of the batch");
-        QTest::newRow("batch only, beyond the end") << QString() << 140
-                                                    << QStringLiteral("100 %  ::::  0:05 elapsed, 0:12 left of the batch");
+        QTest::addColumn<bool>("aborting");
+        QTest::addColumn<QString>("fileText");
+        QTest::addColumn<QString>("batchText");
+        QTest::addColumn<int>("batchValue");
+        const QString batch = QStringLiteral("0:05 elapsed, 0:12 left of the batch");
+        QTest::newRow("one file at a time") << QStringLiteral("0:01 elapsed, 0:02 left") << 30 << false
+                                            << QStringLiteral("40 %  ::::  0:01 elapsed, 0:02 left")
+                                            << QStringLiteral("30 %  ::::  ") + batch << 30;
+        QTest::newRow("several, beyond the end") << QString() << 140 << false << QStringLiteral("40 %")
+                                                 << QStringLiteral("100 %  ::::  ") + batch << 100;
+        QTest::newRow("aborting") << QStringLiteral("0:01 elapsed, 0:02 left") << 30 << true << QStringLiteral("40 %")
+                                  << QStringLiteral("20 %") << 20;
     }
 
-    void batchBarText()
+    void barTexts()
     {
         QFETCH(QString, fileTimes);
         QFETCH(int, percent);
-        QFETCH(QString, expected);
+        QFETCH(bool, aborting);
+        QFETCH(QString, fileText);
+        QFETCH(QString, batchText);
+        QFETCH(int, batchValue);
+        BatchState state;
+        state.Converting = true;
         TFormProgress window;
+        window.setBatchState(&state);
+        window.setTimes(QString(), 20, QStringLiteral("0:04 elapsed, 0:13 left of the batch"));
+        state.AbortRequested = aborting;
+        window.setProgress(40);
         window.setTimes(fileTimes, percent, QStringLiteral("0:05 elapsed, 0:12 left of the batch"));
-        const auto *bar = child<QProgressBar>(window, "pbBatch");
-        QCOMPARE(bar->value(), qMin(percent, 100));
-        QCOMPARE(bar->text(), expected);
+        const auto *fileBar = child<QProgressBar>(window, "pbFile");
+        const auto *batchBar = child<QProgressBar>(window, "pbBatch");
+        QVERIFY(fileBar->isTextVisible());
+        QCOMPARE(fileBar->text(), fileText);
+        QCOMPARE(batchBar->value(), batchValue);
+        QCOMPARE(batchBar->text(), batchText);
+        // The file's bar follows its percentage and keeps its times.
+        window.setProgress(60);
+        QCOMPARE(fileBar->text(), QString(fileText).replace(QStringLiteral("40 %"), QStringLiteral("60 %")));
     }
 
+    // The ended files stay listed in the file list's order after the batch, with the folder of
+    // their outputs a click away; the next batch starts with nothing of this one.
+    void endedFilesAndTheNextBatch()
+    {
+        TestHome home;
+        BatchState state;
+        state.Converting = true;
+        TFormProgress window;
+        window.setBatchState(&state);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *ended = child<QTreeWidget>(window, "lvEnded");
+        auto *open = child<QPushButton>(window, "btnOpenFolder");
+        QVERIFY(!ended->isVisible());
+        QVERIFY(!open->isEnabled());
+
+        const QString out = home.filePath(QStringLiteral("out"));
+        window.setFileProgress(1, QStringLiteral("/v/a.avi"), 10, QStringLiteral("a"));
+        window.addEndedFile(2, QStringLiteral("/v/b.avi"), out + QStringLiteral("/b.mp4"), QStringLiteral("Done"));
+        window.addEndedFile(1, QStringLiteral("/v/a.avi"), out + QStringLiteral("/a.mp4"), QStringLiteral("Error (1)"));
+        window.addEndedFile(3, QStringLiteral("/v/c.avi"), out + QStringLiteral("/c (1).mp4"),
+                            QStringLiteral("OK - Renamed"));
+        window.setTimes(QString(), 100, QStringLiteral("0:05 elapsed, 0:00 left of the batch"));
+        state.Converting = false;
+        BatchSummary summary;
+        summary.done = 2;
+        summary.failed = 1;
+        summary.elapsedMs = 5000;
+        window.finishBatch(summary);
+
+        QVERIFY(ended->isVisible());
+        QCOMPARE(ended->topLevelItemCount(), 3);
+        const QStringList expected[] = {{"1. a.avi", "Error (1)", "a.mp4"},
+                                        {"2. b.avi", "Done", "b.mp4"},
+                                        {"3. c.avi", "OK - Renamed", "c (1).mp4"}};
+        for (int row = 0; row < 3; ++row) {
+            const QTreeWidgetItem *item = ended->topLevelItem(row);
+            QCOMPARE((QStringList{item->text(0), item->text(1), item->text(2)}), expected[row]);
+        }
+        QCOMPARE(ended->topLevelItem(2)->toolTip(2), out + QStringLiteral("/c (1).mp4"));
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(), summary.text());
+        QCOMPARE(child<QProgressBar>(window, "pbBatch")->text(), QStringLiteral("100 %"));
+        QVERIFY(!child<QTreeWidget>(window, "lvRunning")->isVisible());
+
+        QVERIFY(open->isEnabled());
+        {
+            UrlCatcher catcher;
+            QTest::mouseClick(open, Qt::LeftButton);
+            QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+        }
+
+        const QColor normal = child<QLabel>(window, "lblStatus")->palette().color(QPalette::WindowText);
+        window.setStatusColor(RgbColor(0x0000FF));
+        window.setInputFile(QStringLiteral("/v/c.avi"));
+        window.setOutputFile(out + QStringLiteral("/c (1).mp4"));
+        window.setMemo({QStringLiteral("old output")}, 0);
+        window.startBatch();
+        QCOMPARE(ended->topLevelItemCount(), 0);
+        QVERIFY(!ended->isVisible());
+        QVERIFY(!open->isEnabled());
+        QVERIFY(window.outputFolder().isEmpty());
+        QVERIFY(child<QLabel>(window, "lblStatus")->text().isEmpty());
+        QCOMPARE(child<QLabel>(window, "lblStatus")->palette().color(QPalette::WindowText), normal);
+        QVERIFY(child<QLabel>(window, "lblInputFile")->text().isEmpty());
+        QVERIFY(child<QLabel>(window, "lblOutputFile")->text().isEmpty());
+        QVERIFY(window.memoText().isEmpty());
+        QCOMPARE(child<QProgressBar>(window, "pbFile")->value(), 0);
+        QCOMPARE(child<QProgressBar>(window, "pbFile")->text(), QStringLiteral("0 %"));
+        QCOMPARE(child<QProgressBar>(window, "pbBatch")->value(), 0);
+        QVERIFY(child<QProgressBar>(window, "pbBatch")->text().isEmpty());
+    }
     void captionsInBothLanguages()
     {
         TFormProgress window;
@@ -313,7 +438,15 @@ private Q_SLOTS:
         const QTreeWidgetItem *header = child<QTreeWidget>(window, "lvRunning")->headerItem();
         QCOMPARE(header->text(0), QStringLiteral("Plik"));
         QCOMPARE(header->text(1), QStringLiteral("Postęp"));
-        QCOMPARE(header->text(2), QStringLiteral("Stan"));
+        QCOMPARE(header->text(2), QStringLiteral("Szybkość"));
+        QCOMPARE(header->text(3), QStringLiteral("Pozostało"));
+        const QTreeWidgetItem *endedHeader = child<QTreeWidget>(window, "lvEnded")->headerItem();
+        QCOMPARE(endedHeader->text(1), QStringLiteral("Wynik"));
+        QCOMPARE(endedHeader->text(2), QStringLiteral("Plik docelowy"));
+        QCOMPARE(child<QPushButton>(window, "btnOpenFolder")->text(), QStringLiteral("Otwórz &folder docelowy"));
+        window.setFileProgress(1, QStringLiteral("/v/a.avi"), 1, QString());
+        window.setFileProgress(2, QStringLiteral("/v/b.avi"), 1, QString());
+        QCOMPARE(child<QLabel>(window, "lblStatus")->text(), QStringLiteral("Konwertowane jednocześnie: 2"));
         // The button keeps saying what it does, now in Polish.
         QCOMPARE(button->text(), QStringLiteral("Zamknij"));
         window.setAbortCaption(QStringLiteral("Przerwij"));
@@ -328,3 +461,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestFormProgress)
 #include "tst_formprogress.moc"
+#include "moc_urlcatcher.cpp"

@@ -11,14 +11,18 @@
 #include "readablecolor.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
+#include "urlcatcher.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -34,13 +38,26 @@ struct Desk
         QObject::connect(&view, &WindowBatchView::lockChanged, &view, [this](bool on) { locks << on; });
     }
 
-    BatchEnd convert()
+    BatchEnd convert(int jobs = 1)
     {
         BatchJob job;
+        job.jobs = jobs;
         job.resolutionList = ValueLists::LoadResolutionList(QString());
         job.decimalSeparator = QLatin1Char('.');
         job.settings.CreateThumb = false;
         return driver.actConvertExecute(job);
+    }
+
+    // Each ended file as "name | outcome | output name".
+    QStringList endedFiles() const
+    {
+        QStringList lines;
+        const auto *list = child<QTreeWidget>(progress, "lvEnded");
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            lines << item->text(0) + QStringLiteral(" | ") + item->text(1) + QStringLiteral(" | ") + item->text(2);
+        }
+        return lines;
     }
 
     QColor statusColor() const { return child<QLabel>(progress, "lblStatus")->palette().color(QPalette::WindowText); }
@@ -125,6 +142,15 @@ private Q_SLOTS:
         QVERIFY(desk.errors.lines().isEmpty());
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors"));
 
+        // The list of ended files stays, and its outputs' folder is a click away.
+        QCOMPARE(desk.endedFiles(), QStringList{QStringLiteral("1. clip.avi | Done | clip.mp4")});
+        {
+            UrlCatcher catcher;
+            QTest::mouseClick(child<QPushButton>(desk.progress, "btnOpenFolder"), Qt::LeftButton);
+            QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(output).absolutePath())});
+        }
+        QVERIFY(!child<QProgressBar>(desk.progress, "pbBatch")->text().contains(QStringLiteral("left")));
+
         // After the batch the button closes the window.
         QTest::mouseClick(child<QPushButton>(desk.progress, "btnAbort"), Qt::LeftButton);
         QVERIFY(!desk.progress.isVisible());
@@ -156,13 +182,76 @@ private Q_SLOTS:
         QCOMPARE(desk.errors.lines().first(), QStringLiteral("Error # 1"));
         QVERIFY(desk.errors.lines().at(3).startsWith(QStringLiteral("ExitCode: ")));
 
-        // The next batch starts a new log.
+        QCOMPARE(desk.endedFiles().size(), 2);
+        QVERIFY(desk.endedFiles().at(0).startsWith(QStringLiteral("1. broken.avi | Error (")));
+        QCOMPARE(desk.endedFiles().at(1), QStringLiteral("2. good.avi | Done | good.mp4"));
+
+        // The next batch starts a new log and a clean window.
         desk.errors.hide();
         desk.rows.setChecked(0, false);
+        QStringList shownAtStart;
+        QTimer::singleShot(0, &desk.progress, [&] {
+            shownAtStart = desk.endedFiles();
+            shownAtStart << child<QLabel>(desk.progress, "lblStatus")->text()
+                         << child<QProgressBar>(desk.progress, "pbBatch")->text();
+        });
         QCOMPARE(desk.convert(), BatchEnd::Finished);
+        QCOMPARE(shownAtStart.size(), 2);
+        QVERIFY2(!shownAtStart.join(u' ').contains(QStringLiteral("Summary")), qPrintable(shownAtStart.join(u'\n')));
+        QVERIFY2(!shownAtStart.join(u' ').contains(QStringLiteral("elapsed")), qPrintable(shownAtStart.join(u'\n')));
+        QCOMPARE(desk.endedFiles().size(), 1);
+        QVERIFY(desk.endedFiles().at(0).startsWith(QStringLiteral("1. good.avi | ")));
         QVERIFY(desk.errors.lines().isEmpty());
         QCOMPARE(desk.errors.windowTitle(), QStringLiteral("Errors"));
         QVERIFY(!desk.errors.isVisible());
+    }
+
+    // Several files at once: a row per running file with its figures, in columns that fit, and
+    // in the end every file with its outcome.
+    void severalAtOnce()
+    {
+        Desk desk;
+        for (const char *name : {"one.avi", "two.avi", "three.avi"})
+            QVERIFY(desk.rows.AddToList(copyClip(QString::fromLatin1(name))));
+        auto *running = child<QTreeWidget>(desk.progress, "lvRunning");
+        int mostRows = 0;
+        bool figures = false;
+        bool fits = true;
+        // Every change of the table is seen; its layout only between events.
+        const auto look = [&] {
+            mostRows = qMax(mostRows, running->topLevelItemCount());
+            for (int i = 0; i < running->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *item = running->topLevelItem(i);
+                if (item->text(1).endsWith(QStringLiteral(" %")) && item->text(2).endsWith(u'x')
+                    && item->text(3).contains(u':'))
+                    figures = true;
+            }
+        };
+        QObject::connect(running->model(), &QAbstractItemModel::rowsInserted, &desk.progress, look);
+        QObject::connect(running->model(), &QAbstractItemModel::dataChanged, &desk.progress, look);
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &desk.progress, [&] {
+            if (running->isVisible()) {
+                const QHeaderView *header = running->header();
+                const auto *view = static_cast<const QAbstractItemView *>(running); // its size hints are public
+                fits = fits && header->length() <= running->viewport()->width();
+                for (const int column : {1, 2, 3})
+                    fits = fits && header->sectionSize(column) >= view->sizeHintForColumn(column);
+            }
+        });
+        sampler.start(5);
+
+        QCOMPARE(desk.convert(2), BatchEnd::Finished);
+
+        QCOMPARE(mostRows, 2);
+        QVERIFY(figures);
+        QVERIFY(fits);
+        QCOMPARE(desk.endedFiles(), (QStringList{QStringLiteral("1. one.avi | Done | one.mp4"),
+                                                 QStringLiteral("2. two.avi | Done | two.mp4"),
+                                                 QStringLiteral("3. three.avi | Done | three.mp4")}));
+        QVERIFY(child<QTreeWidget>(desk.progress, "lvEnded")->isVisible());
+        QVERIFY2(isSummary(child<QLabel>(desk.progress, "lblStatus")->text(), "Summary: 3 done, 0 failed, 0 skipped, 0 aborted"),
+                 qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
     }
 
     void abortFromTheProgressWindow_data()
@@ -198,6 +287,11 @@ private Q_SLOTS:
                  qPrintable(child<QLabel>(desk.progress, "lblStatus")->text()));
         QCOMPARE(desk.statusColor(), desk.shownAs(desk.params.FailureColor));
         QVERIFY(child<QProgressBar>(desk.progress, "pbFile")->value() < 100);
+        // Nothing is left of an aborted batch to wait for.
+        for (const char *bar : {"pbFile", "pbBatch"})
+            QVERIFY2(!child<QProgressBar>(desk.progress, bar)->text().contains(QStringLiteral("left")),
+                     qPrintable(child<QProgressBar>(desk.progress, bar)->text()));
+        QCOMPARE(desk.endedFiles(), QStringList{QStringLiteral("1. first.avi | Aborted | first.mp4")});
         // The abort came before the encoder started: nothing was killed, nothing is logged.
         QCOMPARE(desk.driver.state().ErrorCount(), 0);
         QVERIFY(!desk.errors.isVisible());
@@ -209,3 +303,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestWindowBatchView)
 #include "tst_windowbatchview.moc"
+#include "moc_urlcatcher.cpp"
