@@ -71,6 +71,9 @@ QString clockText(double seconds)
 // How far apart the asked-for and the written length of a result may be, in seconds.
 constexpr double LengthTolerance = 1.0;
 
+// How far before the end a thumbnail's position must lie to find a frame, in seconds.
+constexpr double ThumbnailEndMargin = 0.5;
+
 // The end of a thumbnail run's output that an error log entry shows.
 constexpr int ThumbnailLinesKept = 200;
 
@@ -1023,10 +1026,11 @@ std::optional<QStringList> BatchDriver::Batch::thumbnailRun(RowTask &task, const
     // Nothing to take a picture of: a sound file, or a sound result.
     if (!job.settings.CreateThumb || s.AudioOnly || task.info->VideoStreams == 0)
         return std::nullopt;
-    // A position past the end would give an empty picture; the middle of a short clip will do.
+    // A position past the end, or within its last moment, would give an empty picture (the last
+    // frame starts before the end); the middle of a short clip will do.
     TEncoderSettings settings = job.settings;
     const double length = task.info->DurationExact;
-    if (length > 0 && settings.ThumbFramePos >= length)
+    if (length > 0 && settings.ThumbFramePos >= length - ThumbnailEndMargin)
         settings.ThumbFramePos = int(length / 2);
     const ArgumentBuilder thumbBuilder(settings, job.resolutionList, d.m_messages, job.decimalSeparator);
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void unknownStoredRuleRenames();
     void nameWithOnlyLeadingDot();
 
+    void thumbnailOfShortClip_data();
     void thumbnailOfShortClip();
     void noThumbnailWithoutPicture_data();
     void noThumbnailWithoutPicture();
@@ -419,15 +420,29 @@ void TestBatchOutputs::nameWithOnlyLeadingDot()
         QVERIFY2(QFileInfo(m_folder + QLatin1String(name)).size() > 0, name);
 }
 
+void TestBatchOutputs::thumbnailOfShortClip_data()
+{
+    QTest::addColumn<QString>("duration");
+    // The default position (2 s) lies past the end of a 1 s clip, or in the last frame of a
+    // clip barely longer than 2 s.
+    QTest::newRow("1 s") << "1";
+    QTest::newRow("a frame past the position") << "2.04";
+}
+
 void TestBatchOutputs::thumbnailOfShortClip()
 {
-    // The default position (2 s) lies past the end of a 1 s clip.
-    const QString input = copy(m_short, QStringLiteral("short.avi"));
+    QFETCH(QString, duration);
+    const QString input = m_folder + QStringLiteral("/short.mkv");
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=") + duration,
+                                QStringLiteral("-c:v"), QStringLiteral("libx264"), input}),
+             0);
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QCOMPARE(f.driver.state().ErrorCount(), 0);
+    QVERIFY2(f.driver.state().ErrorCount() == 0, qPrintable(f.log()));
     QCOMPARE(LavfiClips::head(m_folder + QStringLiteral("/short.thm"), 2), QByteArray("\xFF\xD8"));
 }
 
