@@ -422,21 +422,25 @@ void TestBatchOutputs::nameWithOnlyLeadingDot()
 
 void TestBatchOutputs::thumbnailOfShortClip_data()
 {
-    QTest::addColumn<QString>("duration");
-    // The default position (2 s) lies past the end of a 1 s clip, or in the last frame of a
-    // clip barely longer than 2 s.
-    QTest::newRow("1 s") << "1";
-    QTest::newRow("a frame past the position") << "2.04";
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("sound");
+    // The default position (2 s) lies past the end of a 1 s clip; in a clip whose sound runs a
+    // little longer than its 2 s of picture, it lies past the last frame.
+    QTest::newRow("1 s") << "1" << "1";
+    QTest::newRow("sound a little longer") << "2" << "2.1";
 }
 
 void TestBatchOutputs::thumbnailOfShortClip()
 {
-    QFETCH(QString, duration);
+    QFETCH(QString, picture);
+    QFETCH(QString, sound);
     const QString input = m_folder + QStringLiteral("/short.mkv");
     QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=") + duration,
-                                QStringLiteral("-c:v"), QStringLiteral("libx264"), input}),
+                                QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=") + picture,
+                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=duration=") + sound, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                QStringLiteral("-c:a"), QStringLiteral("aac"), input}),
              0);
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
