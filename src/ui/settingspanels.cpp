@@ -5,6 +5,7 @@
 
 #include "app/valuelists.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -86,6 +87,16 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     for (QGroupBox *group : m_groupFields.keys())
         group->installEventFilter(this);
     ui->scrollRight->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel scrolls: a wheel turned over a list, a number or the volume on the way scrolls
+    // the panel rather than changing a setting, unless that field was chosen first.
+    const QList<QWidget *> fields = findChildren<QWidget *>();
+    for (QWidget *field : fields) {
+        if (qobject_cast<QComboBox *>(field) || qobject_cast<QAbstractSpinBox *>(field)
+            || qobject_cast<QSlider *>(field)) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            field->installEventFilter(this);
+        }
+    }
 
     ui->cbAviVideoBitrate->setValidator(wholeNumberValidator(ui->cbAviVideoBitrate));
     ui->cbAviVideoFPS->setValidator(fractionValidator(ui->cbAviVideoFPS));
@@ -203,6 +214,14 @@ bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
         && (watched == ui->pnLeft || watched == ui->pnAudio || watched == ui->advancedGroups)) {
         fitColumns();
         updateHeight();
+    }
+    if (event->type() == QEvent::Wheel) {
+        const auto *field = qobject_cast<QWidget *>(watched);
+        if (field && !field->hasFocus()) {
+            // Passed on to the parents, the scroll area among them.
+            event->ignore();
+            return true;
+        }
     }
     if (event->type() == QEvent::Shortcut) {
         QWidget *field = m_groupFields.value(qobject_cast<QGroupBox *>(watched));

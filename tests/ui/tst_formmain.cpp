@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -821,6 +822,35 @@ private Q_SLOTS:
         QGuiApplication::setApplicationDisplayName(program);
         QCOMPARE(result, shown);
         QCOMPARE(box, QStringLiteral("Quorvex 1.1"));
+    }
+
+    // The panel scrolls: a wheel turned over a field on the way changes nothing, unless the
+    // field was chosen first.
+    void wheelChangesOnlyAChosenField()
+    {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
+        auto *spin = child<QSpinBox>(*panels, "edThumbFramePos");
+        auto *volume = child<QSlider>(*panels, "tbAudioVolume");
+        spin->setEnabled(true);
+        const auto turn = [](QWidget *field) {
+            QWheelEvent wheel(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(field, &wheel);
+        };
+        child<QComboBox>(*panels, "cbOutFormat")->setFocus();
+        const int spinBefore = spin->value();
+        const int volumeBefore = volume->value();
+        turn(spin);
+        turn(volume);
+        QCOMPARE(spin->value(), spinBefore);
+        QCOMPARE(volume->value(), volumeBefore);
+
+        spin->setFocus();
+        turn(spin);
+        QVERIFY(spin->value() != spinBefore);
     }
 
     // Tab walks the bottom panel's fields in reading order: the left column, the audio column,
