@@ -544,6 +544,12 @@ void TestCliConvert::nameNotUtf8()
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
     QVERIFY(fd >= 0);
     ::close(fd);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    const struct RemovedAtEnd
+    {
+        QByteArray path;
+        ~RemovedAtEnd() { ::unlink(path.constData()); }
+    } removed{raw};
     const QString outDir = dir.filePath(QStringLiteral("out"));
     QProcess cli;
     if (inList) {
