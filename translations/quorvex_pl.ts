@@ -518,6 +518,10 @@
         <translation>WSPARCIE</translation>
     </message>
     <message>
+        <source>Free software under the GNU GPL, version 3 or later</source>
+        <translation>Wolne oprogramowanie na licencji GNU GPL w wersji 3 lub późniejszej</translation>
+    </message>
+    <message>
         <source>not found</source>
         <translation>nie znaleziono</translation>
     </message>
