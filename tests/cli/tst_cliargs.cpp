@@ -73,7 +73,8 @@ private Q_SLOTS:
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" TAGS R"(  "/v/clip.mp3")" "\n" << "";
         QTest::newRow("profile")
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp -b 500k -r "
+            << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
+               "-x264-params ref=3:b-pyramid=none -f psp -b 500k -r "
                "29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("set applies after the profile")

@@ -4,8 +4,10 @@ namespace FFmpegDialect {
 
 namespace {
 
-// The PSP plays only the Main profile of H.264, at level 3.0 and 4:2:0.
-const char *const h264Video = "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p";
+// The PSP plays only the Main profile of H.264, at level 3.0 and 4:2:0, and its decoder keeps
+// at most 3 reference frames: the B-pyramid would need a fourth.
+const char *const h264Video =
+    "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none";
 const char *const pspContainer = " -f psp";
 
 } // namespace

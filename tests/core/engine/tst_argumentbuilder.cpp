@@ -29,7 +29,7 @@ int resolutionIndex(const QString &entry)
 
 const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
 const QString pspMpeg4 = QStringLiteral("-vcodec mpeg4 -f psp");
-const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -f psp");
+const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none -f psp");
 // Container tags of the source that an audio file leaves out.
 const QString audioTags =
     QStringLiteral("-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact");

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +71,20 @@ double shownShape(const QJsonObject &video)
         * ratio(video.value(QStringLiteral("sample_aspect_ratio")).toString());
     const double height = video.value(QStringLiteral("height")).toDouble();
     return std::abs(rotation(video)) % 180 == 90 ? height / width : width / height;
+}
+
+// max_num_ref_frames of the first H.264 sequence parameter set; -1 when none is found. ffprobe's
+// "refs" does not tell it.
+int maxRefFrames(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "trace", "-i", path, "-map", "0:v:0", "-c", "copy",
+                                            "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
+    ffmpeg.waitForFinished(60000);
+    const QString said = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_num_ref_frames\\s+\\d+ = (\\d+)")).match(said);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 struct Clip
@@ -207,9 +222,10 @@ void TestPspCompliance::defaultSettings()
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
     } else {
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
-        const QString profile = video.value(QStringLiteral("profile")).toString();
-        QVERIFY2(profile == QLatin1String("Main") || profile.endsWith(QLatin1String("Baseline")), qPrintable(profile));
-        QVERIFY(video.value(QStringLiteral("level")).toInt() <= 30);
+        QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Main"));
+        QCOMPARE(video.value(QStringLiteral("level")).toInt(), 30);
+        const int refs = maxRefFrames(output);
+        QVERIFY2(refs >= 1 && refs <= 3, qPrintable(QString::number(refs)));
     }
     const int width = video.value(QStringLiteral("width")).toInt();
     const int height = video.value(QStringLiteral("height")).toInt();
