@@ -452,6 +452,10 @@
         <translation>Plik wynikowy trwa %1, oczekiwano %2.</translation>
     </message>
     <message>
+        <source>cut at the size limit at %1 of %2</source>
+        <translation>przycięto na limicie rozmiaru w %1 z %2</translation>
+    </message>
+    <message>
         <source>Cannot name the result %1: %2</source>
         <translation>Nie można nadać wynikowi nazwy %1: %2</translation>
     </message>

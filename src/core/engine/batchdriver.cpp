@@ -70,6 +70,9 @@ QString clockText(double seconds)
 
 // How far apart the asked-for and the written length of a result may be, in seconds.
 constexpr double LengthTolerance = 1.0;
+// A file stopped by the size limit holds at least the limit; a fiftieth below it is allowed for
+// what the muxer still buffered when the encoder checked.
+constexpr qint64 SizeLimitSlackDivisor = 50;
 
 // How far before the end a thumbnail's position must lie to find a frame, in seconds.
 constexpr double ThumbnailEndMargin = 0.5;
@@ -975,8 +978,16 @@ std::optional<QString> BatchDriver::Batch::checkResult(RowTask &task, const QStr
     if (expected <= 0)
         return tr("The start offset lies past the end of the input (%1).").arg(clockText(inputLength));
 
-    if (task.monitor->time() >= 0 && qAbs(double(task.monitor->time()) - expected) <= LengthTolerance)
+    const qint64 written = task.monitor->time();
+    if (written >= 0 && qAbs(double(written) - expected) <= LengthTolerance)
         return QString();
+    // The encoder stops writing once the file reaches the size limit, so a short file of about
+    // that size is the cut that was asked for, not a failure.
+    const std::optional<qint64> limit = job.settings.SizeLimit ? builder.sizeLimitBytes() : std::nullopt;
+    if (written >= 0 && limit && FileSizeOf(workPath) >= *limit - *limit / SizeLimitSlackDivisor) {
+        note(task, tr("cut at the size limit at %1 of %2").arg(clockText(double(written)), clockText(expected)));
+        return QString();
+    }
     return std::nullopt;
 }
 

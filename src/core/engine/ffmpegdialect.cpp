@@ -4,9 +4,22 @@ namespace FFmpegDialect {
 
 namespace {
 
-// The PSP plays only the Main profile of H.264, at level 3.0 and 4:2:0.
-const char *const h264Video = "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p";
+// The PSP plays only the Main profile of H.264, at level 3.0 and 4:2:0, and its decoder keeps
+// at most 3 reference frames: the B-pyramid would need a fourth.
+const char *const h264Video =
+    "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none";
 const char *const pspContainer = " -f psp";
+
+// `option` and the non-empty filters joined into one chain; empty when there are none.
+QString filterChain(const char *option, const QStringList &filters)
+{
+    QStringList chain;
+    for (const QString &filter : filters) {
+        if (!filter.isEmpty())
+            chain << filter;
+    }
+    return chain.isEmpty() ? QString() : QLatin1String(option) + chain.join(QLatin1Char(','));
+}
 
 } // namespace
 
@@ -93,7 +106,7 @@ QString audioChannels()
     return QStringLiteral(" -ac 2");
 }
 
-QString volume(int percent)
+QString volumeFilter(int percent)
 {
     if (percent == 100)
         return QString();
@@ -108,7 +121,22 @@ QString volume(int percent)
     }
     if (percent < 0)
         factor.prepend(QLatin1Char('-'));
-    return QStringLiteral(" -af volume=") + factor;
+    return QStringLiteral("volume=") + factor;
+}
+
+QString padSound()
+{
+    return QStringLiteral("apad");
+}
+
+QString endWithPicture()
+{
+    return QStringLiteral(" -shortest");
+}
+
+QString audioFilters(const QStringList &filters)
+{
+    return filterChain(" -af ", filters);
 }
 
 QString sizeLimit(qint64 bytes)
@@ -159,12 +187,7 @@ QString fitFilter(int width, int height, bool pad)
 
 QString videoFilters(const QStringList &filters)
 {
-    QStringList chain;
-    for (const QString &filter : filters) {
-        if (!filter.isEmpty())
-            chain << filter;
-    }
-    return chain.isEmpty() ? QString() : QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
+    return filterChain(" -vf ", filters);
 }
 
 QString dropContainerTags()

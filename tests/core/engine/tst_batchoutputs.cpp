@@ -13,7 +13,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void leftoversOfKilledRunRemoved();
     void resultIsChecked_data();
     void resultIsChecked();
+    void cutAtSizeLimitIsDone();
     void inputThatIsNoFile_data();
     void inputThatIsNoFile();
     void unknownStoredRuleRenames();
@@ -335,20 +338,30 @@ void TestBatchOutputs::resultIsChecked_data()
 {
     QTest::addColumn<QByteArray>("encoder");
     QTest::addColumn<QString>("why");
-    QTest::newRow("exit 0, nothing written") << QByteArray("exit 0") << "wrote nothing";
+    QTest::addColumn<QString>("sizeLimitKB"); // empty: no limit
+    QTest::newRow("exit 0, nothing written") << QByteArray("exit 0") << "wrote nothing" << QString();
     // Cuts every run to its first second.
-    QTest::newRow("too short") << QByteArray("exec ffmpeg -t 1 \"$@\"") << "The output is 0:01 long, expected 0:10.";
+    QTest::newRow("too short") << QByteArray("exec ffmpeg -t 1 \"$@\"") << "The output is 0:01 long, expected 0:10."
+                               << QString();
+    // A limit far above what was written does not excuse a short result.
+    QTest::newRow("too short, size limit not reached")
+        << QByteArray("exec ffmpeg -t 1 \"$@\"") << "The output is 0:01 long, expected 0:10." << "50000";
 }
 
 void TestBatchOutputs::resultIsChecked()
 {
     QFETCH(QByteArray, encoder);
     QFETCH(QString, why);
+    QFETCH(QString, sizeLimitKB);
     const QString input = copy(m_long, QStringLiteral("clip.avi"));
     Fixture f;
     f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"), QString::fromUtf8(encoder));
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
+    BatchJob job = Fixture::job(Rename, true);
+    job.settings.SizeLimit = !sizeLimitKB.isEmpty();
+    job.settings.SizeLimitValue = sizeLimitKB;
+    job.settings.SizeLimitUnit = 0;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Error"));
     QCOMPARE(f.driver.state().ErrorCount(), 1);
@@ -356,6 +369,30 @@ void TestBatchOutputs::resultIsChecked()
     QCOMPARE(f.view.errorsShown, 1);
     QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("clip.avi"), QStringLiteral("encoder")}));
+}
+
+void TestBatchOutputs::cutAtSizeLimitIsDone()
+{
+    // 10 s at the default bitrate make far more than 100 KB: the encoder stops early.
+    const QString input = copy(m_long, QStringLiteral("clip.avi"));
+    Fixture f;
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = Fixture::job();
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = QStringLiteral("100");
+    job.settings.SizeLimitUnit = 0;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QVERIFY2(f.status(0) == QLatin1String("Done"), qPrintable(f.status(0) + QLatin1Char('\n') + f.log()));
+    QCOMPARE(f.driver.state().ErrorCount(), 0);
+    const QString output = m_folder + QStringLiteral("/clip.mp4");
+    QVERIFY(QFile::exists(output));
+    QVERIFY2(QFileInfo(output).size() >= 100 * 1024 * 49 / 50, qPrintable(QString::number(QFileInfo(output).size())));
+    const double length = LavfiClips::probe(output, QStringLiteral("v"), QStringLiteral("duration")).toDouble();
+    QVERIFY2(length > 0 && length < 9, qPrintable(QString::number(length)));
+    const QRegularExpression noted(QStringLiteral("cut at the size limit at 0:0\\d of 0:10"));
+    QVERIFY2(f.log().contains(noted), qPrintable(f.log()));
+    QVERIFY(leftovers(m_folder).isEmpty());
 }
 
 void TestBatchOutputs::inputThatIsNoFile_data()

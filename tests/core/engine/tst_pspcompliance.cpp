@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,6 +73,20 @@ double shownShape(const QJsonObject &video)
     return std::abs(rotation(video)) % 180 == 90 ? height / width : width / height;
 }
 
+// max_num_ref_frames of the first H.264 sequence parameter set; -1 when none is found. ffprobe's
+// "refs" does not tell it.
+int maxRefFrames(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "trace", "-i", path, "-map", "0:v:0", "-c", "copy",
+                                            "-bsf:v", "trace_headers", "-frames:v", "1", "-f", "null", "-"});
+    ffmpeg.waitForFinished(60000);
+    const QString said = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_num_ref_frames\\s+\\d+ = (\\d+)")).match(said);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 struct Clip
 {
     const char *name;
@@ -103,6 +118,8 @@ private Q_SLOTS:
     void defaultSettings_data();
     void defaultSettings();
     void soundFromAnMp4KeepsRealTagsOnly();
+    void shortSoundLastsAsLongAsPicture_data();
+    void shortSoundLastsAsLongAsPicture();
 
 private:
     TestHome m_home;
@@ -145,6 +162,9 @@ void TestPspCompliance::initTestCase()
     QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + lavfi + QStringList{sine1} + lavfi
                       + QStringList{"sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2", "-c:v",
                                     "mpeg4", "-c:a", "aac", src("twotracks.mkv")}));
+    // 8 s of picture, 1 s of sound.
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("160x120", "8")} + lavfi + QStringList{sine1}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "aac", src("shortsound.mkv")}));
     QVERIFY(runFFmpeg(lavfi + QStringList{sine1} + lavfi
                       + QStringList{"color=red:size=64x64:duration=0.04", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-c:a",
                                     "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic",
@@ -207,9 +227,10 @@ void TestPspCompliance::defaultSettings()
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
     } else {
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
-        const QString profile = video.value(QStringLiteral("profile")).toString();
-        QVERIFY2(profile == QLatin1String("Main") || profile.endsWith(QLatin1String("Baseline")), qPrintable(profile));
-        QVERIFY(video.value(QStringLiteral("level")).toInt() <= 30);
+        QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Main"));
+        QCOMPARE(video.value(QStringLiteral("level")).toInt(), 30);
+        const int refs = maxRefFrames(output);
+        QVERIFY2(refs >= 1 && refs <= 3, qPrintable(QString::number(refs)));
     }
     const int width = video.value(QStringLiteral("width")).toInt();
     const int height = video.value(QStringLiteral("height")).toInt();
@@ -253,6 +274,39 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     QCOMPARE(tags.value("album").toString(), QStringLiteral("Record"));
     for (const char *key : {"major_brand", "minor_version", "compatible_brands", "encoder"})
         QVERIFY2(!tags.contains(QLatin1String(key)), key);
+}
+
+void TestPspCompliance::shortSoundLastsAsLongAsPicture_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("MPEG-4") << OutputFormat::Mp4Mpeg4 << 100;
+    QTest::newRow("H.264, louder") << OutputFormat::Mp4H264 << 150;
+}
+
+void TestPspCompliance::shortSoundLastsAsLongAsPicture()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(int, volume);
+    const QString folder = m_dir.filePath(QStringLiteral("padded_") + QString::number(int(format)));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/shortsound.mkv");
+    QVERIFY(QFile::copy(src("shortsound.mkv"), input));
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(input));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.OutputFormat = format;
+    job.settings.Volume = volume;
+    job.settings.CreateThumb = false;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
+
+    const QJsonObject probe = probeJson(folder + QStringLiteral("/shortsound.mp4"));
+    const double picture = firstStream(probe, QStringLiteral("video")).value("duration").toString().toDouble();
+    const double sound = firstStream(probe, QStringLiteral("audio")).value("duration").toString().toDouble();
+    QVERIFY2(std::abs(picture - 8) <= 0.5, qPrintable(QString::number(picture)));
+    QVERIFY2(std::abs(sound - picture) <= 0.1, qPrintable(QStringLiteral("%1 / %2").arg(sound).arg(picture)));
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)
