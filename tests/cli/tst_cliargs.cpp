@@ -54,7 +54,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString defaults =
-            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest )" FIT R"(  "/v/clip.mp4")" "\n";
+            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
         const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be an integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
@@ -75,22 +75,22 @@ private Q_SLOTS:
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
             << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
                "-x264-params ref=3:b-pyramid=none -f psp -b 500k -r "
-               "29.97  -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT "  \"/v/a.mp4\"\n"
+               "29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3,apad -shortest "
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
                "-vf crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution list of the data folder")
             << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest -vf " BOX_640 "  "
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -vf " BOX_640 "  "
                "\"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution entry without a size")
@@ -116,20 +116,20 @@ private Q_SLOTS:
             << QStringList{"args", "--set=VIDEO/OutputFormat=0", "--profile=PROFILE", "/v/a.avi", "--lang=pl",
                            "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
-            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT "  \"-out.mp4\"\n"
+            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
             << "";
 
         QTest::newRow("preview") << QStringList{"preview"} << 0
-                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT
+                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT
                                     "  <output_file>\n"
                                  << "";
         QTest::newRow("preview with a refused frame rate")
             << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 -af apad -shortest " FIT "  <output_file>\n"
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
             << "Video FPS: fast\nFPS must be a float value!\n";
     }
     void commands()

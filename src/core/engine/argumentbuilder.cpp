@@ -261,15 +261,7 @@ QString ArgumentBuilder::GetAudioParamsStr() const
     }
 
     piece += FFmpegDialect::audioChannels();
-    QStringList filters{FFmpegDialect::volumeFilter(m_settings.Volume)};
-    if (pspOutput()) {
-        // A sound track that ends before the picture is continued with silence up to the
-        // picture's end, so that both tracks of the file last as long.
-        filters << FFmpegDialect::padSound();
-    }
-    piece += FFmpegDialect::audioFilters(filters);
-    if (pspOutput())
-        piece += FFmpegDialect::endWithPicture();
+    piece += FFmpegDialect::volume(m_settings.Volume);
     return withoutQuotes(piece);
 }
 

@@ -10,17 +10,6 @@ const char *const h264Video =
     "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none";
 const char *const pspContainer = " -f psp";
 
-// `option` and the non-empty filters joined into one chain; empty when there are none.
-QString filterChain(const char *option, const QStringList &filters)
-{
-    QStringList chain;
-    for (const QString &filter : filters) {
-        if (!filter.isEmpty())
-            chain << filter;
-    }
-    return chain.isEmpty() ? QString() : QLatin1String(option) + chain.join(QLatin1Char(','));
-}
-
 } // namespace
 
 QString overwriteAndInput()
@@ -106,7 +95,7 @@ QString audioChannels()
     return QStringLiteral(" -ac 2");
 }
 
-QString volumeFilter(int percent)
+QString volume(int percent)
 {
     if (percent == 100)
         return QString();
@@ -121,22 +110,7 @@ QString volumeFilter(int percent)
     }
     if (percent < 0)
         factor.prepend(QLatin1Char('-'));
-    return QStringLiteral("volume=") + factor;
-}
-
-QString padSound()
-{
-    return QStringLiteral("apad");
-}
-
-QString endWithPicture()
-{
-    return QStringLiteral(" -shortest");
-}
-
-QString audioFilters(const QStringList &filters)
-{
-    return filterChain(" -af ", filters);
+    return QStringLiteral(" -af volume=") + factor;
 }
 
 QString sizeLimit(qint64 bytes)
@@ -187,7 +161,12 @@ QString fitFilter(int width, int height, bool pad)
 
 QString videoFilters(const QStringList &filters)
 {
-    return filterChain(" -vf ", filters);
+    QStringList chain;
+    for (const QString &filter : filters) {
+        if (!filter.isEmpty())
+            chain << filter;
+    }
+    return chain.isEmpty() ? QString() : QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
 }
 
 QString dropContainerTags()

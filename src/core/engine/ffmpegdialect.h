@@ -27,14 +27,8 @@ int wmaMinimumBitrate();
 QString samplingRate(const QString &hz);    // " -ar 44100"
 QString autoSamplingRate();                 // sampling text used for "Auto"
 QString audioChannels();                    // " -ac 2"
-// Volume in per cent as an audio filter, 100 = unchanged (empty text).
-QString volumeFilter(int percent);
-// An audio filter that continues the sound with silence without end; with endWithPicture() the
-// output then ends with its picture.
-QString padSound();                                // "apad"
-QString endWithPicture();                          // " -shortest"
-// " -af " and the non-empty filters joined by commas; empty when there are none.
-QString audioFilters(const QStringList &filters);
+// Volume in per cent, 100 = unchanged (empty text).
+QString volume(int percent);
 
 QString sizeLimit(qint64 bytes);      // " -fs N"
 QString duration(qint64 seconds);     // " -t N"

@@ -28,9 +28,6 @@ int resolutionIndex(const QString &entry)
 }
 
 const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
-// The MP4 formats continue a short sound track with silence to the picture's end.
-const QString padding = QStringLiteral(" -shortest");
-const QString pspAudio = defaultAudio + " -af apad" + padding;
 const QString pspMpeg4 = QStringLiteral("-vcodec mpeg4 -f psp");
 const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none -f psp");
 // Container tags of the source that an audio file leaves out.
@@ -61,7 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<ArgumentPieces>("expected");
         const QChar point(QLatin1Char('.'));
         const QChar comma(QLatin1Char(','));
-        const ArgumentPieces defaults{pspMpeg4, "-b 500k -r 25", "", pspAudio, "", ""};
+        const ArgumentPieces defaults{pspMpeg4, "-b 500k -r 25", "", defaultAudio, "", ""};
         auto with = [&](const Change &change) { return unfittedSettingsWith(change); };
         auto piecesWith = [&](const std::function<void(ArgumentPieces &)> &change) {
             ArgumentPieces pieces = defaults;
@@ -115,15 +112,14 @@ private Q_SLOTS:
             << with([](auto &s) { s.OutputFormat = outputFormat(-1); }) << point << defaults;
         QTest::newRow("chosen bitrate and sampling")
             << with([](auto &s) { s.AudioBitrate = 9; s.AudioSampling = 7; }) << point
-            << piecesWith([](auto &p) { p.AParams = "-ab 96k -ar 48000 -ac 2 -af apad" + padding; });
+            << piecesWith([](auto &p) { p.AParams = "-ab 96k -ar 48000 -ac 2"; });
 
         const struct { int volume; const char *factor; } volumes[] = {
             {150, "1.5"}, {50, "0.5"}, {33, "0.33"}, {0, "0"}, {300, "3"}, {5, "0.05"}, {110, "1.1"}, {101, "1.01"}};
         for (const auto &v : volumes) {
             QTest::addRow("volume %d", v.volume)
                 << with([&](auto &s) { s.Volume = v.volume; }) << comma
-                << piecesWith(
-                       [&](auto &p) { p.AParams = defaultAudio + " -af volume=" + v.factor + ",apad" + padding; });
+                << piecesWith([&](auto &p) { p.AParams = defaultAudio + " -af volume=" + v.factor; });
         }
         QTest::newRow("volume 100 adds nothing") << with([](auto &s) { s.Volume = 100; }) << point << defaults;
 
@@ -274,7 +270,7 @@ private Q_SLOTS:
         settings.AdditionalParams = QStringList{"-threads 2", ""};
         const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
         QCOMPARE(builder.GetVideoParamsStr(), QStringLiteral(" -b 500k -r 25"));
-        QCOMPARE(builder.GetAudioParamsStr(), QStringLiteral(" -ab 96k -ar 44100 -ac 2 -af apad -shortest"));
+        QCOMPARE(builder.GetAudioParamsStr(), QStringLiteral(" -ab 96k -ar 44100 -ac 2"));
         QCOMPARE(builder.GetAdditionalParamsStr(), QStringLiteral(" -threads 2 "));
         QCOMPARE(builder.GetAdvancedParamsStr(), QString());
     }
@@ -608,9 +604,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("vector");
         QTest::newRow("defaults")
             << unfittedSettingsWith([](auto &) {}) << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest   "/v/clip.mp4")"
+            << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
-                           "-ab", "96k", "-ar", "44100", "-ac", "2", "-af", "apad", "-shortest", "/v/clip.mp4"};
+                           "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << "/v/clip.mp3"
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"

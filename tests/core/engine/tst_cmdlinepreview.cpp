@@ -22,7 +22,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("messages");
         QTest::newRow("defaults") << unfittedSettingsWith([](auto &) {})
-                                  << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest "
+                                  << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 "
                                      "<output_file>"
                                   << 0;
         QTest::newRow("MP3") << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; })
@@ -30,7 +30,7 @@ private Q_SLOTS:
                              << 0;
         QTest::newRow("bad frame rate leaves the video parameters out")
             << unfittedSettingsWith([](auto &s) { s.VideoFPS = "fast"; })
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 -af apad -shortest <output_file>" << 1;
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 <output_file>" << 1;
         QTest::newRow("both failing pieces reported once each")
             << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "500k"; s.AudioSampling = -1; })
             << "-y -i <input_file> -vcodec mpeg4 -f psp  <output_file>" << 2;
@@ -42,20 +42,20 @@ private Q_SLOTS:
             << 0;
         QTest::newRow("fit to the PSP screen")
             << TEncoderSettings()
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest -vf scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1  <output_file>"
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -vf scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1  <output_file>"
             << 0;
         QTest::newRow("two-pass option pulled to one blank")
             << unfittedSettingsWith([](auto &s) { s.AdditionalParams = QStringList{"-pass 1"}; })
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest -pass 1 <output_file>"
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -pass 1 <output_file>"
             << 0;
         QTest::newRow("crop and volume")
             << unfittedSettingsWith([](auto &s) { s.CropLeft = 10; s.Volume = 150; })
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=1.5,apad -shortest "
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=1.5 "
                "-vf crop=iw-10-0:ih-0-0:10:0  <output_file>"
             << 0;
         QTest::newRow("invalid size limit is simply left out")
             << unfittedSettingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "big"; })
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af apad -shortest <output_file>" << 0;
+            << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 <output_file>" << 0;
     }
     void preview()
     {

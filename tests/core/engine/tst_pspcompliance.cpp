@@ -118,8 +118,6 @@ private Q_SLOTS:
     void defaultSettings_data();
     void defaultSettings();
     void soundFromAnMp4KeepsRealTagsOnly();
-    void shortSoundLastsAsLongAsPicture_data();
-    void shortSoundLastsAsLongAsPicture();
 
 private:
     TestHome m_home;
@@ -162,9 +160,6 @@ void TestPspCompliance::initTestCase()
     QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + lavfi + QStringList{sine1} + lavfi
                       + QStringList{"sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2", "-c:v",
                                     "mpeg4", "-c:a", "aac", src("twotracks.mkv")}));
-    // 8 s of picture, 1 s of sound.
-    QVERIFY(runFFmpeg(lavfi + QStringList{test("160x120", "8")} + lavfi + QStringList{sine1}
-                      + QStringList{"-c:v", "mpeg4", "-c:a", "aac", src("shortsound.mkv")}));
     QVERIFY(runFFmpeg(lavfi + QStringList{sine1} + lavfi
                       + QStringList{"color=red:size=64x64:duration=0.04", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-c:a",
                                     "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic",
@@ -274,39 +269,6 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     QCOMPARE(tags.value("album").toString(), QStringLiteral("Record"));
     for (const char *key : {"major_brand", "minor_version", "compatible_brands", "encoder"})
         QVERIFY2(!tags.contains(QLatin1String(key)), key);
-}
-
-void TestPspCompliance::shortSoundLastsAsLongAsPicture_data()
-{
-    QTest::addColumn<OutputFormat>("format");
-    QTest::addColumn<int>("volume");
-    QTest::newRow("MPEG-4") << OutputFormat::Mp4Mpeg4 << 100;
-    QTest::newRow("H.264, louder") << OutputFormat::Mp4H264 << 150;
-}
-
-void TestPspCompliance::shortSoundLastsAsLongAsPicture()
-{
-    QFETCH(OutputFormat, format);
-    QFETCH(int, volume);
-    const QString folder = m_dir.filePath(QStringLiteral("padded_") + QString::number(int(format)));
-    QVERIFY(QDir().mkpath(folder));
-    const QString input = folder + QStringLiteral("/shortsound.mkv");
-    QVERIFY(QFile::copy(src("shortsound.mkv"), input));
-
-    BatchFixture f;
-    QVERIFY(f.rows.AddToList(input));
-    BatchJob job = BatchFixture::defaultJob();
-    job.settings.OutputFormat = format;
-    job.settings.Volume = volume;
-    job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
-    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
-
-    const QJsonObject probe = probeJson(folder + QStringLiteral("/shortsound.mp4"));
-    const double picture = firstStream(probe, QStringLiteral("video")).value("duration").toString().toDouble();
-    const double sound = firstStream(probe, QStringLiteral("audio")).value("duration").toString().toDouble();
-    QVERIFY2(std::abs(picture - 8) <= 0.5, qPrintable(QString::number(picture)));
-    QVERIFY2(std::abs(sound - picture) <= 0.1, qPrintable(QStringLiteral("%1 / %2").arg(sound).arg(picture)));
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)
