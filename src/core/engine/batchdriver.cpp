@@ -828,11 +828,12 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
             // The run's own output, of which the end is kept, goes to the log when it fails.
             QStringList said;
             thumbRun->setOutput(&said);
-            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(), [this, &said](qint64, const QString &) {
-                if (said.size() > 2 * ThumbnailLinesKept)
-                    said.erase(said.begin(), said.end() - ThumbnailLinesKept);
-                pollAbort();
-            });
+            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(),
+                             [this, &said](qint64, const QString &) {
+                                 if (said.size() > 2 * ThumbnailLinesKept)
+                                     said.erase(said.begin(), said.end() - ThumbnailLinesKept);
+                                 pollAbort();
+                             });
             thumbRun->start(ffmpeg, *arguments);
             runs.insert(thumbRun.get());
             const quint32 thumbCode = co_await RunEnded{*thumbRun};
