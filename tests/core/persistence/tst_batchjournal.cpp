@@ -51,6 +51,20 @@ void fillList(FileListModel &rows, const QTemporaryDir &dir, int count)
         QVERIFY(rows.AddToList(dir.filePath(QStringLiteral("clip%1.avi").arg(i))));
 }
 
+// A list of `count` files and a journal kept for it at `path`.
+struct JournaledList
+{
+    JournaledList(const QString &path, const QTemporaryDir &dir, int count) : journal(path, ffmpeg, messages)
+    {
+        fillList(rows, dir, count);
+    }
+
+    FileListModel rows;
+    const QString ffmpeg = QStringLiteral("ffmpeg");
+    RecordingMessageSink messages;
+    BatchJournal journal;
+};
+
 // The states of the journal's rows; empty when it cannot be read.
 QList<State> statesIn(const QString &path)
 {
@@ -392,11 +406,8 @@ void TestBatchJournal::rowEndsAppended()
     TestHome home;
     QTemporaryDir dir;
     const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
-    FileListModel rows;
-    fillList(rows, dir, 4);
-    const QString ffmpeg = QStringLiteral("ffmpeg");
-    RecordingMessageSink messages;
-    BatchJournal journal(path, ffmpeg, messages);
+    JournaledList journaled(path, dir, 4);
+    auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
     const QByteArray header = readFileBytes(path);
     const FileStamp started = stampOf(path);
@@ -472,11 +483,8 @@ void TestBatchJournal::journalRewrittenNowAndThen()
     QTemporaryDir dir;
     const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
     constexpr int Rows = 300;
-    FileListModel rows;
-    fillList(rows, dir, Rows);
-    const QString ffmpeg = QStringLiteral("ffmpeg");
-    RecordingMessageSink messages;
-    BatchJournal journal(path, ffmpeg, messages);
+    JournaledList journaled(path, dir, Rows);
+    auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
     // Long statuses make long lines, so that a few hundred rows fill what the journal appends.
     const auto status = [](int index) { return QStringLiteral("Error (%1) ").arg(index) + QString(1000, QLatin1Char('x')); };
@@ -589,11 +597,8 @@ void TestBatchJournal::lockFileLinkNotFollowed()
 
     QCOMPARE(findUnfinishedBatch(path).kind, UnfinishedBatch::Kind::None);
     discardUnfinishedBatch(path);
-    FileListModel rows;
-    fillList(rows, dir, 2);
-    const QString ffmpeg = QStringLiteral("ffmpeg");
-    RecordingMessageSink messages;
-    BatchJournal journal(path, ffmpeg, messages);
+    JournaledList journaled(path, dir, 2);
+    auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
     journal.rowFinished(0, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
     journal.batchEnded();
@@ -627,11 +632,8 @@ void TestBatchJournal::unwritableJournalWarnsOnce()
         writeFileBytes(home.filePath(QStringLiteral("data")), "kept");
         path = home.filePath(QStringLiteral("data/unfinished-batch.json"));
     }
-    FileListModel rows;
-    fillList(rows, dir, 3);
-    const QString ffmpeg = QStringLiteral("ffmpeg");
-    RecordingMessageSink messages;
-    BatchJournal journal(path, ffmpeg, messages);
+    JournaledList journaled(path, dir, 3);
+    auto &[rows, ffmpeg, messages, journal] = journaled;
     for (int batch = 1; batch <= 2; ++batch) {
         journal.batchStarted(changedJob(), rows);
         for (int index = 0; index < rows.count(); ++index)
@@ -655,11 +657,8 @@ void TestBatchJournal::fullJournalCatchesUp()
     TestHome home;
     QTemporaryDir dir;
     const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
-    FileListModel rows;
-    fillList(rows, dir, 6);
-    const QString ffmpeg = QStringLiteral("ffmpeg");
-    RecordingMessageSink messages;
-    BatchJournal journal(path, ffmpeg, messages);
+    JournaledList journaled(path, dir, 6);
+    auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
     journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
 
