@@ -599,7 +599,8 @@ std::unique_ptr<ProbeRun, DeleteLater> BatchDriver::Batch::probe(const QString &
 
 bool BatchDriver::Batch::nameTaken(const QString &output) const
 {
-    return PathTaken(output) || claims.isClaimed(output) || claims.isInput(output);
+    // An input of the batch is there, so PathTaken covers it.
+    return PathTaken(output) || claims.isClaimed(output);
 }
 
 QString BatchDriver::Batch::uniqueName(const QString &output) const
@@ -634,7 +635,7 @@ bool BatchDriver::Batch::outputPathFor(const QString &input, QString &output)
     output = ChangeFileExt(output, builder.GetExt(true));
     // However the folder was spelled, no input of the batch, this row's own or another's, is
     // ever an output.
-    while (SameFile(output, input) || claims.isInput(output))
+    while (claims.isInput(output))
         output = InsertBeforeExt(output, QStringLiteral("_NEW"));
     return true;
 }
