@@ -33,6 +33,9 @@ CliResult runCli(const QStringList &args)
 #define FIT "-vf " FIT_CHAIN
 #define BOX_640 "scale='iw*sar':ih,setsar=1,scale=640:360:force_original_aspect_ratio=decrease:force_divisible_by=2,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1"
 #define TAGS "-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact"
+// The MPEG-4 format's video codec options, and its rate control at the default 500 kbit/s.
+#define MPEG4 "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd -f psp"
+#define MPEG4_500 "-b 500k -maxrate 1000k -bufsize 1000k -rc_init_occupancy 250k -bt 250k"
 
 class TestCliArgs : public QObject
 {
@@ -54,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString defaults =
-            R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
+            R"(-y -i "/v/clip.avi" )" MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT R"(  "/v/clip.mp4")" "\n";
         const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be an integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
@@ -80,17 +83,17 @@ private Q_SLOTS:
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
+            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
                "-vf crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution list of the data folder")
             << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 -vf " BOX_640 "  "
+            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -vf " BOX_640 "  "
                "\"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution entry without a size")
@@ -116,20 +119,20 @@ private Q_SLOTS:
             << QStringList{"args", "--set=VIDEO/OutputFormat=0", "--profile=PROFILE", "/v/a.avi", "--lang=pl",
                            "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -vcodec mpeg4 -f psp -b 500k -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
-            << "-y -i \"--profile\" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
+            << "-y -i \"--profile\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
             << "";
 
         QTest::newRow("preview") << QStringList{"preview"} << 0
-                                 << "-y -i <input_file> -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2 " FIT
+                                 << "-y -i <input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT
                                     "  <output_file>\n"
                                  << "";
         QTest::newRow("preview with a refused frame rate")
             << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
-            << "-y -i <input_file> -vcodec mpeg4 -f psp -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
+            << "-y -i <input_file> " MPEG4 " -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
             << "Video FPS: fast\nFPS must be a float value!\n";
     }
     void commands()

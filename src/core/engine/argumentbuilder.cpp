@@ -150,6 +150,26 @@ std::optional<QSize> ArgumentBuilder::chosenSize() const
     return std::nullopt;
 }
 
+std::optional<double> ArgumentBuilder::frameRateValue() const
+{
+    double rate = 0;
+    const QString fps = Trim(m_settings.VideoFPS).toUpper();
+    if (!IsFloatStr(withDecimalSeparator(fps, m_decimalSeparator), m_decimalSeparator, rate))
+        return std::nullopt;
+    return rate;
+}
+
+std::optional<QSize> ArgumentBuilder::h264LoweredSize(QSize size) const
+{
+    if (m_settings.OutputFormat != OutputFormat::Mp4H264)
+        return std::nullopt;
+    const QSize even(evenBelow(size.width()), evenBelow(size.height()));
+    const QSize carried = FFmpegDialect::h264Level30Size(even, frameRateValue().value_or(0));
+    if (carried == even)
+        return std::nullopt;
+    return carried;
+}
+
 bool ArgumentBuilder::audioDropped() const
 {
     return m_settings.DoNotCopyAudio && !audioOnly();
@@ -199,7 +219,7 @@ QString ArgumentBuilder::GetVideoParamsStr() const
                 .arg(MinVideoBitrate)
                 .arg(MaxVideoBitrate));
     }
-    QString piece = FFmpegDialect::videoBitrate(bitrate);
+    QString piece = FFmpegDialect::videoBitrate(bitrate) + FFmpegDialect::videoRateControl(m_settings.OutputFormat, kbits);
 
     const QString fps = Trim(m_settings.VideoFPS);
     double rate = 0;
@@ -295,6 +315,18 @@ QStringList ArgumentBuilder::notices() const
                        .arg(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate))
                        .arg(FFmpegDialect::wmaMinimumBitrate());
     }
+    const std::optional<QSize> size = chosenSize();
+    if (const std::optional<QSize> lowered = size ? h264LoweredSize(*size) : std::nullopt) {
+        notices << QCoreApplication::translate(context,
+                                               "Resolution: %1 x %2\r\nThe PSP plays H.264 up to level 3.0, which is "
+                                               "too small for this size at %3 frames/s, so %4 x %5 (the same shape) "
+                                               "is used.")
+                       .arg(size->width())
+                       .arg(size->height())
+                       .arg(Trim(m_settings.VideoFPS))
+                       .arg(lowered->width())
+                       .arg(lowered->height());
+    }
     return notices;
 }
 
@@ -344,9 +376,11 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
         // One filter chain: the crop first, then the fitting into the chosen size or the screen.
         const QString crop = FFmpegDialect::cropFilter(m_settings.CropTop, m_settings.CropBottom,
                                                        m_settings.CropLeft, m_settings.CropRight);
-        const QString fit = size ? FFmpegDialect::fitFilter(evenBelow(size->width()), evenBelow(size->height()), true)
-                                 : FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth,
-                                                            FFmpegDialect::PspScreenHeight, false);
+        QString fit = FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth, FFmpegDialect::PspScreenHeight, false);
+        if (size) {
+            const QSize box = h264LoweredSize(*size).value_or(QSize(evenBelow(size->width()), evenBelow(size->height())));
+            fit = FFmpegDialect::fitFilter(box.width(), box.height(), true);
+        }
         piece += FFmpegDialect::videoFilters({crop, fit});
     } else {
         if (size) {
@@ -358,7 +392,8 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
                                   .arg(size->width())
                                   .arg(size->height()));
             }
-            piece += FFmpegDialect::scale(size->width(), size->height());
+            const QSize scaled = h264LoweredSize(*size).value_or(*size);
+            piece += FFmpegDialect::scale(scaled.width(), scaled.height());
         }
         piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
                                      m_settings.CropRight);

@@ -86,7 +86,8 @@ public:
     RowRules rowRules() const;
 
     // Where the pieces use another value than the one chosen (a WMA bitrate below the encoder's
-    // minimum is raised to it), one message each; the batch shows them before it starts.
+    // minimum is raised to it, an H.264 size larger than level 3.0 carries is lowered to the
+    // largest of its shape that fits), one message each; the batch shows them before it starts.
     QStringList notices() const;
 
     // All six pieces, trimmed; stops at the first piece that fails (its message is then
@@ -104,6 +105,11 @@ private:
     bool wmaBitrateRaised() const;
     // The size of a chosen resolution entry; nothing for "Auto" or an index outside the list.
     std::optional<QSize> chosenSize() const;
+    // The typed frame rate; nothing when it is not a number.
+    std::optional<double> frameRateValue() const;
+    // For H.264, the size (even) that level 3.0 carries in place of the chosen `size`, when
+    // that is too large for it; nothing when it fits or the format is another.
+    std::optional<QSize> h264LoweredSize(QSize size) const;
 
     TEncoderSettings m_settings;
     QStringList m_resolutionList;

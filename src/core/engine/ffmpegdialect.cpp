@@ -1,5 +1,7 @@
 #include "engine/ffmpegdialect.h"
 
+#include <cmath>
+
 namespace FFmpegDialect {
 
 namespace {
@@ -9,6 +11,11 @@ namespace {
 const char *const h264Video =
     "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none";
 const char *const pspContainer = " -f psp";
+// MPEG-4 Simple Profile, which has no B-frames. A key frame every 250 pictures (10 s at 25/s)
+// instead of FFmpeg's 12 leaves most bits to the other pictures; the picture-by-picture choice of
+// coding by rate and distortion (-mbd rd, trellis quantisation, four motion vectors per block,
+// AC prediction, comparisons on the sum of transformed differences) spends them where they show.
+const char *const mpeg4Video = "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd";
 
 } // namespace
 
@@ -24,7 +31,7 @@ QString videoCodec(OutputFormat outputFormat)
     const QString container = QString::fromLatin1(pspContainer);
     switch (outputFormat) {
     case OutputFormat::Mp4Mpeg4:
-        return QStringLiteral("-vcodec mpeg4") + container;
+        return QString::fromLatin1(mpeg4Video) + container;
     case OutputFormat::Mp4H264:
         return QString::fromLatin1(h264Video) + container;
     case OutputFormat::Mp3:
@@ -58,6 +65,22 @@ QString audioCodec(OutputFormat outputFormat)
 QString videoBitrate(const QString &kbits)
 {
     return QStringLiteral(" -b ") + kbits + QLatin1Char('k');
+}
+
+QString videoRateControl(OutputFormat outputFormat, int kbits)
+{
+    // Left alone, the mpeg4 encoder's rate control spends a second's worth of bits on the first
+    // picture and then tolerates 4 Mbit of excess, which a short or hard file never pays back.
+    // A buffer of two seconds' worth that starts half a second full caps the first pictures, and
+    // a tolerance of half a second's worth holds the whole file near the asked rate; the ceiling
+    // of twice the rate only keeps the buffer's model honest.
+    if (outputFormat != OutputFormat::Mp4Mpeg4)
+        return QString();
+    auto bits = [](qint64 kbits) { return QString::number(kbits) + QLatin1Char('k'); };
+    const qint64 rate = kbits;
+    return QStringLiteral(" -maxrate ") + bits(2 * rate) + QStringLiteral(" -bufsize ") + bits(2 * rate)
+        + QStringLiteral(" -rc_init_occupancy ") + bits(qMax<qint64>(1, rate / 2)) + QStringLiteral(" -bt ")
+        + bits(qMax<qint64>(1, rate / 2));
 }
 
 QString frameRate(const QString &fps)
@@ -136,6 +159,40 @@ QString scale(int width, int height)
 QString crop(int top, int bottom, int left, int right)
 {
     return videoFilters({cropFilter(top, bottom, left, right)});
+}
+
+namespace {
+
+int macroblocks(int pixels)
+{
+    return (pixels + 15) / 16;
+}
+
+bool fitsLevel30(int width, int height, int frameMacroblocks)
+{
+    const int across = macroblocks(width);
+    const int down = macroblocks(height);
+    return across <= H264Level30SideMacroblocks && down <= H264Level30SideMacroblocks
+        && across * down <= frameMacroblocks;
+}
+
+} // namespace
+
+QSize h264Level30Size(QSize size, double fps)
+{
+    int frameMacroblocks = H264Level30FrameMacroblocks;
+    if (fps > 0)
+        frameMacroblocks = qMin(frameMacroblocks, int(H264Level30MacroblockRate / fps));
+    if (fitsLevel30(size.width(), size.height(), frameMacroblocks))
+        return size;
+    // Narrower by two pixels at a time, the height following the shape, until it fits.
+    for (int width = size.width() - size.width() % 2; width >= 2; width -= 2) {
+        const double exactHeight = double(width) * size.height() / size.width();
+        const int height = qMax(2, 2 * int(std::lround(exactHeight / 2)));
+        if (fitsLevel30(width, height, frameMacroblocks))
+            return QSize(width, height);
+    }
+    return QSize(2, 2);
 }
 
 QString cropFilter(int top, int bottom, int left, int right)

@@ -2,6 +2,7 @@
 
 #include "app/encodersettings.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ QString videoCodec(OutputFormat outputFormat);
 QString audioCodec(OutputFormat outputFormat);
 
 QString videoBitrate(const QString &kbits); // " -b 500k"
+// Rate control that keeps an output format near its asked bitrate `kbits` over the whole file;
+// empty where the encoder's own does.
+QString videoRateControl(OutputFormat outputFormat, int kbits);
 QString frameRate(const QString &fps);      // " -r 25"
 QString audioBitrate(const QString &kbits); // " -ab 96k"
 QString autoAudioBitrate();                 // bitrate text used for "Auto"
@@ -40,6 +44,14 @@ QString crop(int top, int bottom, int left, int right);
 // The screen of the PSP.
 inline constexpr int PspScreenWidth = 480;
 inline constexpr int PspScreenHeight = 272;
+// What H.264 at level 3.0, the PSP's, carries: macroblocks (16 x 16 pixels) per picture and per
+// second, and per side of the picture.
+inline constexpr int H264Level30FrameMacroblocks = 1620;
+inline constexpr int H264Level30MacroblockRate = 40500;
+inline constexpr int H264Level30SideMacroblocks = 113; // sqrt(8 x 1620)
+// The largest even size of the shape of `size` (even too) that level 3.0 carries at `fps`
+// pictures a second; `size` itself when it fits.
+QSize h264Level30Size(QSize size, double fps);
 // The crop filter alone ("crop=..."); empty when all margins are 0.
 QString cropFilter(int top, int bottom, int left, int right);
 // Filters that fit the picture, shape kept, into `width` x `height` (both even): square pixels,

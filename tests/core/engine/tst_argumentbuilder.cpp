@@ -28,7 +28,16 @@ int resolutionIndex(const QString &entry)
 }
 
 const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
-const QString pspMpeg4 = QStringLiteral("-vcodec mpeg4 -f psp");
+const QString pspMpeg4 = QStringLiteral(
+    "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd -f psp");
+// The MPEG-4 rate control for a bitrate, in kbit/s.
+QString mpeg4Rate(int kbits)
+{
+    return QStringLiteral("-b %1k -maxrate %2k -bufsize %2k -rc_init_occupancy %3k -bt %3k")
+        .arg(kbits)
+        .arg(2 * kbits)
+        .arg(qMax(1, kbits / 2));
+}
 const QString pspH264 = QStringLiteral("-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none -f psp");
 // Container tags of the source that an audio file leaves out.
 const QString audioTags =
@@ -58,7 +67,7 @@ private Q_SLOTS:
         QTest::addColumn<ArgumentPieces>("expected");
         const QChar point(QLatin1Char('.'));
         const QChar comma(QLatin1Char(','));
-        const ArgumentPieces defaults{pspMpeg4, "-b 500k -r 25", "", defaultAudio, "", ""};
+        const ArgumentPieces defaults{pspMpeg4, mpeg4Rate(500) + " -r 25", "", defaultAudio, "", ""};
         auto with = [&](const Change &change) { return unfittedSettingsWith(change); };
         auto piecesWith = [&](const std::function<void(ArgumentPieces &)> &change) {
             ArgumentPieces pieces = defaults;
@@ -69,7 +78,10 @@ private Q_SLOTS:
         QTest::newRow("defaults") << with([](auto &) {}) << point << defaults;
         QTest::newRow("defaults, comma") << with([](auto &) {}) << comma << defaults;
         QTest::newRow("H.264") << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; }) << point
-                               << piecesWith([](auto &p) { p.VCodec = pspH264; });
+                               << piecesWith([](auto &p) {
+                                      p.VCodec = pspH264;
+                                      p.VParams = "-b 500k -r 25";
+                                  });
         QTest::newRow("MPEG-4, audio dropped")
             << with([](auto &s) { s.DoNotCopyAudio = true; }) << point
             << piecesWith([](auto &p) { p.AParams = ""; });
@@ -77,6 +89,7 @@ private Q_SLOTS:
             << with([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.DoNotCopyAudio = true; }) << point
             << piecesWith([](auto &p) {
                    p.VCodec = pspH264;
+                   p.VParams = "-b 500k -r 25";
                    p.AParams = "";
                });
         QTest::newRow("MP3") << with([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << point
@@ -181,22 +194,22 @@ private Q_SLOTS:
         // FFmpeg reads only a decimal point.
         QTest::newRow("fps with comma, point separator")
             << with([](auto &s) { s.VideoFPS = "29,97"; }) << point
-            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29.97"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(500) + " -r 29.97"; });
         QTest::newRow("fps with comma, comma separator")
             << with([](auto &s) { s.VideoFPS = "29,97"; }) << comma
-            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 29.97"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(500) + " -r 29.97"; });
         QTest::newRow("fps with point, comma separator")
             << with([](auto &s) { s.VideoFPS = "23.976"; }) << comma
-            << piecesWith([](auto &p) { p.VParams = "-b 500k -r 23.976"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(500) + " -r 23.976"; });
         QTest::newRow("lowest bitrate and frame rate")
             << with([](auto &s) { s.VideoBitrate = "1"; s.VideoFPS = "1,0"; }) << comma
-            << piecesWith([](auto &p) { p.VParams = "-b 1k -r 1.0"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(1) + " -r 1.0"; });
         QTest::newRow("highest bitrate and frame rate")
             << with([](auto &s) { s.VideoBitrate = "100000"; s.VideoFPS = "240"; }) << point
-            << piecesWith([](auto &p) { p.VParams = "-b 100000k -r 240"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(100000) + " -r 240"; });
         QTest::newRow("values typed with blanks around")
             << with([](auto &s) { s.VideoBitrate = " 700 "; s.VideoFPS = "\t30 "; }) << point
-            << piecesWith([](auto &p) { p.VParams = "-b 700k -r 30"; });
+            << piecesWith([](auto &p) { p.VParams = mpeg4Rate(700) + " -r 30"; });
 
         QTest::newRow("memo lines")
             << with([](auto &s) { s.AdditionalParams = QStringList{"-threads 2", "", "-aspect 16:9"}; }) << point
@@ -269,7 +282,7 @@ private Q_SLOTS:
         settings.FitPSPScreen = false;
         settings.AdditionalParams = QStringList{"-threads 2", ""};
         const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
-        QCOMPARE(builder.GetVideoParamsStr(), QStringLiteral(" -b 500k -r 25"));
+        QCOMPARE(builder.GetVideoParamsStr(), " " + mpeg4Rate(500) + " -r 25");
         QCOMPARE(builder.GetAudioParamsStr(), QStringLiteral(" -ab 96k -ar 44100 -ac 2"));
         QCOMPARE(builder.GetAdditionalParamsStr(), QStringLiteral(" -threads 2 "));
         QCOMPARE(builder.GetAdvancedParamsStr(), QString());
@@ -604,9 +617,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("vector");
         QTest::newRow("defaults")
             << unfittedSettingsWith([](auto &) {}) << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mpeg4 -f psp -b 500k -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
-            << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mpeg4", "-f", "psp", "-b", "500k", "-r", "25",
-                           "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
+            << R"(-y -i "/v/clip.avi" )" + pspMpeg4 + " " + mpeg4Rate(500)
+                   + R"( -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
+            << QStringList{"-y", "-i", "/v/clip.avi"} + pspMpeg4.split(' ') + mpeg4Rate(500).split(' ')
+                   + QStringList{"-r", "25", "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << "/v/clip.mp3"
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"

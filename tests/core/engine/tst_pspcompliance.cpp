@@ -87,6 +87,34 @@ int maxRefFrames(const QString &path)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Indexes of the key frames among the first video stream's packets (no B-frames: decoding order
+// is showing order).
+QList<int> keyFrames(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags",
+                                             "-of", "csv=p=0", path});
+    ffprobe.waitForFinished(60000);
+    QList<int> keys;
+    const QStringList flags = QString::fromUtf8(ffprobe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < flags.size(); ++i) {
+        if (flags.at(i).startsWith(QLatin1Char('K')))
+            keys << i;
+    }
+    return keys;
+}
+
+// Converts `input` (in a folder of its own) with `job` through the batch driver; the output's path,
+// empty when the row did not end "Done".
+QString convertOne(BatchFixture &f, const QString &input, BatchJob job)
+{
+    job.settings.CreateThumb = false;
+    if (!f.rows.AddToList(input) || f.driver.actConvertExecute(job) != BatchEnd::Finished
+        || f.rows.row(0).Status != QStringLiteral("Done"))
+        return QString();
+    return QFileInfo(input).path() + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".mp4");
+}
+
 struct Clip
 {
     const char *name;
@@ -118,6 +146,11 @@ private Q_SLOTS:
     void defaultSettings_data();
     void defaultSettings();
     void soundFromAnMp4KeepsRealTagsOnly();
+    void mpeg4KeepsTheBitrate_data();
+    void mpeg4KeepsTheBitrate();
+    void mpeg4KeyFrameInterval();
+    void h264SizeWithinLevel30_data();
+    void h264SizeWithinLevel30();
 
 private:
     TestHome m_home;
@@ -220,6 +253,7 @@ void TestPspCompliance::defaultSettings()
     if (format == OutputFormat::Mp4Mpeg4) {
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mpeg4"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
+        QCOMPARE(video.value(QStringLiteral("has_b_frames")).toInt(), 0);
     } else {
         QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Main"));
@@ -269,6 +303,111 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     QCOMPARE(tags.value("album").toString(), QStringLiteral("Record"));
     for (const char *key : {"major_brand", "minor_version", "compatible_brands", "encoder"})
         QVERIFY2(!tags.contains(QLatin1String(key)), key);
+}
+
+// A hard picture (fine moving noise over the whole frame) at the PSP's size: the MPEG-4 format
+// keeps to the asked bitrate over a short file, the first key frame included.
+void TestPspCompliance::mpeg4KeepsTheBitrate_data()
+{
+    QTest::addColumn<int>("kbits");
+    QTest::newRow("500 kbit/s") << 500;
+    QTest::newRow("800 kbit/s") << 800;
+}
+
+void TestPspCompliance::mpeg4KeepsTheBitrate()
+{
+    QFETCH(int, kbits);
+    const QString folder = m_dir.filePath(QStringLiteral("bitrate%1").arg(kbits));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/noisy.mkv");
+    QVERIFY(runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x272:rate=25:duration=4", "-vf", "noise=alls=30:allf=t",
+                       "-c:v", "ffv1", input}));
+
+    BatchFixture f;
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.VideoBitrate = QString::number(kbits);
+    const QString output = convertOne(f, input, job);
+    QVERIFY2(!output.isEmpty(), qPrintable(f.log()));
+
+    const QJsonObject video = firstStream(probeJson(output), QStringLiteral("video"));
+    QCOMPARE(video.value(QStringLiteral("profile")).toString(), QStringLiteral("Simple Profile"));
+    const double actual = video.value(QStringLiteral("bit_rate")).toString().toDouble() / 1000;
+    QVERIFY2(std::abs(actual / kbits - 1) <= 0.1, qPrintable(QStringLiteral("%1 kbit/s").arg(actual)));
+}
+
+// One key frame every 250 pictures (10 s at 25/s), not FFmpeg's 12.
+void TestPspCompliance::mpeg4KeyFrameInterval()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("keyframes"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/eleven.mkv");
+    QVERIFY(runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=11", "-c:v", "ffv1", input}));
+
+    BatchFixture f;
+    const QString output = convertOne(f, input, BatchFixture::defaultJob());
+    QVERIFY2(!output.isEmpty(), qPrintable(f.log()));
+    QCOMPARE(keyFrames(output), (QList<int>{0, 250}));
+}
+
+// A chosen size larger than H.264 level 3.0 carries (macroblocks a picture, a second and a side)
+// is lowered to the largest of its shape that does, with a notice naming the field; MPEG-4 keeps it.
+void TestPspCompliance::h264SizeWithinLevel30_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QSize>("chosen");
+    QTest::addColumn<QString>("fps");
+    QTest::addColumn<QSize>("expected");
+    const OutputFormat h264 = OutputFormat::Mp4H264;
+    QTest::newRow("1920x1080 at 25") << h264 << QSize(1920, 1080) << "25" << QSize(854, 480);
+    QTest::newRow("1920x1080 at 29.97") << h264 << QSize(1920, 1080) << "29.97" << QSize(768, 432);
+    QTest::newRow("1280x720 at 25") << h264 << QSize(1280, 720) << "25" << QSize(854, 480);
+    QTest::newRow("720x576 at 25 fits") << h264 << QSize(720, 576) << "25" << QSize(720, 576);
+    QTest::newRow("720x576 at 30") << h264 << QSize(720, 576) << "30" << QSize(640, 512);
+    QTest::newRow("480x272 fits") << h264 << QSize(480, 272) << "25" << QSize(480, 272);
+    QTest::newRow("a strip wider than a side") << h264 << QSize(2000, 100) << "25" << QSize(1808, 90);
+    QTest::newRow("MPEG-4 keeps 1920x1080") << OutputFormat::Mp4Mpeg4 << QSize(1920, 1080) << "25" << QSize(1920, 1080);
+}
+
+void TestPspCompliance::h264SizeWithinLevel30()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(QSize, chosen);
+    QFETCH(QString, fps);
+    QFETCH(QSize, expected);
+    const QString folder = m_dir.filePath(QStringLiteral("level/") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = folder + QStringLiteral("/clip.avi");
+    QVERIFY(QFile::copy(src("fourthree.avi"), input));
+
+    BatchFixture f;
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.OutputFormat = format;
+    job.settings.Resolution = ValueLists::ResolutionCustom;
+    job.settings.ResWidth = chosen.width();
+    job.settings.ResHeight = chosen.height();
+    job.settings.VideoFPS = fps;
+    QVERIFY(job.settings.FitPSPScreen);
+    const QString output = convertOne(f, input, job);
+    QVERIFY2(!output.isEmpty(), qPrintable(f.log()));
+
+    const QJsonObject video = firstStream(probeJson(output), QStringLiteral("video"));
+    const QSize made(video.value(QStringLiteral("width")).toInt(), video.value(QStringLiteral("height")).toInt());
+    QCOMPARE(made, expected);
+    const QString sizeText = QStringLiteral("%1 x %2").arg(chosen.width()).arg(chosen.height());
+    if (expected == chosen) {
+        QCOMPARE(f.messages.messages, QStringList());
+        return;
+    }
+    QCOMPARE(video.value(QStringLiteral("level")).toInt(), 30);
+    const int across = (made.width() + 15) / 16;
+    const int down = (made.height() + 15) / 16;
+    QVERIFY(across * down <= 1620 && across <= 113 && down <= 113);
+    QVERIFY(across * down * fps.toDouble() <= 40500);
+    QCOMPARE(f.messages.messages.size(), 1);
+    const QString notice = f.messages.messages.constFirst();
+    QVERIFY2(notice.startsWith(QStringLiteral("Resolution: ") + sizeText)
+                 && notice.contains(QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height())),
+             qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)
