@@ -177,6 +177,15 @@ private Q_SLOTS:
         QTest::newRow("MPEG-4 takes an odd custom size")
             << with([](auto &s) { s.Resolution = 1; s.ResWidth = 321; s.ResHeight = 241; }) << point
             << piecesWith([](auto &p) { p.AdvParams = "-s 321x241"; });
+        QTest::newRow("H.264 size beyond level 3.0 lowered")
+            << with([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080;
+               })
+            << point << piecesWith([](auto &p) {
+                   p.VCodec = pspH264;
+                   p.VParams = "-b 500k -r 25";
+                   p.AdvParams = "-s 854x480";
+               });
         QTest::newRow("resolution outside the list")
             << with([](auto &s) { s.Resolution = 500; }) << point << defaults;
         QTest::newRow("no resolution chosen") << with([](auto &s) { s.Resolution = -1; }) << point << defaults;
@@ -257,6 +266,22 @@ private Q_SLOTS:
                    s.Resolution = 1; s.ResWidth = 320; s.ResHeight = 240; s.CropLeft = 2;
                })
             << "-t 5 -vf crop=iw-2-0:ih-0-0:2:0," + fitBox(320, 240);
+        // H.264 level 3.0 carries 1620 macroblocks a picture, 40500 a second.
+        QTest::newRow("H.264 box beyond level 3.0 lowered, shape kept")
+            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080; })
+            << "-vf " + fitBox(854, 480);
+        QTest::newRow("H.264 box lowered further at 30 frames/s")
+            << fitOn([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp4H264; s.VideoFPS = "30";
+                   s.Resolution = 1; s.ResWidth = 720; s.ResHeight = 576;
+               })
+            << "-vf " + fitBox(640, 512);
+        QTest::newRow("H.264 box at level 3.0's limit kept")
+            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 720; s.ResHeight = 576; })
+            << "-vf " + fitBox(720, 576);
+        QTest::newRow("MPEG-4 box kept")
+            << fitOn([](auto &s) { s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080; })
+            << "-vf " + fitBox(1920, 1080);
         QTest::newRow("audio format keeps the size option")
             << fitOn([](auto &s) {
                 s.OutputFormat = OutputFormat::Mp3; s.Resolution = resolutionIndex("852 x 480 - HD480");
@@ -497,6 +522,37 @@ private Q_SLOTS:
         TEncoderSettings settings;
         settings.OutputFormat = format;
         settings.AudioBitrate = audioBitrate;
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
+        QCOMPARE(builder.notices(), notices);
+        QVERIFY(builder.buildPieces().has_value());
+        QCOMPARE(sink.messages, QStringList());
+    }
+
+    void h264LevelNotices_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<QStringList>("notices");
+        const QString lowered = QStringLiteral("Resolution: 1920 x 1080\r\nThe PSP plays H.264 up to level 3.0, which "
+                                               "is too small for this size at 25 frames/s, so 854 x 480 (the same "
+                                               "shape) is used.");
+        QTest::newRow("H.264, fit") << OutputFormat::Mp4H264 << true << QStringList{lowered};
+        QTest::newRow("H.264, no fit") << OutputFormat::Mp4H264 << false << QStringList{lowered};
+        QTest::newRow("MPEG-4") << OutputFormat::Mp4Mpeg4 << true << QStringList();
+        QTest::newRow("MP3") << OutputFormat::Mp3 << true << QStringList();
+    }
+    void h264LevelNotices()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(bool, fit);
+        QFETCH(QStringList, notices);
+        TEncoderSettings settings;
+        settings.OutputFormat = format;
+        settings.FitPSPScreen = fit;
+        settings.Resolution = 1;
+        settings.ResWidth = 1920;
+        settings.ResHeight = 1080;
         RecordingMessageSink sink;
         const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
         QCOMPARE(builder.notices(), notices);
