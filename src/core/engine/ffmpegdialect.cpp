@@ -197,6 +197,26 @@ QStringList mapSilentAudio()
     return {QStringLiteral("-map"), QStringLiteral("1:a:0"), QStringLiteral("-shortest")};
 }
 
+QStringList fittedVideoBitrate(int kbits)
+{
+    return {QStringLiteral("-b:v"), QString::number(kbits) + QLatin1Char('k')};
+}
+
+QStringList pass(int pass, const QString &passLog)
+{
+    return {QStringLiteral("-pass"), QString::number(pass), QStringLiteral("-passlogfile"), passLog};
+}
+
+QStringList firstPassOnly()
+{
+    return {QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("mp4")};
+}
+
+QString nullDevice()
+{
+    return QStringLiteral("/dev/null");
+}
+
 QString thumbnailCodec(int thumbFormat)
 {
     switch (thumbFormat) {
