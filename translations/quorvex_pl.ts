@@ -66,6 +66,14 @@
 <context>
     <name>RowArguments</name>
     <message>
+        <source>the size limit leaves %1 kbit/s for its %2 of picture; at least %3 kbit/s are needed</source>
+        <translation>limit wielkości zostawia %1 kbit/s na %2 obrazu; potrzeba co najmniej %3 kbit/s</translation>
+    </message>
+    <message>
+        <source>its length is unknown, so it cannot be fitted into the size limit</source>
+        <translation>jego długość jest nieznana, więc nie można go zmieścić w limicie wielkości</translation>
+    </message>
+    <message>
         <source>no picture to convert</source>
         <translation>brak obrazu do konwersji</translation>
     </message>
@@ -115,6 +123,10 @@
 </context>
 <context>
     <name>CmdLinePreview</name>
+    <message>
+        <source>bitrate for the size limit</source>
+        <translation>przepływność dla limitu wielkości</translation>
+    </message>
     <message>
         <source>FFmpeg command-line parameters</source>
         <translation>Parametry, które zostaną przekazane do kodera FFmpeg</translation>
@@ -351,6 +363,10 @@
 </context>
 <context>
     <name>BatchDriver</name>
+    <message>
+        <source>These files cannot be fitted whole into the file size limit:</source>
+        <translation>Tych plików nie można w całości zmieścić w limicie wielkości pliku:</translation>
+    </message>
     <message>
         <source>The thumbnail %1 exists and was kept.</source>
         <translation>Miniatura %1 istnieje i została zachowana.</translation>
@@ -860,6 +876,10 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 </context>
 <context>
     <name>SettingsPanels</name>
+    <message>
+        <source>Fit the &amp;whole video into this size</source>
+        <translation>Zmieść ca&amp;łe wideo w tym rozmiarze</translation>
+    </message>
     <message>
         <source>Output file format / Video settings</source>
         <translation>Format wyjściowy / Ustawienia wideo</translation>

@@ -6,6 +6,8 @@
 
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
+#include "engine/ffmpegdialect.h"
+#include "engine/mediaprobe.h"
 #include "engine/numbercheck.h"
 #include "engine/rowarguments.h"
 #include "util/strings.h"
@@ -36,8 +38,26 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;
+    const RowRules rules = builder.rowRules();
+    if (builder.fitsWholeVideo()) {
+        // The bitrate of a fitted video comes from the input's length: both passes are shown.
+        const TMediaInfo probe = GetMediaInfo(paths.at(0), QString());
+        const RowArguments row = MakeRowArguments(*pieces, rules, probe, paths.at(0), paths.at(1));
+        if (row.refused())
+            return command.refused(paths.at(0) + QStringLiteral(": ") + row.refusal, err);
+        const QStringList fit = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
+        const QString log = paths.at(1) + QStringLiteral(".pass");
+        out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), FFmpegDialect::nullDevice(),
+                                                     row.rowOptions,
+                                                     fit + FFmpegDialect::pass(1, log) + FFmpegDialect::firstPassOnly()))
+            << Qt::endl
+            << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions,
+                                                     fit + FFmpegDialect::pass(2, log)))
+            << Qt::endl;
+        return ExitOk;
+    }
     // No probe: the row options of an input with picture and sound.
-    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), TMediaInfo(), paths.at(0), paths.at(1));
+    const RowArguments row = MakeRowArguments(*pieces, rules, TMediaInfo(), paths.at(0), paths.at(1));
     out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions)) << Qt::endl;
     return ExitOk;
 }

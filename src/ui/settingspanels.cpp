@@ -129,6 +129,7 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     connect(ui->cbResolution, &QComboBox::currentIndexChanged, this, &SettingsPanels::guardedRefresh);
     connect(ui->chAudioDontCopy, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
     connect(ui->chSizeLimit, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
+    connect(ui->chSizeLimitWholeVideo, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
     connect(ui->chTimeLimitDuration, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
     connect(ui->chTimeLimitStart, &QCheckBox::toggled, this, &SettingsPanels::guardedRefresh);
     connect(ui->chThumb, &QCheckBox::toggled, this, &SettingsPanels::refreshRequested);
@@ -318,6 +319,7 @@ void SettingsPanels::setSettings(const TEncoderSettings &s)
     ui->chFitPSPScreen->setChecked(s.FitPSPScreen);
     ui->chSizeLimit->setChecked(s.SizeLimit);
     ui->edSizeLimit->setText(s.SizeLimitValue);
+    ui->chSizeLimitWholeVideo->setChecked(s.SizeLimitWholeVideo);
     pick(ui->cbSizeLimitUnit, s.SizeLimitUnit);
     ui->chTimeLimitDuration->setChecked(s.TimeLimitDuration);
     ui->chTimeLimitStart->setChecked(s.TimeLimitStart);
@@ -344,6 +346,7 @@ TEncoderSettings SettingsPanels::settings() const
     s.FitPSPScreen = ui->chFitPSPScreen->isChecked();
     s.SizeLimit = ui->chSizeLimit->isChecked();
     s.SizeLimitValue = ui->edSizeLimit->text();
+    s.SizeLimitWholeVideo = ui->chSizeLimitWholeVideo->isChecked();
     s.SizeLimitUnit = ui->cbSizeLimitUnit->currentIndex();
     s.TimeLimitDuration = ui->chTimeLimitDuration->isChecked();
     s.TimeLimitStart = ui->chTimeLimitStart->isChecked();
@@ -372,6 +375,7 @@ void SettingsPanels::applyEnableStates(const EnableStates &e)
         }
     };
     set({ui->edSizeLimit, ui->cbSizeLimitUnit}, e.edSizeLimit);
+    ui->chSizeLimitWholeVideo->setEnabled(e.chSizeLimitWholeVideo);
     withLabels({ui->edTimeLimitDH, ui->edTimeLimitDM, ui->edTimeLimitDS}, e.durationEdits);
     withLabels({ui->edTimeLimitSH, ui->edTimeLimitSM, ui->edTimeLimitSS}, e.startOffsetEdits);
     set({ui->cbAviVideoBitrate, ui->cbAviVideoFPS, ui->lblAviVideoBitrate, ui->lblAviVideoKbps, ui->lblAviVideoFPS},

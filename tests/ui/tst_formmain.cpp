@@ -863,7 +863,7 @@ private Q_SLOTS:
         SettingsPanels *panels = child<SettingsPanels>(*form, "pnBottom");
         const QStringList order = {
             "cbOutFormat", "cbAviVideoBitrate", "cbAviVideoFPS", "chSizeLimit", "edSizeLimit", "cbSizeLimitUnit",
-            "cbAudioBitrate", "cbAudioSampling", "tbAudioVolume", "chAudioDontCopy", "cbAudioTrack", "SpeedButton2",
+            "chSizeLimitWholeVideo", "cbAudioBitrate", "cbAudioSampling", "tbAudioVolume", "chAudioDontCopy", "cbAudioTrack", "SpeedButton2",
             "meParams", "cbResolution", "edResWidth", "edResHeight", "chFitPSPScreen", "chThumb", "cbThumbFormat",
             "chThumbOriginalSize", "edThumbFramePos", "edThumbWidth", "edThumbHeight", "edCropTop", "edCropBottom",
             "edCropLeft", "edCropRight", "chTimeLimitDuration", "edTimeLimitDH", "edTimeLimitDM", "edTimeLimitDS",

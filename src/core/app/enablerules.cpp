@@ -10,6 +10,7 @@ EnableStates GetEnableStates(const TEncoderSettings &settings, const TOutputOpti
 
     EnableStates states;
     states.edSizeLimit = settings.SizeLimit;
+    states.chSizeLimitWholeVideo = settings.SizeLimit && !audioOnly;
     states.durationEdits = settings.TimeLimitDuration;
     states.startOffsetEdits = settings.TimeLimitStart;
     states.videoOptions = video;

@@ -7,6 +7,7 @@
 struct EnableStates
 {
     bool edSizeLimit = true;        // with cbSizeLimitUnit
+    bool chSizeLimitWholeVideo = true;
     bool durationEdits = true;      // edTimeLimitDH/DM/DS with udTimeLimitDH/DM/DS
     bool startOffsetEdits = true;   // edTimeLimitSH/SM/SS with udTimeLimitSH/SM/SS
     bool videoOptions = true;       // cbAviVideoBitrate, cbAviVideoFPS, lblAviVideoBitrate,

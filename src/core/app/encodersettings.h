@@ -36,6 +36,9 @@ struct TEncoderSettings
     bool SizeLimit = false;
     QString SizeLimitValue;
     int SizeLimitUnit = 1;
+    // Video formats: the whole video is fitted into the size limit (two passes at a bitrate
+    // taken from the limit and the length) instead of being cut where the limit is reached.
+    bool SizeLimitWholeVideo = false;
     bool TimeLimitDuration = false;
     int TimeLimitDH = 0;
     int TimeLimitDM = 0;

@@ -138,7 +138,28 @@ bool ArgumentBuilder::pspOutput() const
 
 RowRules ArgumentBuilder::rowRules() const
 {
-    return {pspOutput(), audioDropped(), m_settings.AudioTrack};
+    RowRules rules{pspOutput(), audioDropped(), m_settings.AudioTrack};
+    if (fitsWholeVideo()) {
+        if (const std::optional<qint64> bytes = sizeLimitBytes()) {
+            rules.fitBytes = *bytes;
+            rules.outputFormat = m_settings.OutputFormat;
+            const QString bitrate = Trim(textAt(ValueLists::audioBitrates(), m_settings.AudioBitrate)).toUpper();
+            double kbits = 0;
+            if (bitrate == QLatin1String("AUTO"))
+                kbits = FFmpegDialect::autoAudioBitrate().toDouble();
+            else
+                IsFloatStr(withDecimalSeparator(bitrate, m_decimalSeparator), m_decimalSeparator, kbits);
+            rules.fitAudioKbits = int(std::ceil(kbits));
+            rules.fitStart = qMax<qint64>(0, GetTimeLimitS());
+            rules.fitDuration = GetTimeLimitD();
+        }
+    }
+    return rules;
+}
+
+bool ArgumentBuilder::fitsWholeVideo() const
+{
+    return m_settings.SizeLimit && m_settings.SizeLimitWholeVideo && pspOutput();
 }
 
 std::optional<QSize> ArgumentBuilder::chosenSize() const
@@ -349,7 +370,9 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
                                   .arg(MinSizeLimit / 1024)
                                   .arg(MaxSizeLimit / (1024 * 1024)));
             }
-            piece += FFmpegDialect::sizeLimit(*bytes);
+            // A fitted video gets its bitrate from the limit instead of being cut at it.
+            if (!fitsWholeVideo())
+                piece += FFmpegDialect::sizeLimit(*bytes);
         }
     }
     if (m_settings.TimeLimitDuration && GetTimeLimitD() > 0)
@@ -502,19 +525,22 @@ bool isReadableResolution(const QString &entry)
 }
 
 QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                            const QStringList &rowOptions)
+                            const QStringList &rowOptions, const QStringList &passOptions)
 {
     const QString blank = QStringLiteral(" ");
     QString options;
     for (const QString &option : rowOptions)
         options += option + blank;
+    QString pass;
+    for (const QString &option : passOptions)
+        pass += (option.contains(QLatin1Char(' ')) ? quoted(option) : option) + blank;
     return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
         + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
-        + pieces.AddParams + blank + quoted(output);
+        + pieces.AddParams + blank + pass + quoted(output);
 }
 
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                                     const QStringList &rowOptions)
+                                     const QStringList &rowOptions, const QStringList &passOptions)
 {
     QStringList arguments = splitAtBlanks(FFmpegDialect::overwriteAndInput());
     arguments << pathArgument(input) << rowOptions;
@@ -522,6 +548,7 @@ QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString
                                  &pieces.AdvParams})
         arguments << splitAtBlanks(*piece);
     arguments << splitAdditionalParams(pieces.AddParams);
+    arguments << passOptions;
     arguments << pathArgument(output);
     return arguments;
 }

@@ -17,6 +17,13 @@ struct RowRules
     bool pspOutput = false;    // one of the MP4 formats
     bool audioDropped = false; // "Do not copy audio stream" with an MP4 format
     int audioTrack = 0;        // 0: FFmpeg's choice; N: the N-th audio track
+    // The whole video fitted into the size limit: the limit in bytes (0: not fitted), the
+    // sound's bitrate, and the part of the input converted (start offset, duration limit or -1).
+    qint64 fitBytes = 0;
+    int fitAudioKbits = 0;
+    qint64 fitStart = 0;
+    qint64 fitDuration = -1;
+    OutputFormat outputFormat = OutputFormat::Mp4Mpeg4; // for the rate control of a fitted bitrate
 
     bool operator==(const RowRules &) const = default;
 };
@@ -83,6 +90,8 @@ public:
     bool pspOutput() const;
     // "Fit to the PSP screen" in force: a PSP format with the setting on.
     bool fitsPicture() const;
+    // "Fit the whole video into this size" in force: a video format with a size limit.
+    bool fitsWholeVideo() const;
     RowRules rowRules() const;
 
     // Where the pieces use another value than the one chosen (a WMA bitrate below the encoder's
@@ -127,12 +136,13 @@ bool isReadableResolution(const QString &entry);
 // The conversion argument string: "-y -i", the quoted input, the row's own options (see
 // rowarguments.h; each followed by one blank), the six pieces separated by one blank each (empty
 // pieces included) and the quoted output.
+// `passOptions` follow the pieces (a fitted bitrate and the pass of a two-pass run).
 QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                            const QStringList &rowOptions = {});
+                            const QStringList &rowOptions = {}, const QStringList &passOptions = {});
 // The same as separate arguments for running FFmpeg without a shell: each path one argument,
 // the pieces split at blanks, AddParams split at blanks outside double quotes.
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                                     const QStringList &rowOptions = {});
+                                     const QStringList &rowOptions = {}, const QStringList &passOptions = {});
 
 // The output path with its extension replaced by the thumbnail's (`thumbExt` with its dot).
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt);

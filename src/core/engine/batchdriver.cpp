@@ -9,6 +9,7 @@
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
+#include "engine/ffmpegdialect.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/mediaprobetask.h"
 #include "engine/messagesink.h"
@@ -154,6 +155,22 @@ struct RunEnded
     quint32 await_resume() const noexcept { return code; }
 };
 
+// The log files of a two-pass run, removed when the row ends however it ends. They are named
+// after the row's work file, so nothing else can have those names.
+struct PassLog
+{
+    explicit PassLog(const QString &workPath) : prefix(workPath + QStringLiteral(".pass")) {}
+    ~PassLog()
+    {
+        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp"})
+            QFile::remove(prefix + QLatin1String(suffix));
+    }
+    PassLog(const PassLog &) = delete;
+    PassLog &operator=(const PassLog &) = delete;
+
+    const QString prefix;
+};
+
 // A run's object may be released from inside its own signal.
 struct DeleteLater
 {
@@ -279,9 +296,14 @@ private:
         OutputMonitor *monitor = &ownMonitor;
         // How the thumbnail's name was chosen: as it was, numbered, or over an existing file.
         QString thumbOutcome;
+        // The encoder runs of the row (two for a fitted video) and the one going on.
+        int passes = 1;
+        int pass = 0;
     };
 
     bool parallel() const { return jobs > 1; }
+    // Encoder runs over each input: two when the whole video is fitted into the size limit.
+    int passCount() const { return builder.fitsWholeVideo() ? 2 : 1; }
     // Starts rows in row order until `jobs` of them run or none is left.
     void startRows();
     void rowEnded(RowEnd end, std::exception_ptr error);
@@ -290,7 +312,11 @@ private:
     void stopRuns();
 
     RowRun<RowEnd> convertRow(int index);
-    RowEnd scriptRow(const QString &input, QString output);
+    RowEnd scriptRow(const QString &input, QString output, const TMediaInfo &info);
+    // Probes every checked row into probedRows, one after the other, off the window's thread.
+    void probeCheckedRows();
+    // False, with a message naming each file, when a file cannot be fitted into the size limit.
+    bool allFit();
     // Ends a row that ran no encoder; a non-empty `why` makes it a logged failure.
     RowEnd finishRow(RowTask &task, const QString &outcome, const QString &why = QString());
     bool outputPathFor(const QString &input, QString &output);
@@ -360,6 +386,7 @@ private:
     std::unique_ptr<ProbeRun, DeleteLater> aheadProbe;
     int aheadIndex = 0;
     int aheadFileNo = 0;
+    QHash<int, TMediaInfo> probedRows;
     BatchClock times;
 };
 
@@ -453,6 +480,13 @@ BatchEnd BatchDriver::Batch::run()
     s.FileNo = 0;
     if (s.FileCount == 0)
         return BatchEnd::NoCheckedRows;
+    // A script decides per file as a conversion does, and a fitted batch refuses before it starts
+    // a file that cannot be fitted: both need every file's probe first.
+    if (s.BatMode || builder.fitsWholeVideo()) {
+        probeCheckedRows();
+        if (builder.fitsWholeVideo() && !s.BatMode && !allFit())
+            return BatchEnd::Refused;
+    }
     if (!s.BatMode)
         d.m_view.showProgress();
     struct ObservedScope
@@ -714,7 +748,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     if (!outputPathFor(input, output))
         co_return RowEnd::FolderFailed;
     if (s.BatMode)
-        co_return scriptRow(input, output);
+        co_return scriptRow(input, output, probedRows.value(index));
 
     d.m_rows.setStatus(index, texts.converting);
     QString outcome = texts.done;
@@ -757,7 +791,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         *task.info = co_await ProbeEnded{*probed};
         probes.remove(probed.get());
     }
-    times.setDuration(task.fileNo, task.info->DurationExact);
+    times.setDuration(task.fileNo, task.info->DurationExact * passCount());
     pause();
     if (stopping())
         co_return finishRow(task, texts.aborted);
@@ -774,25 +808,38 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     if (!work.create(output, &error))
         co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
-    monitor.setInputs({static_cast<quint32>(qMax(0, task.info->Duration)), task.info->EstFrames, s.LimitDuration,
-                       s.DurationLimit, s.LimitStart, s.AudioOnly, task.fileNo, s.FileCount});
-    const std::unique_ptr<ConsoleProcess, DeleteLater> process(new ConsoleProcess);
-    process->setOutput(&monitor.EncoderOutput());
-    QObject::connect(process.get(), &ConsoleProcess::lineRead, process.get(), [this, &task](qint64, const QString &) {
-        pollAbort();
-        showRunProgress(task);
-    });
-    QObject::connect(process.get(), &ConsoleProcess::readDone, process.get(), [this, &process] {
-        if (stopping())
-            process->stop();
-    });
-    process->start(ffmpeg, MakeRowArguments(pieces, rules, *task.info, input, work.path()).arguments);
-    runs.insert(process.get());
+    // A fitted video runs twice: the first pass only writes the log the second one reads.
+    const PassLog passLog(work.path());
+    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(), passLog.prefix);
+    QList<QStringList> passes;
+    if (!runPlan.firstPass.isEmpty())
+        passes << runPlan.firstPass;
+    passes << runPlan.arguments;
+    task.passes = int(passes.size());
     task.running.start();
-    if (!paceFrom)
-        paceFrom = clock.elapsed() / 1000.0;
-    const quint32 code = co_await RunEnded{*process};
-    runs.remove(process.get());
+    quint32 code = 0;
+    for (task.pass = 0; task.pass < task.passes && code == 0 && !stopping(); ++task.pass) {
+        monitor.clear();
+        monitor.setInputs({static_cast<quint32>(qMax(0, task.info->Duration)), task.info->EstFrames,
+                           s.LimitDuration, s.DurationLimit, s.LimitStart, s.AudioOnly, task.fileNo, s.FileCount});
+        const std::unique_ptr<ConsoleProcess, DeleteLater> process(new ConsoleProcess);
+        process->setOutput(&monitor.EncoderOutput());
+        QObject::connect(process.get(), &ConsoleProcess::lineRead, process.get(),
+                         [this, &task](qint64, const QString &) {
+                             pollAbort();
+                             showRunProgress(task);
+                         });
+        QObject::connect(process.get(), &ConsoleProcess::readDone, process.get(), [this, &process] {
+            if (stopping())
+                process->stop();
+        });
+        process->start(ffmpeg, passes.at(task.pass));
+        runs.insert(process.get());
+        if (!paceFrom)
+            paceFrom = clock.elapsed() / 1000.0;
+        code = co_await RunEnded{*process};
+        runs.remove(process.get());
+    }
 
     QString problem;
     if (code != 0) {
@@ -864,22 +911,25 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
     OutputMonitor &monitor = *task.monitor;
     if (!monitor.update())
         return;
-    const double position = qMax<qint64>(0, monitor.time());
+    // The passes of a fitted video count as one run over the input per pass.
+    const double length = task.info->DurationExact;
+    const double position = task.pass * length + qMax<qint64>(0, monitor.time());
     times.setPosition(task.fileNo, position);
     const QStringList &said = monitor.EncoderOutput();
     const double speed = said.isEmpty() ? -1 : BatchClock::encoderSpeed(said.constLast());
-    const double left = BatchClock::fileRemaining(task.info->DurationExact, position, speed);
+    const double left = BatchClock::fileRemaining(length * task.passes, position, speed);
     const double elapsed = task.running.elapsed() / 1000.0;
     const QString fileTimes = texts.fileTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left));
-    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(monitor.percent()));
-    d.m_view.fileTimes(task.fileNo, task.input, monitor.percent(), speed, elapsed, left);
+    const int percent = (task.pass * 100 + monitor.percent()) / qMax(1, task.passes);
+    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(percent));
+    d.m_view.fileTimes(task.fileNo, task.input, percent, speed, elapsed, left);
     if (parallel()) {
-        d.m_view.fileProgress(task.fileNo, task.input, monitor.percent(),
+        d.m_view.fileProgress(task.fileNo, task.input, percent,
                               monitor.statusText() + QStringLiteral("  ::::  ") + fileTimes);
         showTimes(QString());
         return;
     }
-    d.m_view.setProgress(monitor.percent());
+    d.m_view.setProgress(percent);
     d.m_view.setStatusText(monitor.statusText());
     d.m_view.setMemo(monitor.memoLines(), monitor.memoUnchangedLines());
     showTimes(fileTimes);
@@ -913,7 +963,7 @@ void BatchDriver::Batch::probeNextAhead()
         aheadProbe.reset(new ProbeRun);
         aheadProbe->setOnEnd([this, fileNo] {
             if (!stopping() && !times.hasDuration(fileNo))
-                times.setDuration(fileNo, aheadProbe->info().DurationExact);
+                times.setDuration(fileNo, aheadProbe->info().DurationExact * passCount());
             ++aheadIndex;
             probeNextAhead();
         });
@@ -943,7 +993,41 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QS
     return RowEnd::Next;
 }
 
-BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, QString output)
+void BatchDriver::Batch::probeCheckedRows()
+{
+    for (int index = 0; index < d.m_rows.count() && !stopping(); ++index) {
+        if (!d.m_rows.isChecked(index))
+            continue;
+        const auto probed = probe(d.m_rows.fullPath(index));
+        if (!probed->ended()) {
+            QEventLoop loop;
+            probed->setOnEnd([&loop] { loop.quit(); });
+            loop.exec();
+        }
+        probes.remove(probed.get());
+        probedRows.insert(index, probed->info());
+    }
+}
+
+bool BatchDriver::Batch::allFit()
+{
+    const RowRules rules = builder.rowRules();
+    QStringList problems;
+    for (auto it = probedRows.cbegin(); it != probedRows.cend(); ++it) {
+        const QString problem = FitProblem(rules, it.value());
+        if (!problem.isEmpty())
+            problems << d.m_rows.fullPath(it.key()) + QStringLiteral(": ") + problem;
+    }
+    if (problems.isEmpty())
+        return true;
+    problems.sort();
+    d.m_messages.fieldWarning(SettingField::SizeLimitValue,
+                              tr("These files cannot be fitted whole into the file size limit:") + QStringLiteral("\r\n")
+                                  + problems.join(QStringLiteral("\r\n")));
+    return false;
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, QString output, const TMediaInfo &info)
 {
     QString outcome = texts.done;
     QString why;
@@ -953,8 +1037,17 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
         scriptRows.append({s.FileNo, input, output, ended});
         return RowEnd::Next;
     }
-    script.addConversion(input, output,
-                         MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output).rowOptions);
+    // A file the conversion would refuse gets no call; the log says why, as it would for a conversion.
+    const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), info, input, output);
+    if (row.refused()) {
+        s.Errors.addFailure(input + QStringLiteral("\r\n") + row.refusal + QStringLiteral("\r\n"));
+        const QString ended = texts.error + QStringLiteral(": ") + row.refusal;
+        d.m_view.setStatusText(ended);
+        scriptRows.append({s.FileNo, input, output, ended});
+        return RowEnd::Next;
+    }
+    script.addConversion(input, output, row.rowOptions,
+                         row.fittedKbits > 0 ? FFmpegDialect::fittedVideoBitrate(job.settings.OutputFormat, row.fittedKbits) : QStringList());
     if (job.settings.CreateThumb && !s.AudioOnly)
         script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
     d.m_view.setStatusText(outcome);
@@ -985,8 +1078,9 @@ std::optional<QString> BatchDriver::Batch::checkResult(RowTask &task, const QStr
         return QString();
     // The encoder stops writing once the file reaches the size limit, so a short file of about
     // that size is the cut that was asked for, not a failure.
-    const std::optional<qint64> limit = job.settings.SizeLimit ? builder.sizeLimitBytes() : std::nullopt;
-    if (written >= 0 && limit && FileSizeOf(workPath) >= *limit - *limit / SizeLimitSlackDivisor) {
+    const std::optional<qint64> limit =
+        job.settings.SizeLimit && !builder.fitsWholeVideo() ? builder.sizeLimitBytes() : std::nullopt;
+    if (written >= 0 && limit && qint64(FileSizeOf(workPath)) >= *limit - *limit / SizeLimitSlackDivisor) {
         note(task, tr("cut at the size limit at %1 of %2").arg(clockText(double(written)), clockText(expected)));
         return QString();
     }

@@ -19,12 +19,21 @@ QString CmdLinePreviewText(const ArgumentBuilder &builder)
     const QString output = QStringLiteral("<output_file>");
     const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output);
     const QString blank = QStringLiteral(" ");
-    QString text = FFmpegDialect::overwriteAndInput() + blank + input + blank;
+    QString start = FFmpegDialect::overwriteAndInput() + blank + input + blank;
     for (const QString &option : row.rowOptions)
-        text += option + blank;
-    text += pieces.VCodec + blank
-        + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
-        + pieces.AddParams + blank + output;
+        start += option + blank;
+    start += pieces.VCodec + blank + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank
+        + pieces.AdvParams + blank + pieces.AddParams + blank;
+    QString text;
+    if (builder.fitsWholeVideo()) {
+        // The bitrate comes from each file's length, so it is named rather than shown.
+        const QString fit = QStringLiteral("-b:v <") + QCoreApplication::translate("CmdLinePreview", "bitrate for the size limit")
+            + QStringLiteral("> -passlogfile <pass_log> ");
+        text = start + fit + QStringLiteral("-pass 1 -an -f mp4 ") + FFmpegDialect::nullDevice() + QLatin1Char('\n') + start
+            + fit + QStringLiteral("-pass 2 ") + output;
+    } else {
+        text = start + output;
+    }
     // One pass, so runs of four or more blanks are shortened but not all collapsed.
     text.replace(QStringLiteral("   "), blank);
     text.replace(QStringLiteral("  -pass "), QStringLiteral(" -pass "));

@@ -254,6 +254,28 @@ QStringList mapSilentAudio()
     return {QStringLiteral("-map"), QStringLiteral("1:a:0"), QStringLiteral("-shortest")};
 }
 
+QStringList fittedVideoBitrate(OutputFormat outputFormat, int kbits)
+{
+    // The rate control of the asked bitrate, in the pieces, would cap the fitted one.
+    return QStringList{QStringLiteral("-b:v"), QString::number(kbits) + QLatin1Char('k')}
+        + videoRateControl(outputFormat, kbits).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList pass(int pass, const QString &passLog)
+{
+    return {QStringLiteral("-pass"), QString::number(pass), QStringLiteral("-passlogfile"), passLog};
+}
+
+QStringList firstPassOnly()
+{
+    return {QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("mp4")};
+}
+
+QString nullDevice()
+{
+    return QStringLiteral("/dev/null");
+}
+
 QString thumbnailCodec(int thumbFormat)
 {
     switch (thumbFormat) {

@@ -71,6 +71,15 @@ QStringList mapPicture();             // -map 0:V:0 (real video, never an attach
 QStringList mapAudioTrack(int track); // -map 0:a:N, `track` counting from 1
 QStringList mapSilentAudio();         // -map 1:a:0 -shortest
 
+// Two-pass options after the pieces: the video bitrate both passes use, and pass `pass` (1 or 2)
+// with its log at `passLog` (a path prefix; the encoders add "-0.log" and the like). The first
+// pass takes no sound (so plain MP4: the PSP muxer wants a sound track) and writes its file to the
+// null device; only its log is kept.
+QStringList fittedVideoBitrate(OutputFormat outputFormat, int kbits); // -b:v Nk and its rate control
+QStringList pass(int pass, const QString &passLog);
+QStringList firstPassOnly(); // -an -f mp4
+QString nullDevice();        // /dev/null
+
 // Picture codec of a thumbnail format (0 JPG, 1 THM, 2 PNG, anything else BMP).
 QString thumbnailCodec(int thumbFormat);
 // Thumbnail options; `width`/`height` are ignored when `originalSize` is set.

@@ -117,14 +117,15 @@ ScriptWriter::Kind ScriptWriter::kindFor(const QString &fileName)
     return fileName.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ? Kind::Batch : Kind::Shell;
 }
 
-void ScriptWriter::addConversion(const QString &input, const QString &output, const QStringList &rowOptions)
+void ScriptWriter::addConversion(const QString &input, const QString &output, const QStringList &rowOptions,
+                                 const QStringList &fitOptions)
 {
-    m_calls.append({input, QString(), rowOptions, output, false});
+    m_calls.append({input, QString(), rowOptions, output, false, fitOptions});
 }
 
 void ScriptWriter::addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail)
 {
-    m_calls.append({input, thumbParams, QStringList(), thumbnail, true});
+    m_calls.append({input, thumbParams, QStringList(), thumbnail, true, {}});
 }
 
 bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
@@ -156,9 +157,18 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
             QString options;
             for (const QString &option : call.rowOptions)
                 options += QLatin1Char(' ') + option;
-            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options
-                         + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ")
-                         + quoted(output);
+            const QString start = QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options
+                + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ");
+            if (call.fitOptions.isEmpty()) {
+                lines << start + quoted(output);
+            } else {
+                const QString log = QStringLiteral("\"%TEMP%\\quorvex-pass-%1\"").arg(lines.size());
+                const QString fit = call.fitOptions.join(QLatin1Char(' ')) + QStringLiteral(" -passlogfile ") + log;
+                lines << start + fit + QStringLiteral(" -pass 1 -an -f mp4 NUL")
+                      << QStringLiteral("if not errorlevel 1 ") + start + fit + QStringLiteral(" -pass 2 ")
+                             + quoted(output)
+                      << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log*\"");
+            }
         }
     }
     lines << QStringLiteral("pause");
@@ -224,6 +234,16 @@ QByteArray ScriptWriter::shellContent() const
                 line += QLatin1Char(' ') + shellWord(word);
             line += options;
         }
+        if (!call.thumbnail && !call.fitOptions.isEmpty()) {
+            for (const QString &word : call.fitOptions)
+                line += QLatin1Char(' ') + shellWord(word);
+            line += QStringLiteral(" -passlogfile \"$log\"");
+            lines << QStringLiteral("log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
+                  << line + QStringLiteral(" -pass 1 -an -f mp4 /dev/null &&")
+                  << QStringLiteral("  ") + line + QStringLiteral(" -pass 2 ") + shellQuoted(call.output)
+                  << QStringLiteral("rm -f -- \"$log\"-0.log*");
+            continue;
+        }
         lines << line + QLatin1Char(' ') + shellQuoted(call.output);
     }
 
@@ -245,44 +265,65 @@ QByteArray ScriptWriter::parallelContent() const
         QStringList rowOptions;
         QString thumbnail;
         QString thumbParams;
+        QStringList fitOptions;
     };
     QList<Job> jobs;
     for (const Call &call : m_calls) {
         if (!call.thumbnail)
-            jobs.append({call.input, call.output, call.rowOptions, QString(), QString()});
+            jobs.append({call.input, call.output, call.rowOptions, QString(), QString(), call.fitOptions});
         else if (!jobs.isEmpty() && jobs.last().input == call.input && jobs.last().thumbnail.isEmpty()) {
             jobs.last().thumbnail = call.output;
             jobs.last().thumbParams = call.params;
         }
     }
     bool thumbnails = false;
-    for (const Job &job : std::as_const(jobs))
+    bool fitted = false;
+    for (const Job &job : std::as_const(jobs)) {
         thumbnails = thumbnails || !job.thumbnail.isEmpty();
+        fitted = fitted || !job.fitOptions.isEmpty();
+    }
 
-    // The job, run by sh with: encoder, input, output, row options[, thumbnail, its parameters].
-    // The option words are the program's own and hold no blank, so they are split unquoted.
+    // The job, run by sh with: encoder, input, output, row options[, thumbnail, its parameters]
+    // [, fitted bitrate]. The option words are the program's own and hold no blank, so they are
+    // split unquoted.
     QString options;
     for (const Piece &piece : shellPieces()) {
         for (const QString &word : piece.words)
             options += QLatin1Char(' ') + shellWord(word);
     }
+    const int fields = (thumbnails ? 5 : 3) + (fitted ? 1 : 0);
+    const QString conversion = QStringLiteral("\"$ff\" -y -i \"$2\" $4") + options;
     QStringList job = {
         QStringLiteral("set -f"),
         QStringLiteral("ff=$1"),
         QStringLiteral("[ -x \"$ff\" ] || ff=ffmpeg"),
-        QStringLiteral("\"$ff\" -y -i \"$2\" $4") + options + QStringLiteral(" \"$3\"; status=$?"),
     };
+    if (fitted) {
+        // The fitted bitrate is the last field; a job without it runs once.
+        const QString fit = QStringLiteral("${%1}").arg(fields + 1);
+        job << QStringLiteral("if [ -n \"%1\" ]; then").arg(fit)
+            << QStringLiteral("  log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
+            << QStringLiteral("  ") + conversion + QLatin1Char(' ') + fit
+                   + QStringLiteral(" -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&")
+            << QStringLiteral("    ") + conversion + QLatin1Char(' ') + fit
+                   + QStringLiteral(" -passlogfile \"$log\" -pass 2 \"$3\"; status=$?")
+            << QStringLiteral("  rm -f -- \"$log\"-0.log*")
+            << QStringLiteral("else")
+            << QStringLiteral("  ") + conversion + QStringLiteral(" \"$3\"; status=$?")
+            << QStringLiteral("fi");
+    } else {
+        job << conversion + QStringLiteral(" \"$3\"; status=$?");
+    }
     if (thumbnails)
         job << QStringLiteral("[ -z \"$5\" ] || \"$ff\" -y -i \"$2\" $6 \"$5\" || status=1");
     job << QStringLiteral("exit $status");
 
-    const int fields = thumbnails ? 5 : 3;
     QString localArgs;
     QString remoteArgs;
     for (int field = 1; field <= fields; ++field) {
-        // The row options and thumbnail parameters are no paths. A path is DIR/./NAME: here it
-        // becomes DIR/NAME again, on another machine NAME in the job's work folder.
-        const bool path = field != 3 && field != 5;
+        // The row options, thumbnail parameters and fitted bitrate are no paths. A path is
+        // DIR/./NAME: here it becomes DIR/NAME again, on another machine NAME in the job's work folder.
+        const bool path = field == 1 || field == 2 || (thumbnails && field == 4);
         localArgs += path ? QStringLiteral(" {=%1 s:^(.*)/\\./:$1/:s =}").arg(field) : QStringLiteral(" {%1}").arg(field);
         remoteArgs += path ? QStringLiteral(" {=%1 s:^.*/\\./:./:s =}").arg(field) : QStringLiteral(" {%1}").arg(field);
     }
@@ -296,7 +337,7 @@ QByteArray ScriptWriter::parallelContent() const
     lines << QLatin1String(ParallelOpening);
     if (!m_outputFolder.isEmpty())
         lines << QStringLiteral("mkdir -p -- ") + shellQuoted(m_outputFolder);
-    lines << QStringLiteral("# Input, output, row options[, thumbnail, its parameters] of each job.")
+    lines << QStringLiteral("# Input, output, row options[, thumbnail, its parameters][, fitted bitrate] of each job.")
           << QStringLiteral("records() {");
     if (jobs.isEmpty())
         lines << QStringLiteral("  :");
@@ -310,6 +351,8 @@ QByteArray ScriptWriter::parallelContent() const
             record << shellQuoted(row.thumbnail.isEmpty() ? QString() : transferPath(row.thumbnail))
                    << shellQuoted(splitAtBlanks(row.thumbParams).join(QLatin1Char(' ')));
         }
+        if (fitted)
+            record << shellQuoted(row.fitOptions.join(QLatin1Char(' ')));
         lines << QStringLiteral("    ") + record.join(QLatin1Char(' ')) + (i + 1 < jobs.size() ? QStringLiteral(" \\")
                                                                                               : QString());
     }

@@ -49,8 +49,11 @@ public:
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
 
     // One encoder call: "-y -i INPUT <row options> <pieces> OUTPUT"; the row options are the
-    // row's own (RowArguments::rowOptions), program-made words without file names.
-    void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {});
+    // row's own (RowArguments::rowOptions), program-made words without file names. With
+    // `fitOptions` (a fitted bitrate, program-made words) the call is two passes that share a
+    // pass log in the temporary folder, removed after the second.
+    void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {},
+                       const QStringList &fitOptions = {});
     // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
     // thumbnail's encoder parameters (program-made options, no file names).
     void addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail);
@@ -77,6 +80,7 @@ private:
         QStringList rowOptions; // a conversion's own options
         QString output;
         bool thumbnail;
+        QStringList fitOptions; // two passes with these after the pieces; one pass when empty
     };
 
     // One piece of the conversion options: a variable when sh splits it into the conversion's

@@ -89,6 +89,7 @@ void SaveProfile(const TEncoderSettings &s, IniFile &ini)
     ini.writeString(Advanced, QStringLiteral("SizeLimitValue"), s.SizeLimitValue);
     ini.writeString(Advanced, QStringLiteral("SizeLimitUnit"),
                     s.SizeLimitUnit == SizeLimitUnitKB ? QStringLiteral("KB") : QStringLiteral("MB"));
+    ini.writeBool(Advanced, QStringLiteral("SizeLimitWholeVideo"), s.SizeLimitWholeVideo);
     ini.writeBool(Advanced, QStringLiteral("TimeLimitDuration"), s.TimeLimitDuration);
     ini.writeInteger(Advanced, QStringLiteral("TimeLimitDH"), s.TimeLimitDH);
     ini.writeInteger(Advanced, QStringLiteral("TimeLimitDM"), s.TimeLimitDM);
@@ -144,6 +145,7 @@ void LoadProfile(const IniFile &ini, TEncoderSettings &s, int resolutionCount)
                               == QLatin1String("KB")
                           ? SizeLimitUnitKB
                           : SizeLimitUnitMB;
+    s.SizeLimitWholeVideo = ini.readBool(Advanced, QStringLiteral("SizeLimitWholeVideo"), false);
 
     s.TimeLimitDuration = ini.readBool(Advanced, QStringLiteral("TimeLimitDuration"), s.TimeLimitDuration);
     readRanged(ini, QStringLiteral("TimeLimitDH"), s, IntField::TimeLimitDH);

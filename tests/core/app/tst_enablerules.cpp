@@ -142,6 +142,27 @@ private Q_SLOTS:
         QCOMPARE(states.startOffsetEdits, start);
     }
 
+    // Sound alone is never fitted: it has no picture bitrate to choose.
+    void wholeVideoFit_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("MPEG-4 with limit") << OutputFormat::Mp4Mpeg4 << true << true;
+        QTest::newRow("H.264 with limit") << OutputFormat::Mp4H264 << true << true;
+        QTest::newRow("H.264 without limit") << OutputFormat::Mp4H264 << false << false;
+        QTest::newRow("MP3 with limit") << OutputFormat::Mp3 << true << false;
+    }
+    void wholeVideoFit()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(bool, sizeLimit);
+        QFETCH(bool, enabled);
+        TEncoderSettings settings = withFormat(format);
+        settings.SizeLimit = sizeLimit;
+        QCOMPARE(GetEnableStates(settings, TOutputOptions{}).chSizeLimitWholeVideo, enabled);
+    }
+
     void outputFolder_data()
     {
         QTest::addColumn<bool>("outIn");
@@ -163,6 +184,7 @@ private Q_SLOTS:
     {
         EnableStates expected;
         expected.edSizeLimit = false;
+        expected.chSizeLimitWholeVideo = false;
         expected.durationEdits = false;
         expected.startOffsetEdits = false;
         expected.customSize = false;

@@ -151,6 +151,9 @@ private Q_SLOTS:
     void mpeg4KeyFrameInterval();
     void h264SizeWithinLevel30_data();
     void h264SizeWithinLevel30();
+    void wholeVideoFitsTheLimit_data();
+    void wholeVideoFitsTheLimit();
+    void wholeVideoTooLongForTheLimitIsRefused();
 
 private:
     TestHome m_home;
@@ -193,6 +196,11 @@ void TestPspCompliance::initTestCase()
     QVERIFY(runFFmpeg(lavfi + QStringList{test("320x240")} + lavfi + QStringList{sine1} + lavfi
                       + QStringList{"sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2", "-c:v",
                                     "mpeg4", "-c:a", "aac", src("twotracks.mkv")}));
+    // 8 s of a grainy picture, with and without sound: enough detail that the bitrate matters.
+    const QString grain = QStringLiteral("testsrc2=size=320x240:rate=25:duration=8,noise=alls=8:allf=t");
+    QVERIFY(runFFmpeg(lavfi + QStringList{grain} + lavfi + QStringList{"sine=duration=8"}
+                      + QStringList{"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", src("grain.avi")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{grain} + QStringList{"-c:v", "mpeg4", "-q:v", "3", src("grainsilent.avi")}));
     QVERIFY(runFFmpeg(lavfi + QStringList{sine1} + lavfi
                       + QStringList{"color=red:size=64x64:duration=0.04", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-c:a",
                                     "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic",
@@ -408,6 +416,89 @@ void TestPspCompliance::h264SizeWithinLevel30()
     QVERIFY2(notice.startsWith(QStringLiteral("Resolution: ") + sizeText)
                  && notice.contains(QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height())),
              qPrintable(notice));
+}
+
+void TestPspCompliance::wholeVideoFitsTheLimit_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("limitKB");
+    // A silent input gets a silent track, which costs next to nothing: the picture has the rest.
+    for (const char *input : {"grain.avi", "grainsilent.avi"}) {
+        for (OutputFormat format : {OutputFormat::Mp4Mpeg4, OutputFormat::Mp4H264}) {
+            for (const char *limit : {"250", "600"}) {
+                QTest::addRow("%s, %s, %s KB", input, format == OutputFormat::Mp4Mpeg4 ? "MPEG-4" : "H.264", limit)
+                    << QString::fromLatin1(input) << format << QString::fromLatin1(limit);
+            }
+        }
+    }
+}
+
+void TestPspCompliance::wholeVideoFitsTheLimit()
+{
+    QFETCH(QString, input);
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, limitKB);
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = folder + QLatin1Char('/') + input;
+    QVERIFY(QFile::copy(src(qPrintable(input)), copy));
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.OutputFormat = format;
+    job.settings.CreateThumb = false;
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = limitKB;
+    job.settings.SizeLimitUnit = 0;
+    job.settings.SizeLimitWholeVideo = true;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QVERIFY2(f.status(0) == QLatin1String("Done"), qPrintable(f.status(0) + QLatin1Char('\n') + f.log()));
+
+    // The whole length, within the limit and not far below it.
+    const QString output = folder + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".mp4");
+    const qint64 limit = limitKB.toLongLong() * 1024;
+    const qint64 size = QFileInfo(output).size();
+    QVERIFY2(size <= limit && size >= limit * 9 / 10,
+             qPrintable(QStringLiteral("%1 bytes for a limit of %2").arg(size).arg(limit)));
+    const double duration =
+        probeJson(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(duration - 8) <= 0.5, qPrintable(QString::number(duration)));
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
+    // Nothing is left of the two passes: only the input and the result are in the folder.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// A limit that leaves the picture less than a watchable bitrate stops the batch before anything
+// runs, and says which file it is.
+void TestPspCompliance::wholeVideoTooLongForTheLimitIsRefused()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("toolong"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString fits = folder + QStringLiteral("/short.avi");
+    const QString tooLong = folder + QStringLiteral("/long.avi");
+    QVERIFY(runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4", fits}));
+    QVERIFY(QFile::copy(src("grain.avi"), tooLong));
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(fits));
+    QVERIFY(f.rows.AddToList(tooLong));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = QStringLiteral("100");
+    job.settings.SizeLimitUnit = 0;
+    job.settings.SizeLimitWholeVideo = true;
+    const QString waiting = f.status(0);
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Refused);
+
+    QCOMPARE(f.messages.messages.size(), 1);
+    const QString message = f.messages.messages.constFirst();
+    QVERIFY2(message.contains(tooLong) && !message.contains(fits), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("0:08")), qPrintable(message));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QCOMPARE(f.status(0), waiting);
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)

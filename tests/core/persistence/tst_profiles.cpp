@@ -89,7 +89,7 @@ private Q_SLOTS:
             "[AUDIO]\r\nAudioBitrate=0\r\nAudioSampling=0\r\nDoNotCopyAudio=0\r\nVolume=100\r\nAudioTrack=0\r\n\r\n"
             "[ADVANCED]\r\nResolution=0\r\nResWidth=320\r\nResHeight=240\r\nFitPSPScreen=1\r\n"
             "CropTop=0\r\nCropBottom=0\r\nCropLeft=0\r\nCropRight=0\r\n"
-            "SizeLimit=0\r\nSizeLimitValue=\r\nSizeLimitUnit=MB\r\n"
+            "SizeLimit=0\r\nSizeLimitValue=\r\nSizeLimitUnit=MB\r\nSizeLimitWholeVideo=0\r\n"
             "TimeLimitDuration=0\r\nTimeLimitDH=0\r\nTimeLimitDM=0\r\nTimeLimitDS=0\r\n"
             "TimeLimitStart=0\r\nTimeLimitSH=0\r\nTimeLimitSM=0\r\nTimeLimitSS=0\r\n"
             "CreateThumb=1\r\nThumbFormat=1\r\nThumbFramePos=2\r\nThumbOriginalSize=0\r\n"
