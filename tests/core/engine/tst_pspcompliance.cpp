@@ -426,7 +426,8 @@ void TestPspCompliance::wholeVideoFitsTheLimit_data()
     // A silent input gets a silent track, which costs next to nothing: the picture has the rest.
     for (const char *input : {"grain.avi", "grainsilent.avi"}) {
         for (OutputFormat format : {OutputFormat::Mp4Mpeg4, OutputFormat::Mp4H264}) {
-            for (const char *limit : {"250", "600"}) {
+            // 1200 KB leaves the picture more than twice the asked 500 kbit/s.
+            for (const char *limit : {"250", "600", "1200"}) {
                 QTest::addRow("%s, %s, %s KB", input, format == OutputFormat::Mp4Mpeg4 ? "MPEG-4" : "H.264", limit)
                     << QString::fromLatin1(input) << format << QString::fromLatin1(limit);
             }
