@@ -240,7 +240,8 @@ QString ArgumentBuilder::GetVideoParamsStr() const
                 .arg(MinVideoBitrate)
                 .arg(MaxVideoBitrate));
     }
-    QString piece = FFmpegDialect::videoBitrate(bitrate) + FFmpegDialect::videoRateControl(m_settings.OutputFormat, kbits);
+    QString piece =
+        FFmpegDialect::videoBitrate(bitrate) + FFmpegDialect::videoRateControl(m_settings.OutputFormat, kbits);
 
     const QString fps = Trim(m_settings.VideoFPS);
     double rate = 0;
@@ -401,7 +402,8 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
                                                        m_settings.CropLeft, m_settings.CropRight);
         QString fit = FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth, FFmpegDialect::PspScreenHeight, false);
         if (size) {
-            const QSize box = h264LoweredSize(*size).value_or(QSize(evenBelow(size->width()), evenBelow(size->height())));
+            const QSize even(evenBelow(size->width()), evenBelow(size->height()));
+            const QSize box = h264LoweredSize(*size).value_or(even);
             fit = FFmpegDialect::fitFilter(box.width(), box.height(), true);
         }
         piece += FFmpegDialect::videoFilters({crop, fit});

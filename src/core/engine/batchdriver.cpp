@@ -1047,7 +1047,9 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
         return RowEnd::Next;
     }
     script.addConversion(input, output, row.rowOptions,
-                         row.fittedKbits > 0 ? FFmpegDialect::fittedVideoBitrate(job.settings.OutputFormat, row.fittedKbits) : QStringList());
+                         row.fittedKbits > 0
+                             ? FFmpegDialect::fittedVideoBitrate(job.settings.OutputFormat, row.fittedKbits)
+                             : QStringList());
     if (job.settings.CreateThumb && !s.AudioOnly)
         script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
     d.m_view.setStatusText(outcome);

@@ -268,7 +268,9 @@ private Q_SLOTS:
             << "-t 5 -vf crop=iw-2-0:ih-0-0:2:0," + fitBox(320, 240);
         // H.264 level 3.0 carries 1620 macroblocks a picture, 40500 a second.
         QTest::newRow("H.264 box beyond level 3.0 lowered, shape kept")
-            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080; })
+            << fitOn([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080;
+               })
             << "-vf " + fitBox(854, 480);
         QTest::newRow("H.264 box lowered further at 30 frames/s")
             << fitOn([](auto &s) {
@@ -277,7 +279,9 @@ private Q_SLOTS:
                })
             << "-vf " + fitBox(640, 512);
         QTest::newRow("H.264 box at level 3.0's limit kept")
-            << fitOn([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 720; s.ResHeight = 576; })
+            << fitOn([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp4H264; s.Resolution = 1; s.ResWidth = 720; s.ResHeight = 576;
+               })
             << "-vf " + fitBox(720, 576);
         QTest::newRow("MPEG-4 box kept")
             << fitOn([](auto &s) { s.Resolution = 1; s.ResWidth = 1920; s.ResHeight = 1080; })

@@ -96,7 +96,8 @@ QList<int> keyFrames(const QString &path)
                                              "-of", "csv=p=0", path});
     ffprobe.waitForFinished(60000);
     QList<int> keys;
-    const QStringList flags = QString::fromUtf8(ffprobe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList flags =
+        QString::fromUtf8(ffprobe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < flags.size(); ++i) {
         if (flags.at(i).startsWith(QLatin1Char('K')))
             keys << i;
