@@ -34,7 +34,9 @@ CliResult runCli(const QStringList &args)
 #define BOX_640 "scale='iw*sar':ih,setsar=1,scale=640:360:force_original_aspect_ratio=decrease:force_divisible_by=2,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1"
 #define TAGS "-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact"
 // The MPEG-4 format's video codec options, and its rate control at the default 500 kbit/s.
-#define MPEG4 "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd -f psp"
+#define MPEG4                                                                                                  \
+    "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -mpv_flags +qp_rd+cbp_rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd " \
+    "-precmp satd -dia_size 3 -pre_dia_size 3 -last_pred 3 -f psp"
 #define MPEG4_500 "-b 500k -maxrate 1000k -bufsize 1000k -rc_init_occupancy 250k -bt 250k"
 
 class TestCliArgs : public QObject

@@ -12,10 +12,12 @@ const char *const h264Video =
     "-vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p -x264-params ref=3:b-pyramid=none";
 const char *const pspContainer = " -f psp";
 // MPEG-4 Simple Profile, which has no B-frames. A key frame every 250 pictures (10 s at 25/s)
-// instead of FFmpeg's 12 leaves most bits to the other pictures; the picture-by-picture choice of
-// coding by rate and distortion (-mbd rd, trellis quantisation, four motion vectors per block,
-// AC prediction, comparisons on the sum of transformed differences) spends them where they show.
-const char *const mpeg4Video = "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd";
+// instead of FFmpeg's 12 leaves most bits to the other pictures; choices by rate and distortion
+// (block modes, quantiser and coded blocks per macroblock, trellis quantisation), four motion
+// vectors per block, AC prediction, and a wider motion search compared on transformed differences
+// spend them where they show.
+const char *const mpeg4Video = "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -mpv_flags +qp_rd+cbp_rd -trellis 1 -flags +mv4+aic"
+                               " -cmp satd -subcmp satd -precmp satd -dia_size 3 -pre_dia_size 3 -last_pred 3";
 
 } // namespace
 

@@ -29,7 +29,8 @@ int resolutionIndex(const QString &entry)
 
 const QString defaultAudio = QStringLiteral("-ab 96k -ar 44100 -ac 2");
 const QString pspMpeg4 = QStringLiteral(
-    "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd -f psp");
+    "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -mpv_flags +qp_rd+cbp_rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd "
+    "-precmp satd -dia_size 3 -pre_dia_size 3 -last_pred 3 -f psp");
 // The MPEG-4 rate control for a bitrate, in kbit/s.
 QString mpeg4Rate(int kbits)
 {

@@ -12,7 +12,9 @@
 Q_DECLARE_METATYPE(TEncoderSettings)
 
 // The MPEG-4 format's video codec options, and its rate control at the default 500 kbit/s.
-#define MPEG4 "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd -f psp"
+#define MPEG4                                                                                                  \
+    "-vcodec mpeg4 -bf 0 -g 250 -mbd rd -mpv_flags +qp_rd+cbp_rd -trellis 1 -flags +mv4+aic -cmp satd -subcmp satd " \
+    "-precmp satd -dia_size 3 -pre_dia_size 3 -last_pred 3 -f psp"
 #define MPEG4_500 "-b 500k -maxrate 1000k -bufsize 1000k -rc_init_occupancy 250k -bt 250k"
 
 class TestCmdLinePreview : public QObject
