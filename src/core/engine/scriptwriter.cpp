@@ -167,7 +167,8 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
                 lines << start + fit + QStringLiteral(" -pass 1 -an -f mp4 NUL")
                       << QStringLiteral("if not errorlevel 1 ") + start + fit + QStringLiteral(" -pass 2 ")
                              + quoted(output)
-                      << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log*\"");
+                      << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log\" ") + log.chopped(1)
+                             + QStringLiteral("-0.log.mbtree\" 2>nul");
             }
         }
     }
@@ -241,7 +242,7 @@ QByteArray ScriptWriter::shellContent() const
             lines << QStringLiteral("log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
                   << line + QStringLiteral(" -pass 1 -an -f mp4 /dev/null &&")
                   << QStringLiteral("  ") + line + QStringLiteral(" -pass 2 ") + shellQuoted(call.output)
-                  << QStringLiteral("rm -f -- \"$log\"-0.log*");
+                  << QStringLiteral("rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"");
             continue;
         }
         lines << line + QLatin1Char(' ') + shellQuoted(call.output);
@@ -299,15 +300,16 @@ QByteArray ScriptWriter::parallelContent() const
         QStringLiteral("[ -x \"$ff\" ] || ff=ffmpeg"),
     };
     if (fitted) {
-        // The fitted bitrate is the last field; a job without it runs once.
-        const QString fit = QStringLiteral("${%1}").arg(fields + 1);
+        // The fitted bitrate is the last field; a job without it runs once. (No braces: parallel
+        // would take "{N}" for one of its own replacement strings.)
+        const QString fit = QStringLiteral("$%1").arg(fields + 1);
         job << QStringLiteral("if [ -n \"%1\" ]; then").arg(fit)
             << QStringLiteral("  log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
             << QStringLiteral("  ") + conversion + QLatin1Char(' ') + fit
                    + QStringLiteral(" -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&")
             << QStringLiteral("    ") + conversion + QLatin1Char(' ') + fit
                    + QStringLiteral(" -passlogfile \"$log\" -pass 2 \"$3\"; status=$?")
-            << QStringLiteral("  rm -f -- \"$log\"-0.log*")
+            << QStringLiteral("  rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"")
             << QStringLiteral("else")
             << QStringLiteral("  ") + conversion + QStringLiteral(" \"$3\"; status=$?")
             << QStringLiteral("fi");

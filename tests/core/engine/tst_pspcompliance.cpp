@@ -121,6 +121,8 @@ private Q_SLOTS:
     void wholeVideoFitsTheLimit_data();
     void wholeVideoFitsTheLimit();
     void wholeVideoTooLongForTheLimitIsRefused();
+    void scriptMakesWhatConvertMakes_data();
+    void scriptMakesWhatConvertMakes();
 
 private:
     TestHome m_home;
@@ -360,6 +362,68 @@ void TestPspCompliance::wholeVideoTooLongForTheLimitIsRefused()
     QVERIFY2(message.contains(QStringLiteral("0:08")), qPrintable(message));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(f.status(0), waiting);
+}
+
+void TestPspCompliance::scriptMakesWhatConvertMakes_data()
+{
+    QTest::addColumn<bool>("parallel");
+    QTest::newRow("shell") << false;
+    QTest::newRow("GNU parallel") << true;
+}
+
+// A script decides per file as a conversion does: the fitted bitrate in two passes, a silent track
+// for a silent input, nothing for sound alone; and its passes leave nothing behind.
+void TestPspCompliance::scriptMakesWhatConvertMakes()
+{
+    QFETCH(bool, parallel);
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    const QString temporary = folder + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(temporary));
+    QStringList inputs;
+    for (const char *name : {"grain.avi", "grainsilent.avi"}) {
+        inputs << folder + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QFile::copy(src(name), inputs.last()));
+    }
+    inputs << folder + QStringLiteral("/sound.mp3");
+    QVERIFY(QFile::copy(src("cover.mp3"), inputs.last()));
+
+    BatchFixture f;
+    for (const QString &input : std::as_const(inputs))
+        QVERIFY(f.rows.AddToList(input));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.CreateThumb = false;
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = QStringLiteral("600");
+    job.settings.SizeLimitUnit = 0;
+    job.settings.SizeLimitWholeVideo = true;
+    const QString scriptPath = folder + QStringLiteral("/job.sh");
+    QCOMPARE(f.driver.actSaveBATExecute(job, scriptPath,
+                                        parallel ? std::optional(ScriptWriter::Kind::Parallel) : std::nullopt),
+             BatchEnd::Finished);
+    QCOMPARE(f.view.rows.size(), 3);
+    QVERIFY2(f.view.rows.at(2).endsWith(QStringLiteral("Error: no picture to convert")), qPrintable(f.view.rows.at(2)));
+
+    QProcess sh;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.remove(QStringLiteral("QUORVEX_HOSTS"));
+    sh.setProcessEnvironment(environment);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("sh"), {scriptPath});
+    QVERIFY(sh.waitForFinished(300000));
+    QVERIFY2(sh.exitCode() == 0, sh.readAll().constData());
+
+    for (const char *name : {"grain.mp4", "grainsilent.mp4"}) {
+        const QString output = folder + QLatin1Char('/') + QLatin1String(name);
+        const qint64 size = QFileInfo(output).size();
+        QVERIFY2(size <= 600 * 1024 && size >= 600 * 1024 * 9 / 10,
+                 qPrintable(QStringLiteral("%1: %2").arg(output).arg(size)));
+        QCOMPARE(firstStream(probeJson(output), QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+                 QStringLiteral("aac"));
+    }
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/sound.mp4")));
+    QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)

@@ -273,6 +273,45 @@ private Q_SLOTS:
         QVERIFY(readFileBytes(thumb).startsWith("\xFF\xD8")); // a JPEG picture
     }
 
+    // A fitted call is two passes sharing a log in the temporary folder, the second only after
+    // the first succeeded, and the log removed after; the other calls stay single.
+    void fittedCallRunsTwoPasses_data()
+    {
+        QTest::addColumn<ScriptWriter::Kind>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("batch file") << ScriptWriter::Kind::Batch
+                                    << QStringList{
+                                           "%AddParams% -b:v 321k -passlogfile \"%TEMP%\\quorvex-pass-",
+                                           " -pass 1 -an -f mp4 NUL",
+                                           "if not errorlevel 1 %ffmpeg% -y -i \"/videos/in.avi\"",
+                                           " -pass 2 \"/videos/in.mp4\"",
+                                           "-0.log.mbtree\" 2>nul",
+                                           "%AddParams% \"/videos/other.mp4\""};
+        QTest::newRow("shell script") << ScriptWriter::Kind::Shell
+                                      << QStringList{"log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"",
+                                                     "$AddParams -b:v 321k -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&",
+                                                     "-passlogfile \"$log\" -pass 2 '/videos/in.mp4'",
+                                                     "rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"",
+                                                     "$AddParams '/videos/other.mp4'"};
+    }
+    void fittedCallRunsTwoPasses()
+    {
+        QFETCH(ScriptWriter::Kind, kind);
+        QFETCH(QStringList, lines);
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.setPieces(pspPieces());
+        writer.addConversion(QStringLiteral("/videos/in.avi"), QStringLiteral("/videos/in.mp4"), {},
+                             {QStringLiteral("-b:v"), QStringLiteral("321k")});
+        writer.addConversion(QStringLiteral("/videos/other.avi"), QStringLiteral("/videos/other.mp4"));
+        QByteArray bytes;
+        QVERIFY(writer.content(kind, bytes));
+        const QString text = QString::fromUtf8(bytes);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
+        QCOMPARE(text.count(QStringLiteral("-pass 2")), 1);
+    }
+
     void scriptTarget_data()
     {
         QTest::addColumn<QString>("present"); // what is at the target before
