@@ -33,9 +33,14 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <exception>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,20 +160,35 @@ struct RunEnded
     quint32 await_resume() const noexcept { return code; }
 };
 
-// The log files of a two-pass run, removed when the row ends however it ends. They are named
-// after the row's work file, so nothing else can have those names.
-struct PassLog
+// The log files of a two-pass run, in the result's folder, removed when the row ends however it
+// ends. An empty file reserves their name, which stays short whatever the result's name.
+class PassLog
 {
-    explicit PassLog(const QString &workPath) : prefix(workPath + QStringLiteral(".pass")) {}
+public:
+    explicit PassLog(const QString &folder)
+    {
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("/.quorvex-pass-XXXXXX"));
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_prefix = QFile::decodeName(name);
+        }
+    }
     ~PassLog()
     {
-        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp"})
-            QFile::remove(prefix + QLatin1String(suffix));
+        if (m_prefix.isEmpty())
+            return;
+        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp", ""})
+            QFile::remove(m_prefix + QLatin1String(suffix));
     }
     PassLog(const PassLog &) = delete;
     PassLog &operator=(const PassLog &) = delete;
 
-    const QString prefix;
+    // Empty when the reservation failed (errno says why).
+    const QString &prefix() const { return m_prefix; }
+
+private:
+    QString m_prefix;
 };
 
 // A run's object may be released from inside its own signal.
@@ -809,8 +829,15 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
     // A fitted video runs twice: the first pass only writes the log the second one reads.
-    const PassLog passLog(work.path());
-    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(), passLog.prefix);
+    std::optional<PassLog> passLog;
+    if (!plan.firstPass.isEmpty()) {
+        passLog.emplace(QFileInfo(work.path()).absolutePath());
+        if (passLog->prefix().isEmpty())
+            co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2")
+                                                       .arg(output, QString::fromLocal8Bit(strerror(errno))));
+    }
+    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(),
+                                                  passLog ? passLog->prefix() : QString());
     QList<QStringList> passes;
     if (!runPlan.firstPass.isEmpty())
         passes << runPlan.firstPass;
