@@ -6,8 +6,10 @@
 
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
+#include "engine/mediaprobe.h"
 #include "engine/numbercheck.h"
 #include "engine/rowarguments.h"
+#include "util/filesystem.h"
 #include "util/strings.h"
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -36,8 +38,15 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;
-    // No probe: the row options of an input with picture and sound.
-    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), TMediaInfo(), paths.at(0), paths.at(1));
-    out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions)) << Qt::endl;
+    // An input that is there is probed, as a conversion would, so that what it needs shows; any
+    // other gets the arguments of an input with picture and sound.
+    const QString &input = paths.at(0);
+    const TMediaInfo probe = IsRegularFile(input) ? GetMediaInfo(input, QString()) : TMediaInfo();
+    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), probe, input, paths.at(1));
+    if (row.refused()) {
+        err << terminalSafeLines(input + QStringLiteral(": ") + row.refusal) << Qt::endl;
+        return ExitFailed;
+    }
+    out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions)) << Qt::endl;
     return ExitOk;
 }

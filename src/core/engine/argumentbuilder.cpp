@@ -472,7 +472,7 @@ QString conversionArguments(const ArgumentPieces &pieces, const QString &input, 
     const QString blank = QStringLiteral(" ");
     QString options;
     for (const QString &option : rowOptions)
-        options += option + blank;
+        options += (option.contains(blank) ? quoted(option) : option) + blank;
     return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
         + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
         + pieces.AddParams + blank + quoted(output);

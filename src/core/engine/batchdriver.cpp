@@ -9,6 +9,7 @@
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
 #include "engine/consolerunner.h"
+#include "engine/ffmpegdialect.h"
 #include "engine/ffmpegnotfound.h"
 #include "engine/mediaprobetask.h"
 #include "engine/messagesink.h"
@@ -442,7 +443,8 @@ BatchEnd BatchDriver::Batch::run()
     pieces = *built;
     for (const QString &notice : builder.notices())
         d.m_messages.warning(notice);
-    script.setPieces(pieces);
+    // Script rows are not probed, so each gets the pieces of an input not probed.
+    script.setPieces(MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), QString(), QString()).pieces);
     if (!job.options.OutIn)
         script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));
 
@@ -1064,7 +1066,10 @@ std::optional<QStringList> BatchDriver::Batch::thumbnailRun(RowTask &task, const
         return std::nullopt;
     }
     task.thumbOutcome = outcome;
-    return thumbnailArgumentVector(task.input, thumbBuilder.GetThumbParamsStr(), work.path());
+    // The picture is taken as clean as the conversion's: deinterlaced where that needs it.
+    const QString params = FFmpegDialect::withFilter(thumbBuilder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
+                                                     DeinterlaceFilter(*task.info));
+    return thumbnailArgumentVector(task.input, params, work.path());
 }
 
 void BatchDriver::Batch::thumbnailEnded(RowTask &task, quint32 code, const QStringList &said, const QString &thumb,

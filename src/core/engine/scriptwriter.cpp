@@ -78,6 +78,22 @@ QString shellWord(const QString &word)
     return plain.match(word).hasMatch() ? word : shellQuoted(word);
 }
 
+// The words as sh reads them back, each quoted where it needs it.
+QString shellWords(const QStringList &words)
+{
+    QStringList quotedWords;
+    for (const QString &word : words)
+        quotedWords << shellWord(word);
+    return quotedWords.join(QLatin1Char(' '));
+}
+
+// A word the command interpreter passes on unchanged without quotes.
+bool batchPlain(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=:,./-]+$"));
+    return plain.match(word).hasMatch();
+}
+
 // "DIR/./NAME": GNU parallel sends and brings back such a path as NAME in the remote work folder.
 QString transferPath(const QString &path)
 {
@@ -154,8 +170,12 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
                          + QLatin1Char(' ') + quoted(output);
         } else {
             QString options;
-            for (const QString &option : call.rowOptions)
-                options += QLatin1Char(' ') + option;
+            for (const QString &option : call.rowOptions) {
+                QString safe;
+                if (!batchSafe(option, safe, error))
+                    return false;
+                options += QLatin1Char(' ') + (batchPlain(option) ? safe : quoted(safe));
+            }
             lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options
                          + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ")
                          + quoted(output);
@@ -260,7 +280,9 @@ QByteArray ScriptWriter::parallelContent() const
         thumbnails = thumbnails || !job.thumbnail.isEmpty();
 
     // The job, run by sh with: encoder, input, output, row options[, thumbnail, its parameters].
-    // The option words are the program's own and hold no blank, so they are split unquoted.
+    // The row options come as words quoted for sh (a title may hold blanks and quotes), which
+    // eval makes the job's arguments; the thumbnail parameters are the program's own and hold no
+    // blank, so they are split unquoted.
     QString options;
     for (const Piece &piece : shellPieces()) {
         for (const QString &word : piece.words)
@@ -268,12 +290,13 @@ QByteArray ScriptWriter::parallelContent() const
     }
     QStringList job = {
         QStringLiteral("set -f"),
-        QStringLiteral("ff=$1"),
+        QStringLiteral("ff=$1 input=$2 output=$3 thumb=$5 thumbparams=$6"),
         QStringLiteral("[ -x \"$ff\" ] || ff=ffmpeg"),
-        QStringLiteral("\"$ff\" -y -i \"$2\" $4") + options + QStringLiteral(" \"$3\"; status=$?"),
+        QStringLiteral("eval \"set -- $4\""),
+        QStringLiteral("\"$ff\" -y -i \"$input\" \"$@\"") + options + QStringLiteral(" \"$output\"; status=$?"),
     };
     if (thumbnails)
-        job << QStringLiteral("[ -z \"$5\" ] || \"$ff\" -y -i \"$2\" $6 \"$5\" || status=1");
+        job << QStringLiteral("[ -z \"$thumb\" ] || \"$ff\" -y -i \"$input\" $thumbparams \"$thumb\" || status=1");
     job << QStringLiteral("exit $status");
 
     const int fields = thumbnails ? 5 : 3;
@@ -305,7 +328,7 @@ QByteArray ScriptWriter::parallelContent() const
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const Job &row = jobs.at(i);
         QStringList record = {shellQuoted(transferPath(row.input)), shellQuoted(transferPath(row.output)),
-                              shellQuoted(row.rowOptions.join(QLatin1Char(' ')))};
+                              shellQuoted(shellWords(row.rowOptions))};
         if (thumbnails) {
             record << shellQuoted(row.thumbnail.isEmpty() ? QString() : transferPath(row.thumbnail))
                    << shellQuoted(splitAtBlanks(row.thumbParams).join(QLatin1Char(' ')));

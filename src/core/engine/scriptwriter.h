@@ -49,7 +49,8 @@ public:
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
 
     // One encoder call: "-y -i INPUT <row options> <pieces> OUTPUT"; the row options are the
-    // row's own (RowArguments::rowOptions), program-made words without file names.
+    // row's own (RowArguments::rowOptions): program-made words without file names, but with the
+    // output's title, which may hold any text and is quoted like a file name.
     void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {});
     // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
     // thumbnail's encoder parameters (program-made options, no file names).
