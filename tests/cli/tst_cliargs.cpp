@@ -148,6 +148,44 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, exitCode);
     }
 
+    // An input that exists is probed: what it needs shows, or why it is refused.
+    void probedInput_data()
+    {
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("err");
+        const QStringList pan{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=50:duration=1"};
+        QTest::newRow("interlaced: every frame, before the fitting")
+            << pan + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-flags", "+ildct+ilme", "-c:v",
+                                 "mpeg2video", "-metadata", "title=Field day"}
+            << 0 << QStringList{" -metadata \"title=Field day\" ", " -vf bwdif=mode=send_frame,scale="} << "";
+        QTest::newRow("progressive: none")
+            << pan + QStringList{"-c:v", "libx264"} << 0 << QStringList{" -metadata title=clip ", " -vf scale="} << "";
+        QTest::newRow("still picture: refused")
+            << QStringList{"-f", "lavfi", "-i", "color=red:size=64x48:duration=0.04", "-frames:v", "1", "-f", "image2",
+                           "-c:v", "png"}
+            << 1 << QStringList() << ": a still picture, not a video\n";
+    }
+    void probedInput()
+    {
+        QFETCH(QStringList, make);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, err);
+        const QString input = m_home->filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{input});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        const CliResult result = runCli({"args", input, m_home->filePath(QStringLiteral("out.mp4"))});
+        QCOMPARE(result.exitCode, exitCode);
+        for (const QString &part : parts)
+            QVERIFY2(result.out.contains(part), qPrintable(result.out));
+        QVERIFY2(exitCode == 0 ? result.err.isEmpty() : result.err == input + err, qPrintable(result.err));
+        if (exitCode != 0)
+            QVERIFY(result.out.isEmpty());
+    }
+
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("args");
