@@ -357,13 +357,14 @@ double streamDuration(const AVStream *stream)
     return 0;
 }
 
-// The demuxers that read one picture file: "png_pipe", "jpeg_pipe", ..., and "image2" for a
-// named picture file.
+// The demuxers that read picture files: "png_pipe", "jpeg_pipe", ..., "image2" for a named
+// picture file, and GIF, whose file is a still or an animation.
 bool readsPictureFiles(const AVInputFormat *format)
 {
     const char *name = format->name;
     const size_t length = std::strlen(name);
-    return std::strcmp(name, "image2") == 0 || (length > 5 && std::strcmp(name + length - 5, "_pipe") == 0);
+    return std::strcmp(name, "image2") == 0 || std::strcmp(name, "gif") == 0
+        || (length > 5 && std::strcmp(name + length - 5, "_pipe") == 0);
 }
 
 // A picture demuxer also reads a run of pictures glued together (a stream of JPEGs, say): the

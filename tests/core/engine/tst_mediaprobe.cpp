@@ -368,6 +368,11 @@ void TestMediaProbe::pictureAndSoundDetails_data()
         << QList<double>{1, 3} << false << "";
     QTest::newRow("PNG under a film's name") << red << "photo.png" << FieldOrder::Unknown << 0.0 << QList<double>{}
                                              << true << "";
+    QTest::newRow("GIF of one picture") << red + QStringList{"-f", "gif"} << "still.gif" << FieldOrder::Unknown
+                                        << 0.0 << QList<double>{} << true << "";
+    QTest::newRow("GIF animation")
+        << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=0.5", "-f", "gif"} << "anim.gif"
+        << FieldOrder::Unknown << 0.5 << QList<double>{} << false << "";
     QTest::newRow("film of one frame") << red + QStringList{"-c:v", "mpeg4"} << "one.mp4" << FieldOrder::Unknown
                                        << 0.04 << QList<double>{} << true << "";
     QTest::newRow("film of two frames")
