@@ -175,7 +175,8 @@ private Q_SLOTS:
         QFETCH(QString, err);
         const QString input = m_home->filePath(QStringLiteral("clip.mp4"));
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{input});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{input});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
         const CliResult result = runCli({"args", input, m_home->filePath(QStringLiteral("out.mp4"))});
         QCOMPARE(result.exitCode, exitCode);

@@ -32,6 +32,16 @@ double soundDuration(const TMediaInfo &probe, int track)
     return shortest;
 }
 
+// The filter that continues a sound track clearly shorter than the picture to the picture's
+// end; empty when the sound needs none or the lengths are unknown.
+QString soundPadding(const TMediaInfo &probe, const RowRules &rules)
+{
+    const double sound = soundDuration(probe, hasTrack(probe, rules.audioTrack) ? rules.audioTrack : 0);
+    if (sound <= 0 || probe.PictureDuration - sound <= SoundGapPadded)
+        return QString();
+    return FFmpegDialect::padSoundFilter(probe.PictureDuration);
+}
+
 // The source's title tag, else the file's name without its extension; on one line.
 QString titleOf(const TMediaInfo &probe, const QString &input)
 {
@@ -81,12 +91,9 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
         } else {
             if (hasTrack(probe, rules.audioTrack))
                 row.rowOptions << FFmpegDialect::mapPicture() << FFmpegDialect::mapAudioTrack(rules.audioTrack);
-            const double sound = soundDuration(probe, hasTrack(probe, rules.audioTrack) ? rules.audioTrack : 0);
-            if (sound > 0 && probe.PictureDuration - sound > SoundGapPadded) {
-                row.pieces.AParams = FFmpegDialect::withFilter(row.pieces.AParams, FFmpegDialect::AudioFilterOption,
-                                                               FFmpegDialect::padSoundFilter(probe.PictureDuration),
-                                                               true);
-            }
+            // After the volume change, in the same chain.
+            row.pieces.AParams = FFmpegDialect::withFilter(row.pieces.AParams, FFmpegDialect::AudioFilterOption,
+                                                           soundPadding(probe, rules), true);
         }
         // Before the crop and the scaling, which would mix the two fields of each frame.
         row.pieces.AdvParams = FFmpegDialect::withFilter(row.pieces.AdvParams, FFmpegDialect::VideoFilterOption,

@@ -8,13 +8,14 @@
 
 // The arguments of one row: the batch's pieces plus what this input needs, decided from its
 // probe. A probe that names no streams (not run, as in script mode or the preview, or a file the
-// encoder cannot read) decides nothing: the row gets the arguments of an input with sound.
+// encoder cannot read) decides little: the row gets the arguments of an input with sound whose
+// field order is unknown, titled after the input's name.
 struct RowArguments
 {
     // Why the row is not converted (in the interface language); empty when it is.
     QString refusal;
-    // The options that stand between the input path and the pieces: a second input and the
-    // streams taken from each input. Empty when FFmpeg's own choice of streams is right.
+    // The options that stand between the input path and the pieces: a second input, the streams
+    // taken from each input (none when FFmpeg's own choice is right) and the output's title.
     QStringList rowOptions;
     // The batch's pieces with this input's filters added: the deinterlacer first in the picture's
     // chain, the padding of a short sound track last in the sound's.
@@ -33,10 +34,10 @@ struct RowArguments
 // picture is deinterlaced (see DeinterlaceFilter); the output is titled with the source's title,
 // else the input's name without extension, for the player's list. For the audio formats only the
 // track choice applies.
+RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
+                              const QString &input, const QString &output);
+
 // The deinterlacer for an input's picture: every frame of a stream that says it is interlaced,
 // none for one that says it is progressive, and, when it does not say (or was not probed), the
 // frames that are marked interlaced, which costs next to nothing on the others.
 QString DeinterlaceFilter(const TMediaInfo &probe);
-
-RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
-                              const QString &input, const QString &output);

@@ -102,11 +102,12 @@ struct FieldCount
 FieldCount fieldCount(const QString &path)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-hide_banner", "-i", path, "-an", "-vf", "idet", "-f", "null", "-"});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-hide_banner", "-i", path, "-an", "-vf", "idet", "-f", "null", "-"});
     ffmpeg.waitForFinished(60000);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Multi frame detection: TFF:\\s*(\\d+) BFF:\\s*(\\d+) Progressive:\\s*(\\d+)"))
-            .match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    static const QRegularExpression counts(
+        QStringLiteral("Multi frame detection: TFF:\\s*(\\d+) BFF:\\s*(\\d+) Progressive:\\s*(\\d+)"));
+    const QRegularExpressionMatch match = counts.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
     if (!match.hasMatch())
         return {};
     return {match.captured(1).toInt() + match.captured(2).toInt(), match.captured(3).toInt()};
@@ -118,7 +119,8 @@ QSize contentBox(const QString &path, QSize &size)
     const QJsonObject video = firstStream(probeJson(path), QStringLiteral("video"));
     size = QSize(video.value("width").toInt(), video.value("height").toInt());
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     ffmpeg.waitForFinished(60000);
     const QByteArray pixels = ffmpeg.readAllStandardOutput();
     if (size.isEmpty() || pixels.size() != size.width() * size.height())
