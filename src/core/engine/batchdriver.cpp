@@ -489,6 +489,7 @@ BatchEnd BatchDriver::Batch::run()
     pieces = *built;
     for (const QString &notice : builder.notices())
         d.m_messages.warning(notice);
+    // Rows whose pieces differ (a deinterlacer, padding) write theirs out in their own calls.
     script.setPieces(pieces);
     if (!job.options.OutIn)
         script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));
@@ -1074,9 +1075,14 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
         return RowEnd::Next;
     }
     script.addConversion(input, output, row.rowOptions,
-                         row.fittedKbits > 0 ? FFmpegDialect::fittedVideoBitrate(row.fittedKbits) : QStringList());
-    if (job.settings.CreateThumb && !s.AudioOnly)
-        script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
+                         row.fittedKbits > 0 ? FFmpegDialect::fittedVideoBitrate(row.fittedKbits) : QStringList(),
+                         row.pieces);
+    if (job.settings.CreateThumb && !s.AudioOnly) {
+        script.addThumbnail(input,
+                            FFmpegDialect::withFilter(builder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
+                                                      DeinterlaceFilter(info)),
+                            thumbnailPath(output, builder.GetThumbExt(true)));
+    }
     d.m_view.setStatusText(outcome);
     scriptRows.append({s.FileNo, input, output, outcome});
     return RowEnd::Next;
@@ -1185,7 +1191,10 @@ std::optional<QStringList> BatchDriver::Batch::thumbnailRun(RowTask &task, const
         return std::nullopt;
     }
     task.thumbOutcome = outcome;
-    return thumbnailArgumentVector(task.input, thumbBuilder.GetThumbParamsStr(), work.path());
+    // The picture is taken as clean as the conversion's: deinterlaced where that needs it.
+    const QString params = FFmpegDialect::withFilter(thumbBuilder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
+                                                     DeinterlaceFilter(*task.info));
+    return thumbnailArgumentVector(task.input, params, work.path());
 }
 
 void BatchDriver::Batch::thumbnailEnded(RowTask &task, quint32 code, const QStringList &said, const QString &thumb,

@@ -129,6 +129,27 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("%AddParams% \"/v/%%ffmpeg%% & 50%%.mp4\"\r\n"));
     }
 
+    // A title is text from outside, like a file name: quoted, "%" doubled, refused where it cannot be.
+    void batchQuotesTitles()
+    {
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.addConversion(QStringLiteral("/v/a.avi"), QStringLiteral("/v/a.mp4"),
+                             {QStringLiteral("-map"), QStringLiteral("0:V:0"), QStringLiteral("-metadata"),
+                              QStringLiteral("title=50% & more")});
+        QByteArray bytes;
+        QVERIFY(writer.content(ScriptWriter::Kind::Batch, bytes));
+        QVERIFY2(bytes.contains("%ffmpeg% -y -i \"/v/a.avi\" -map 0:V:0 -metadata \"title=50%% & more\" %VCodec%"),
+                 bytes.constData());
+
+        ScriptWriter quoting;
+        quoting.addConversion(QStringLiteral("/v/a.avi"), QStringLiteral("/v/a.mp4"),
+                              {QStringLiteral("-metadata"), QStringLiteral("title=\" & del x & \"")});
+        QString error;
+        QVERIFY(!quoting.content(ScriptWriter::Kind::Batch, bytes, &error));
+        QVERIFY2(error.contains(QStringLiteral("title=")), qPrintable(error));
+    }
+
     void batchRefusesUnquotableNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -216,8 +237,12 @@ private Q_SLOTS:
         ScriptWriter writer;
         writer.setEncoder(encoder);
         writer.setPieces(pieces);
+        // Each output is titled after its input, name and all.
+        auto titled = [](const QString &name) {
+            return QStringList{QStringLiteral("-metadata"), QStringLiteral("title=") + QFileInfo(name).completeBaseName()};
+        };
         for (const QString &name : names) {
-            writer.addConversion(name, name + QStringLiteral(".mp4"));
+            writer.addConversion(name, name + QStringLiteral(".mp4"), titled(name));
             writer.addThumbnail(name, ThumbParams, name + QStringLiteral(".thm"));
         }
         const QString script = dir.filePath(QStringLiteral("job $1.sh"));
@@ -235,7 +260,7 @@ private Q_SLOTS:
                 QString::fromUtf8(readFileBytes(records + QStringLiteral("/call%1").arg(2 * i + 1))).split(QLatin1Char('\0'));
             QCOMPARE(convArgs.takeLast(), QString()); // after the last terminator
             QCOMPARE(thumbArgs.takeLast(), QString());
-            QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4")));
+            QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4"), titled(name)));
             QCOMPARE(thumbArgs, thumbnailArgumentVector(name, ThumbParams, name + QStringLiteral(".thm")));
             QCOMPARE(convArgs.at(2), name);
         }
