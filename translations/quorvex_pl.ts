@@ -66,6 +66,10 @@
 <context>
     <name>RowArguments</name>
     <message>
+        <source>a still picture, not a video</source>
+        <translation>nieruchomy obraz, nie film</translation>
+    </message>
+    <message>
         <source>the size limit leaves %1 kbit/s for its %2 of picture; at least %3 kbit/s are needed</source>
         <translation>limit wielkości zostawia %1 kbit/s na %2 obrazu; potrzeba co najmniej %3 kbit/s</translation>
     </message>

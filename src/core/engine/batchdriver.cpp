@@ -489,8 +489,9 @@ BatchEnd BatchDriver::Batch::run()
     pieces = *built;
     for (const QString &notice : builder.notices())
         d.m_messages.warning(notice);
-    // Rows whose pieces differ (a deinterlacer, padding) write theirs out in their own calls.
-    script.setPieces(pieces);
+    // The script's variables hold the pieces of an input that does not tell its field order, the
+    // most common kind; rows whose pieces differ (no deinterlacer, padding) write theirs out.
+    script.setPieces(MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), QString(), QString()).pieces);
     if (!job.options.OutIn)
         script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));
 

@@ -1,7 +1,9 @@
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
 #include "engine/consolerunner.h"
+#include "engine/ffmpegdialect.h"
 #include "engine/outputmonitor.h"
+#include "engine/rowarguments.h"
 
 #include "fakeencoder.h"
 #include "batchfixture.h"
@@ -548,8 +550,11 @@ void TestBatchDriver::batchFileOfTwoRows()
     // Each output is titled with its input's name, quoted where the name needs it.
     const QString conv = QStringLiteral("%ffmpeg% -y -i \"%1\" -metadata %3 %VCodec% %VParams% %ACodec% %AParams% "
                                         "%AdvParams% %AddParams% \"%2\"");
+    // The thumbnail is taken as clean as the conversion's picture.
     const QString thumb = QStringLiteral("%ffmpeg% -y -i \"%1\" ")
-        + ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).GetThumbParamsStr()
+        + FFmpegDialect::withFilter(
+              ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).GetThumbParamsStr(),
+              FFmpegDialect::VideoFilterOption, DeinterlaceFilter(TMediaInfo()))
         + QStringLiteral(" \"%2\"");
     const QString bEsc = dir + QStringLiteral("/b 100%%");
     // Script rows are not probed: frames marked interlaced are deinterlaced, before the fitting.
