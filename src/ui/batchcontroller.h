@@ -17,6 +17,8 @@ class SystemActions;
 class Dialogs;
 class TFormErrors;
 class TFormProgress;
+class PspCopyRelay;
+class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
 struct TAppParams;
@@ -67,6 +69,9 @@ private:
     void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
     BatchJob currentJob() const;
     void rebuildDriver();
+    // For a batch whose results go to the PSP: the stick (the user picks among several) and its
+    // room, before anything runs. False when the batch must not start (a message was shown).
+    bool preparePspCopy(const BatchJob &job);
 
     TAppParams &m_params;
     FileListModel &m_model;
@@ -83,6 +88,9 @@ private:
     std::unique_ptr<BatchJournal> m_journal;
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
+    std::unique_ptr<UDisksSticks> m_udisks;
+    // The copy to the PSP of the current batch, when it has one.
+    std::unique_ptr<PspCopyRelay> m_pspCopy;
     std::unique_ptr<DesktopNotifier> m_busNotifier;
     std::unique_ptr<DesktopNotifier> m_trayNotifier;
     QSystemTrayIcon *m_tray;
