@@ -73,8 +73,8 @@ void TFormOptions::showPspSticks()
 {
     const QList<PspStick> sticks = findPspSticks(UDisksSticks());
     if (sticks.isEmpty()) {
-        ui->lblPspStick->setText(tr("No PSP found. Connect it in USB mode: it appears as a memory stick with a PSP "
-                                    "folder."));
+        ui->lblPspStick->setText(tr("No PSP found. Connect it in USB mode:\nit appears as a memory stick with a "
+                                    "PSP folder."));
         return;
     }
     QStringList lines;

@@ -84,7 +84,7 @@ QString PspCopyStep::outcomeText(const PspCopyOutcome &outcome)
     case PspCopyOutcome::Kind::Failed:
         break;
     }
-    return tr("Not copied to the PSP: %1\n%2").arg(video, outcome.error);
+    return tr("Not copied to the PSP: %1 (%2)").arg(video, outcome.error);
 }
 
 void PspCopyStep::run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested)
