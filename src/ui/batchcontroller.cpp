@@ -218,7 +218,7 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
 
 bool BatchController::preparePspCopy(const BatchJob &job)
 {
-    const QList<PspStick> sticks = findPspSticks(*m_udisks);
+    const QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
     if (sticks.isEmpty()) {
         m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick with a "
                                         "PSP folder), or choose another action after conversion."));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "psp/pspstick.h"
+
 #include <QObject>
+
+#include <functional>
 #include <memory>
 
 class BatchDriver;
@@ -41,6 +45,8 @@ public:
     void setSystemActions(SystemActions *system);
     // nullptr restores the tray's balloon or the desktop's notification service.
     void setNotifier(DesktopNotifier *notifier);
+    // Where "Copy to the PSP" looks for the stick; empty: the mounted volumes and udisks2.
+    void setPspFinder(std::function<QList<PspStick>()> finder) { m_pspFinder = std::move(finder); }
     BatchDriver *driver() const { return m_driver.get(); }
     bool converting() const;
 
@@ -89,6 +95,7 @@ private:
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
     std::unique_ptr<UDisksSticks> m_udisks;
+    std::function<QList<PspStick>()> m_pspFinder;
     // The copy to the PSP of the current batch, when it has one.
     std::unique_ptr<PspCopyRelay> m_pspCopy;
     std::unique_ptr<DesktopNotifier> m_busNotifier;

@@ -63,12 +63,14 @@ private:
     QString outDir() const { return m_home->filePath(QStringLiteral("out")); }
     QStringList outputs() const { return QDir(outDir()).entryList(QDir::Files, QDir::Name); }
 
-    // Whether `stick` is the only PSP this machine shows; other programs' sticks make the
-    // window ask which one, which these tests do not cover.
-    static bool onlyPsp(const FatStick &stick)
+    // The window looks for the PSPs only among `sticks`: other programs' sticks on this machine
+    // stay out of the test.
+    void offer(const QList<const FatStick *> &sticks)
     {
-        const QList<PspStick> sticks = mountedPspSticks();
-        return sticks.size() == 1 && sticks.at(0).mountPoint == stick.path();
+        QList<PspStick> found;
+        for (const FatStick *stick : sticks)
+            found << pspStickAt(stick->path()).value();
+        m_form->setPspFinder([found] { return found; });
     }
 
 private Q_SLOTS:
@@ -105,9 +107,8 @@ private Q_SLOTS:
 
     void noPspRefusedBeforeAnything()
     {
-        if (!mountedPspSticks().isEmpty())
-            QSKIP("A PSP is mounted on this machine");
         TFormMain &form = makeForm();
+        offer({});
         QVERIFY(form.AddToList(m_short));
         child<QAction>(form, "actConvert")->trigger();
 
@@ -121,9 +122,8 @@ private Q_SLOTS:
         FatStick stick(m_home->path(), 1);
         if (stick.path().isEmpty())
             QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
-        if (!onlyPsp(stick))
-            QSKIP("Another PSP is mounted on this machine");
         TFormMain &form = makeForm();
+        offer({&stick});
         QVERIFY(form.AddToList(m_long));
         child<QAction>(form, "actConvert")->trigger();
 
@@ -139,9 +139,8 @@ private Q_SLOTS:
         FatStick stick(m_home->path(), 8);
         if (stick.path().isEmpty())
             QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
-        if (!onlyPsp(stick))
-            QSKIP("Another PSP is mounted on this machine");
         TFormMain &form = makeForm();
+        offer({&stick});
         QVERIFY(form.AddToList(m_short));
         child<QAction>(form, "actConvert")->trigger();
 
@@ -152,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(copied.size(), 2);
         QCOMPARE(copied.at(0), QStringLiteral("one.mp4"));
         QCOMPARE(QFileInfo(copied.at(1)).completeBaseName(), QStringLiteral("one"));
+    }
+
+    void picksAmongSeveral_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::newRow("the second") << 1;
+        QTest::newRow("cancelled") << -1;
+    }
+    void picksAmongSeveral()
+    {
+        QFETCH(int, pick);
+        FatStick first(m_home->path(), 8, QStringLiteral("first"));
+        FatStick second(m_home->path(), 8, QStringLiteral("second"));
+        if (first.path().isEmpty() || second.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        TFormMain &form = makeForm();
+        offer({&first, &second});
+        m_dialogs.pick = pick;
+        QVERIFY(form.AddToList(m_short));
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(m_dialogs.pickChoices.size(), 1);
+        QCOMPARE(m_dialogs.pickChoices.at(0).size(), 2);
+        QVERIFY(m_dialogs.pickChoices.at(0).at(0).contains(first.path()));
+        QVERIFY(m_dialogs.pickChoices.at(0).at(1).contains(second.path()));
+        QCOMPARE(outputs().filter(QStringLiteral(".mp4")), pick < 0 ? QStringList() : QStringList{QStringLiteral("one.mp4")});
+        QVERIFY(!QDir(first.path() + QStringLiteral("/VIDEO")).exists());
+        QCOMPARE(QFile::exists(second.path() + QStringLiteral("/VIDEO/one.mp4")), pick == 1);
     }
 };
 
