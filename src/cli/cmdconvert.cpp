@@ -587,7 +587,8 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to convert."),
                                            QStringLiteral("FILE..."));
     QString pspMountPoint;
-    if (const std::optional<int> status = command.parse(script ? args : takePspMountPoint(args, pspMountPoint), out, err))
+    const QStringList parsed = script ? args : takePspMountPoint(args, pspMountPoint);
+    if (const std::optional<int> status = command.parse(parsed, out, err))
         return *status;
     QString error;
     if (!script && command.parser().isSet(resume)) {
@@ -637,7 +638,8 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     if (script || !command.parser().isSet(toPsp)) {
         if (!script && command.parser().isSet(ejectPsp))
             return command.refused(QStringLiteral("--eject-psp goes with --to-psp"), err);
-        return runJob(name, script ? line.scriptFile : QString(), line.scriptKind, params, rows, job, nullptr, out, err);
+        return runJob(name, script ? line.scriptFile : QString(), line.scriptKind, params, rows, job, nullptr, out,
+                      err);
     }
 
     // The stick and its room are checked before anything runs.
@@ -645,7 +647,8 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     const std::optional<PspStick> stick = chosenPspStick(pspMountPoint, udisks, error);
     if (!stick)
         return command.refused(error, err);
-    const QString shortfall = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
+    const QString shortfall
+        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
     if (!shortfall.isEmpty())
         return command.refused(shortfall, err);
     job.options.AfterConversion = AfterConversionAction::CopyToPsp;

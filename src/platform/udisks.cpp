@@ -87,8 +87,9 @@ QList<BlockFacts> mountedBlocks(const ManagedObjects &objects)
         if (!interfaces.contains(BlockInterface) || !interfaces.contains(FilesystemInterface))
             continue;
         const QVariantMap block = interfaces.value(BlockInterface);
+        const QVariantMap filesystem = interfaces.value(FilesystemInterface);
         const QList<QByteArray> mounts
-            = demarshalled<QList<QByteArray>>(interfaces.value(FilesystemInterface).value(QStringLiteral("MountPoints")));
+            = demarshalled<QList<QByteArray>>(filesystem.value(QStringLiteral("MountPoints")));
         if (mounts.isEmpty())
             continue;
         BlockFacts facts;
@@ -133,6 +134,8 @@ bool callWithOptions(const QDBusConnection &bus, const QString &path, const QStr
 UDisksSticks::UDisksSticks(const QString &busAddress)
     : m_busAddress(busAddress)
 {
+    if (!busAddress.isEmpty())
+        m_connectionName = QStringLiteral("quorvex-udisks-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 UDisksSticks::~UDisksSticks()
@@ -145,8 +148,6 @@ QDBusConnection UDisksSticks::bus() const
 {
     if (m_busAddress.isEmpty())
         return QDBusConnection::systemBus();
-    if (m_connectionName.isEmpty())
-        const_cast<QString &>(m_connectionName) = QStringLiteral("quorvex-udisks-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     return QDBusConnection::connectToBus(m_busAddress, m_connectionName);
 }
 
@@ -197,9 +198,8 @@ bool UDisksSticks::eject(const PspStick &stick, QString *error)
             *error = tr("udisks2 does not know the volume at %1, so it stays mounted.").arg(stick.mountPoint);
         return false;
     }
-    const QString drive
-        = demarshalled<QDBusObjectPath>(objects->value(QDBusObjectPath(block)).value(BlockInterface).value(QStringLiteral("Drive")))
-              .path();
+    const QVariantMap blockProperties = objects->value(QDBusObjectPath(block)).value(BlockInterface);
+    const QString drive = demarshalled<QDBusObjectPath>(blockProperties.value(QStringLiteral("Drive"))).path();
     const QVariantMap driveProperties = objects->value(QDBusObjectPath(drive)).value(DriveInterface);
     QString why;
     if (!callWithOptions(connection, block, FilesystemInterface, QStringLiteral("Unmount"), &why)) {

@@ -133,7 +133,8 @@ void TestCliPsp::tooSmallRefusedBeforeAnything()
     const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
 
     QCOMPARE(run.exitCode, 2);
-    static const QRegularExpression numbers(QStringLiteral("need about ([0-9]+) MB, the memory stick has ([0-9]+) MB free"));
+    static const QRegularExpression numbers(
+        QStringLiteral("need about ([0-9]+) MB, the memory stick has ([0-9]+) MB free"));
     const QRegularExpressionMatch match = numbers.match(run.err);
     QVERIFY2(match.hasMatch(), qPrintable(run.err));
     QCOMPARE(match.captured(2).toLongLong(), qint64(std::floor(double(free) / (1024 * 1024))));

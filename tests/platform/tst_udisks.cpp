@@ -105,7 +105,8 @@ Interfaces fatBlock(const QString &device, const QString &label, const QString &
           {QStringLiteral("Device"), QByteArray(device.toUtf8() + '\0')},
           {QStringLiteral("Drive"), QVariant::fromValue(QDBusObjectPath(drive))}}},
         {QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-         {{QStringLiteral("MountPoints"), QVariant::fromValue(QList<QByteArray>{QFile::encodeName(mountPoint) + '\0'})}}},
+         {{QStringLiteral("MountPoints"),
+           QVariant::fromValue(QList<QByteArray>{QFile::encodeName(mountPoint) + '\0'})}}},
     };
 }
 

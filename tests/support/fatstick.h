@@ -122,8 +122,9 @@ private:
     static QString program(const QString &name)
     {
         const QString found = QStandardPaths::findExecutable(name);
-        return found.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                               : found;
+        if (!found.isEmpty())
+            return found;
+        return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     }
     static bool run(const QString &name, const QStringList &arguments)
     {

@@ -113,7 +113,8 @@ private Q_SLOTS:
         child<QAction>(form, "actConvert")->trigger();
 
         QCOMPARE(m_dialogs.warnings.size(), 1);
-        QVERIFY2(m_dialogs.warnings.at(0).startsWith(QStringLiteral("No PSP found.")), qPrintable(m_dialogs.warnings.at(0)));
+        QVERIFY2(m_dialogs.warnings.at(0).startsWith(QStringLiteral("No PSP found.")),
+                 qPrintable(m_dialogs.warnings.at(0)));
         QCOMPARE(outputs(), QStringList());
     }
 
@@ -176,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.pickChoices.at(0).size(), 2);
         QVERIFY(m_dialogs.pickChoices.at(0).at(0).contains(first.path()));
         QVERIFY(m_dialogs.pickChoices.at(0).at(1).contains(second.path()));
-        QCOMPARE(outputs().filter(QStringLiteral(".mp4")), pick < 0 ? QStringList() : QStringList{QStringLiteral("one.mp4")});
+        const QStringList converted = pick < 0 ? QStringList() : QStringList{QStringLiteral("one.mp4")};
+        QCOMPARE(outputs().filter(QStringLiteral(".mp4")), converted);
         QVERIFY(!QDir(first.path() + QStringLiteral("/VIDEO")).exists());
         QCOMPARE(QFile::exists(second.path() + QStringLiteral("/VIDEO/one.mp4")), pick == 1);
     }

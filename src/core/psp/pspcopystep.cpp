@@ -5,6 +5,7 @@
 #include "engine/batchview.h"
 #include "engine/errorlog.h"
 #include "psp/pspejector.h"
+#include "psp/silentsink.h"
 #include "util/filesystem.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,6 @@ QString tr(const char *text)
 }
 
 constexpr unsigned long PollIntervalMs = 50;
-
-// The settings are known good by the time rows have finished; the builder only names the
-// thumbnail's extension.
-class Silent : public MessageSink
-{
-public:
-    void warning(const QString &) override {}
-};
 
 // What the copying thread reports to the batch's thread.
 struct SharedProgress
@@ -50,7 +43,7 @@ PspCopyStep::PspCopyStep(const PspStick &stick, PspEjector *ejector)
 
 void PspCopyStep::batchStarted(const BatchJob &job, const FileListModel &)
 {
-    Silent silent;
+    SilentSink silent;
     m_rule = job.options.OutputExists;
     m_thumbExt = ArgumentBuilder(job.settings, job.resolutionList, silent, job.decimalSeparator).GetThumbExt(true);
     m_items.clear();

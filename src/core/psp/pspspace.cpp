@@ -6,6 +6,7 @@
 #include "engine/ffmpegdialect.h"
 #include "engine/mediaprobe.h"
 #include "model/filelistmodel.h"
+#include "psp/silentsink.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,13 +21,6 @@ constexpr double Margin = 1.10;
 constexpr qint64 ThumbnailAllowance = 256 * 1024;
 // Uncompressed CD sound: 44.1 kHz, 16 bits, two channels.
 constexpr double WavKbits = 1411.2;
-
-// The estimate needs numbers only; a bad value is refused by the batch itself, with its message.
-class Silent : public MessageSink
-{
-public:
-    void warning(const QString &) override {}
-};
 
 double kbits(QString text, QChar decimalSeparator)
 {
@@ -56,7 +50,7 @@ double bitrateKbits(const BatchJob &job, const ArgumentBuilder &builder)
 
 qint64 expectedBytes(const BatchJob &job, const FileListModel &rows, const DurationProbe &probe)
 {
-    Silent silent;
+    SilentSink silent;
     const ArgumentBuilder builder(job.settings, job.resolutionList, silent, job.decimalSeparator);
     const std::optional<qint64> limit = job.settings.SizeLimit ? builder.sizeLimitBytes() : std::nullopt;
     const double bitrate = bitrateKbits(job, builder);
@@ -89,7 +83,9 @@ QString shortfall(qint64 needed, qint64 free, const QString &stick)
 {
     if (needed <= free)
         return {};
-    const auto megabytes = [](qint64 bytes) { return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0); };
+    const auto megabytes = [](qint64 bytes) {
+        return QString::number(std::ceil(double(bytes) / (1024 * 1024)), 'f', 0);
+    };
     return QCoreApplication::translate("PspSpace",
                                        "The converted files will not fit on the PSP (%1): they need about %2 MB, "
                                        "the memory stick has %3 MB free.")

@@ -190,7 +190,8 @@ void TestPspCopier::sameSafeNameTwiceIsNumbered()
     const DiskResult first(disk.path(), QStringLiteral("a?"), 1000, 'a');
     const DiskResult second(disk.path(), QStringLiteral("a:"), 1000, 'b');
 
-    const QList<PspCopyOutcome> outcomes = PspCopier(stick.path(), OutputExistsRule::Skip).copy({first.item, second.item});
+    const QList<PspCopyOutcome> outcomes
+        = PspCopier(stick.path(), OutputExistsRule::Skip).copy({first.item, second.item});
 
     QCOMPARE(outcomes.size(), 2);
     QCOMPARE(outcomes.at(0).kind, PspCopyOutcome::Kind::Copied);
