@@ -46,6 +46,7 @@ void PspCopyStep::batchStarted(const BatchJob &job, const FileListModel &)
     SilentSink silent;
     m_rule = job.options.OutputExists;
     m_thumbExt = ArgumentBuilder(job.settings, job.resolutionList, silent, job.decimalSeparator).GetThumbExt(true);
+    m_started = QDateTime::currentDateTimeUtc();
     m_items.clear();
     m_outcomes.clear();
 }
@@ -55,8 +56,12 @@ void PspCopyStep::rowFinished(int, RowResult result, const QString &output, cons
     if (result != RowResult::Converted)
         return;
     PspCopyItem item{output, QString()};
-    if (!m_thumbExt.isEmpty() && IsRegularFile(ChangeFileExt(output, m_thumbExt)))
-        item.thumbnail = ChangeFileExt(output, m_thumbExt);
+    // A picture of that name from before the batch is not this video's: the batch kept it and gave
+    // its own thumbnail another name (or none). FAT keeps times to two seconds.
+    const QFileInfo thumbnail(ChangeFileExt(output, m_thumbExt));
+    if (!m_thumbExt.isEmpty() && IsRegularFile(thumbnail.filePath())
+        && thumbnail.lastModified().toUTC() >= m_started.addSecs(-2))
+        item.thumbnail = thumbnail.filePath();
     m_items << item;
 }
 

@@ -5,6 +5,7 @@
 #include "psp/pspcopier.h"
 #include "psp/pspstick.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -38,6 +39,7 @@ private:
     PspEjector *m_ejector;
     OutputExistsRule m_rule = OutputExistsRule::Rename;
     QString m_thumbExt;
+    QDateTime m_started;
     QList<PspCopyItem> m_items;
     QList<PspCopyOutcome> m_outcomes;
 };

@@ -52,6 +52,7 @@ class TestPspCopyStep : public QObject
 private Q_SLOTS:
     void copiesTheResultsThenEjects();
     void failedCopyIsLoggedAndKeepsTheStick();
+    void aPictureFromBeforeIsNotTheThumbnail();
 
 private:
     TestHome m_home;
@@ -131,6 +132,38 @@ void TestPspCopyStep::failedCopyIsLoggedAndKeepsTheStick()
     QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList());
     QCOMPARE(readFileBytes(filler), fill);
     QVERIFY(QFileInfo(output).size() > 0);
+}
+
+void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
+{
+    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name.
+    QTemporaryDir disk;
+    FatStick fat(disk.path(), 8);
+    if (fat.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    const QString picture = disk.filePath(QStringLiteral("clip.thm"));
+    writeFileBytes(picture, "the user's picture");
+    QFile old(picture);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime(QDate(2020, 5, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    old.close();
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(clip));
+    PspCopyStep step(*pspStickAt(fat.path()), nullptr);
+    f.driver.addObserver(step);
+    f.driver.setFinalStep(&step);
+
+    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QVERIFY(QFile::exists(disk.filePath(QStringLiteral("clip_001.thm"))));
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).item.thumbnail, QString());
+    QVERIFY(fat.cycle());
+    QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList{QStringLiteral("clip.mp4")});
+    QCOMPARE(readFileBytes(picture), QByteArray("the user's picture"));
 }
 
 QTEST_GUILESS_MAIN(TestPspCopyStep)
