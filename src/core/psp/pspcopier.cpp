@@ -140,6 +140,14 @@ PspCopyOutcome PspCopier::copyItem(const PspCopyItem &item)
     PspCopyOutcome outcome;
     outcome.item = item;
     Names names = namesFor(item, QString());
+    // The batch wrote it into the stick's VIDEO folder itself.
+    const QString own = m_folder + QLatin1Char('/') + existingSpelling(names.video);
+    if (SameFile(item.video, own)) {
+        outcome.kind = PspCopyOutcome::Kind::Copied;
+        outcome.target = own;
+        m_given.insert(FatNames::key(names.video));
+        return outcome;
+    }
     PspCopyOutcome::Kind kind = PspCopyOutcome::Kind::Copied;
     if (givenBefore(names) || (taken(names) && m_rule == OutputExistsRule::Rename)) {
         kind = PspCopyOutcome::Kind::Renamed;

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void existingName_data();
     void existingName();
     void sameSafeNameTwiceIsNumbered();
+    void resultAlreadyOnTheStick();
     void stickFullLeavesNothing();
     void stickPulledOutMidCopy();
     void abortMidCopy();
@@ -200,6 +201,27 @@ void TestPspCopier::sameSafeNameTwiceIsNumbered()
     QCOMPARE(readFileBytes(video + QStringLiteral("/a_.mp4")), first.video);
     QCOMPARE(readFileBytes(video + QStringLiteral("/a__001.mp4")), second.video);
     QCOMPARE(readFileBytes(video + QStringLiteral("/a__001.thm")), second.thumbnail);
+}
+
+void TestPspCopier::resultAlreadyOnTheStick()
+{
+    // The batch wrote straight into the stick's VIDEO folder: nothing to copy, no numbered twin.
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 16);
+    if (!mounted(stick))
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY(QDir().mkpath(video));
+    const DiskResult result(video, QStringLiteral("clip"), 5000, 'a');
+
+    const QList<PspCopyOutcome> outcomes = PspCopier(stick.path(), OutputExistsRule::Rename).copy({result.item});
+
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes.at(0).kind, PspCopyOutcome::Kind::Copied);
+    QCOMPARE(outcomes.at(0).target, result.item.video);
+    QVERIFY(stick.cycle());
+    QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QVERIFY(result.intact());
 }
 
 void TestPspCopier::stickFullLeavesNothing()
