@@ -5,6 +5,7 @@
 #include "engine/argumentbuilder.h"
 #include "engine/batchclaims.h"
 #include "engine/batchclock.h"
+#include "engine/batchfinalstep.h"
 #include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
@@ -555,6 +556,13 @@ BatchEnd BatchDriver::Batch::run()
     if (folderFailed)
         return BatchEnd::FolderFailed;
 
+    if (!s.BatMode && d.m_finalStep && !s.AbortRequested) {
+        d.m_finalStep->run(d.m_view, s.Errors, [this] {
+            pollAbort();
+            return s.AbortRequested;
+        });
+    }
+
     if (s.BatMode) {
         QString error;
         if (!script.write(s.BatFileName, s.BatKind.value_or(ScriptWriter::kindFor(s.BatFileName)), &error))
@@ -588,6 +596,7 @@ BatchEnd BatchDriver::Batch::run()
             d.m_system.closeProgram();
             break;
         case AfterConversionAction::Nothing:
+        case AfterConversionAction::CopyToPsp: // done by the final step
             break;
         }
     }
