@@ -70,7 +70,7 @@ private Q_SLOTS:
                                 << QStringList{QString::fromUtf8("Zmień nazwę"), "Nadpisz",
                                                QString::fromUtf8("Pomiń plik")}
                                 << QStringList{QString::fromUtf8("Nic nie rób"), "Zamknij program",
-                                               "Wyłącz komputer", "Copy to the PSP"};
+                                               "Wyłącz komputer", "Skopiuj do PSP"};
     }
     void translatedLists()
     {
