@@ -31,6 +31,10 @@
 <context>
     <name>ValueLists</name>
     <message>
+        <source>Copy to the PSP</source>
+        <translation>Skopiuj do PSP</translation>
+    </message>
+    <message>
         <source>Custom</source>
         <translation>Własne</translation>
     </message>
@@ -65,6 +69,10 @@
 </context>
 <context>
     <name>RowArguments</name>
+    <message>
+        <source>a still picture, not a video</source>
+        <translation>nieruchomy obraz, nie film</translation>
+    </message>
     <message>
         <source>the size limit leaves %1 kbit/s for its %2 of picture; at least %3 kbit/s are needed</source>
         <translation>limit wielkości zostawia %1 kbit/s na %2 obrazu; potrzeba co najmniej %3 kbit/s</translation>
@@ -179,6 +187,16 @@
 </context>
 <context>
     <name>CliConvert</name>
+    <message>
+        <source>--to-psp: %1 PSPs found; name the mount point of one:
+%2</source>
+        <translation>--to-psp: znaleziono %1 PSP; podaj punkt montowania jednego z nich:
+%2</translation>
+    </message>
+    <message>
+        <source>--to-psp: no PSP found (a mounted FAT volume with a PSP folder at its root); connect it in USB mode, or name its mount point</source>
+        <translation>--to-psp: nie znaleziono PSP (zamontowanego woluminu FAT z folderem PSP w katalogu głównym); podłącz je w trybie USB albo podaj jego punkt montowania</translation>
+    </message>
     <message>
         <source>--to %1: it is one of the files to convert</source>
         <translation>--to %1: to jeden z plików do konwersji</translation>
@@ -483,6 +501,16 @@
 <context>
     <name>TFormOptions</name>
     <message>
+        <source>No PSP found. Connect it in USB mode:
+it appears as a memory stick with a PSP folder.</source>
+        <translation>Nie znaleziono PSP. Podłącz je w trybie USB:
+pojawi się jako karta pamięci z folderem PSP.</translation>
+    </message>
+    <message>
+        <source>PSP memory stick</source>
+        <translation>Karta pamięci PSP</translation>
+    </message>
+    <message>
         <source>Conversion</source>
         <translation>Konwersja</translation>
     </message>
@@ -632,6 +660,10 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 </context>
 <context>
     <name>TFormMain</name>
+    <message>
+        <source>Eject the PSP after copying</source>
+        <translation>Wysuń PSP po skopiowaniu</translation>
+    </message>
     <message>
         <source>Remove s&amp;elected files from list</source>
         <translation>&amp;Usuń z listy wybrane pliki</translation>
@@ -1250,6 +1282,14 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>BatchController</name>
     <message>
+        <source>Several PSPs are connected. Copy to:</source>
+        <translation>Podłączono kilka PSP. Skopiuj do:</translation>
+    </message>
+    <message>
+        <source>No PSP found. Connect it in USB mode (it appears as a memory stick with a PSP folder), or choose another action after conversion.</source>
+        <translation>Nie znaleziono PSP. Podłącz je w trybie USB (pojawi się jako karta pamięci z folderem PSP) albo wybierz inne działanie po konwersji.</translation>
+    </message>
+    <message>
         <source>Quorvex: converting %1 %
 %2</source>
         <translation>Quorvex: konwertowanie %1 %
@@ -1265,6 +1305,133 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>The extension of %1 is too long for a work file beside it.</source>
         <translation>Rozszerzenie %1 jest za długie, by obok utworzyć plik roboczy.</translation>
+    </message>
+</context>
+<context>
+    <name>PspSpace</name>
+    <message>
+        <source>The converted files will not fit on the PSP (%1): they need about %2 MB, the memory stick has %3 MB free.</source>
+        <translation>Przekonwertowane pliki nie zmieszczą się na PSP (%1): potrzebują około %2 MB, a na karcie pamięci jest wolnych %3 MB.</translation>
+    </message>
+</context>
+<context>
+    <name>PspStick</name>
+    <message>
+        <source>%1 has no PSP folder at its root.</source>
+        <translation>%1 nie ma folderu PSP w katalogu głównym.</translation>
+    </message>
+    <message>
+        <source>%1 is mounted read-only.</source>
+        <translation>%1 jest zamontowany tylko do odczytu.</translation>
+    </message>
+    <message>
+        <source>%1 is not a FAT volume.</source>
+        <translation>%1 nie jest woluminem FAT.</translation>
+    </message>
+    <message>
+        <source>%1 is not where a volume is mounted.</source>
+        <translation>%1 nie jest punktem montowania woluminu.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 nie jest folderem.</translation>
+    </message>
+    <message>
+        <source>%1 (%2), %3 MB free</source>
+        <translation>%1 (%2), wolne %3 MB</translation>
+    </message>
+</context>
+<context>
+    <name>PspCopier</name>
+    <message>
+        <source>the copy was stopped</source>
+        <translation>kopiowanie zostało zatrzymane</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Nie można zapisać %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Nie można odczytać %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 was taken meanwhile.</source>
+        <translation>%1 został w międzyczasie zajęty.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; it cannot be overwritten.</source>
+        <translation>%1 jest folderem; nie można go zastąpić.</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1.</source>
+        <translation>Nie można utworzyć folderu %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PspCopyStep</name>
+    <message>
+        <source>The PSP was not ejected: %1</source>
+        <translation>PSP nie zostało wysunięte: %1</translation>
+    </message>
+    <message>
+        <source>The PSP was ejected; it can be unplugged.</source>
+        <translation>PSP zostało wysunięte; można je odłączyć.</translation>
+    </message>
+    <message>
+        <source>Some files were not copied to the PSP.</source>
+        <translation>Niektórych plików nie skopiowano do PSP.</translation>
+    </message>
+    <message>
+        <source>Copied to the PSP.</source>
+        <translation>Skopiowano do PSP.</translation>
+    </message>
+    <message>
+        <source>Copying to the PSP: %1 (%2 %)</source>
+        <translation>Kopiowanie do PSP: %1 (%2 %)</translation>
+    </message>
+    <message>
+        <source>Copying to the PSP...</source>
+        <translation>Kopiowanie do PSP...</translation>
+    </message>
+    <message>
+        <source>Not copied to the PSP: %1 (%2)</source>
+        <translation>Nie skopiowano do PSP: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Not copied to the PSP, the copy was stopped: %1</source>
+        <translation>Nie skopiowano do PSP, kopiowanie zostało zatrzymane: %1</translation>
+    </message>
+    <message>
+        <source>Not copied to the PSP, the name is taken there: %1</source>
+        <translation>Nie skopiowano do PSP, nazwa jest tam zajęta: %1</translation>
+    </message>
+    <message>
+        <source>Copied to the PSP over the file there: %1 -&gt; %2</source>
+        <translation>Skopiowano do PSP w miejsce istniejącego pliku: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>Copied to the PSP under a new name: %1 -&gt; %2</source>
+        <translation>Skopiowano do PSP pod nową nazwą: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>Copied to the PSP: %1 -&gt; %2</source>
+        <translation>Skopiowano do PSP: %1 -&gt; %2</translation>
+    </message>
+</context>
+<context>
+    <name>UDisksSticks</name>
+    <message>
+        <source>The PSP could not be unmounted: %1</source>
+        <translation>Nie można odmontować PSP: %1</translation>
+    </message>
+    <message>
+        <source>udisks2 does not know the volume at %1, so it stays mounted.</source>
+        <translation>udisks2 nie zna woluminu %1, więc pozostaje on zamontowany.</translation>
+    </message>
+    <message>
+        <source>udisks2 is not available, so the PSP stays mounted; unmount it before you unplug it.</source>
+        <translation>udisks2 jest niedostępny, więc PSP pozostaje zamontowane; odmontuj je przed odłączeniem.</translation>
     </message>
 </context>
 </TS>

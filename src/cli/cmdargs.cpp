@@ -10,6 +10,7 @@
 #include "engine/mediaprobe.h"
 #include "engine/numbercheck.h"
 #include "engine/rowarguments.h"
+#include "util/filesystem.h"
 #include "util/strings.h"
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -38,26 +39,28 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;
-    const RowRules rules = builder.rowRules();
-    if (builder.fitsWholeVideo()) {
-        // The bitrate of a fitted video comes from the input's length: both passes are shown.
-        const TMediaInfo probe = GetMediaInfo(paths.at(0), QString());
-        const RowArguments row = MakeRowArguments(*pieces, rules, probe, paths.at(0), paths.at(1));
-        if (row.refused())
-            return command.refused(paths.at(0) + QStringLiteral(": ") + row.refusal, err);
-        const QStringList fit = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
+    // An input that is there is probed, as a conversion would, so that what it needs shows; any
+    // other gets the arguments of an input with picture and sound.
+    const QString &input = paths.at(0);
+    const TMediaInfo probe = IsRegularFile(input) ? GetMediaInfo(input, QString()) : TMediaInfo();
+    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), probe, input, paths.at(1));
+    if (row.refused()) {
+        err << terminalSafeLines(input + QStringLiteral(": ") + row.refusal) << Qt::endl;
+        return ExitFailed;
+    }
+    if (row.fittedKbits > 0) {
+        // Both passes of a fitted video.
+        const QStringList fit = FFmpegDialect::fittedVideoBitrate(builder.rowRules().outputFormat, row.fittedKbits);
         const QString log = paths.at(1) + QStringLiteral(".pass");
-        out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), FFmpegDialect::nullDevice(),
-                                                     row.rowOptions,
-                                                     fit + FFmpegDialect::pass(1, log) + FFmpegDialect::firstPassOnly()))
-            << Qt::endl
-            << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions,
+        out << terminalSafeLines(conversionArguments(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
+                                                     fit + FFmpegDialect::pass(1, log)
+                                                         + FFmpegDialect::firstPassOnly()))
+            << Qt::endl;
+        out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions,
                                                      fit + FFmpegDialect::pass(2, log)))
             << Qt::endl;
         return ExitOk;
     }
-    // No probe: the row options of an input with picture and sound.
-    const RowArguments row = MakeRowArguments(*pieces, rules, TMediaInfo(), paths.at(0), paths.at(1));
-    out << terminalSafeLines(conversionArguments(*pieces, paths.at(0), paths.at(1), row.rowOptions)) << Qt::endl;
+    out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions)) << Qt::endl;
     return ExitOk;
 }

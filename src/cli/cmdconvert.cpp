@@ -18,6 +18,10 @@
 #include "persistence/filelists.h"
 #include "persistence/programsettings.h"
 #include "platform/logindinhibitor.h"
+#include "platform/udisks.h"
+#include "psp/pspcopystep.h"
+#include "psp/pspspace.h"
+#include "psp/pspstick.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
@@ -382,7 +386,7 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
 // an interrupted batch that this one continues.
 int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
              const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
-             QTextStream &out, QTextStream &err)
+             QTextStream &out, QTextStream &err, PspCopyStep *pspCopy)
 {
     const bool script = !scriptFile.isEmpty();
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
@@ -398,6 +402,10 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
     LogindSleepInhibitor inhibitor;
     SleepWhileConvertingGuard awake(inhibitor);
     driver.addObserver(awake);
+    if (pspCopy) {
+        driver.addObserver(*pspCopy);
+        driver.setFinalStep(pspCopy);
+    }
 
     InterruptGuard interruptGuard;
     BatchEnd end;
@@ -431,9 +439,9 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
 // driveJob, and when the program was told to end meanwhile, whether the batch can be continued.
 int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
            const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
-           QTextStream &out, QTextStream &err)
+           QTextStream &out, QTextStream &err, PspCopyStep *pspCopy = nullptr)
 {
-    const int status = driveJob(name, scriptFile, scriptKind, params, rows, job, continued, out, err);
+    const int status = driveJob(name, scriptFile, scriptKind, params, rows, job, continued, out, err, pspCopy);
     if (!endedBy)
         return status;
     // Asked once the journal is let go: it is kept only when this batch wrote it.
@@ -500,6 +508,55 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
     return runJob("convert", QString(), std::nullopt, params, rows, found.record.job, &found.record, out, err);
 }
 
+// --to-psp takes its mount point only when one follows (a folder, where files to convert are
+// files): QCommandLineParser has no optional values, so "--to-psp DIR" and "--to-psp=DIR" are
+// taken out here and the flag left. `mountPoint` is empty without one.
+QStringList takePspMountPoint(QStringList args, QString &mountPoint)
+{
+    const QString flag = QStringLiteral("--to-psp");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--"))
+            break;
+        if (arg.startsWith(flag + QLatin1Char('='))) {
+            mountPoint = arg.mid(flag.size() + 1);
+            args[i] = flag;
+        } else if (arg == flag && i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1Char('-'))
+                   && QFileInfo(args.at(i + 1)).isDir()) {
+            mountPoint = args.takeAt(i + 1);
+        }
+    }
+    return args;
+}
+
+// The stick --to-psp names, or the only one found; nothing with the reason in `error`.
+std::optional<PspStick> chosenPspStick(const QString &mountPoint, const UDisksSticks &udisks, QString &error)
+{
+    if (!mountPoint.isEmpty()) {
+        QString why;
+        std::optional<PspStick> stick = pspStickAt(mountPoint, &why);
+        if (!stick)
+            error = QStringLiteral("--to-psp: ") + why;
+        return stick;
+    }
+    const QList<PspStick> sticks = findPspSticks(udisks);
+    if (sticks.size() == 1)
+        return sticks.constFirst();
+    if (sticks.isEmpty()) {
+        error = QCoreApplication::translate("CliConvert",
+                                            "--to-psp: no PSP found (a mounted FAT volume with a PSP folder at its "
+                                            "root); connect it in USB mode, or name its mount point");
+        return std::nullopt;
+    }
+    QStringList found;
+    for (const PspStick &stick : sticks)
+        found << QStringLiteral("  ") + stick.description();
+    error = QCoreApplication::translate("CliConvert", "--to-psp: %1 PSPs found; name the mount point of one:\n%2")
+                .arg(sticks.size())
+                .arg(found.join(QLatin1Char('\n')));
+    return std::nullopt;
+}
+
 int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
 {
     CommandParser command(name,
@@ -514,11 +571,24 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
                                     QStringLiteral("Continue the batch that an earlier run left unfinished (stopped by "
                                                    "SIGTERM or SIGHUP, killed, crashed, power failure), with its own "
                                                    "settings and files."));
-    if (!script)
+    const QCommandLineOption toPsp(QStringLiteral("to-psp"),
+                                   QStringLiteral("After the batch, copy each converted file with its thumbnail into "
+                                                  "VIDEO on the PSP's memory stick: the one mounted at MOUNTPOINT "
+                                                  "(--to-psp MOUNTPOINT or --to-psp=MOUNTPOINT), or else the only "
+                                                  "one found. Names FAT refuses are mended; a batch that would not "
+                                                  "fit is refused before it starts."));
+    const QCommandLineOption ejectPsp(QStringLiteral("eject-psp"),
+                                      QStringLiteral("With --to-psp: eject the PSP after the last copy (udisks2)."));
+    if (!script) {
         command.parser().addOption(resume);
+        command.parser().addOption(toPsp);
+        command.parser().addOption(ejectPsp);
+    }
     command.parser().addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to convert."),
                                            QStringLiteral("FILE..."));
-    if (const std::optional<int> status = command.parse(args, out, err))
+    QString pspMountPoint;
+    const QStringList parsed = script ? args : takePspMountPoint(args, pspMountPoint);
+    if (const std::optional<int> status = command.parse(parsed, out, err))
         return *status;
     QString error;
     if (!script && command.parser().isSet(resume)) {
@@ -565,7 +635,26 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     job.resolutionList = cliResolutionList();
     job.decimalSeparator = systemDecimalSeparator();
     job.jobs = line.jobs;
-    return runJob(name, script ? line.scriptFile : QString(), line.scriptKind, params, rows, job, nullptr, out, err);
+    if (script || !command.parser().isSet(toPsp)) {
+        if (!script && command.parser().isSet(ejectPsp))
+            return command.refused(QStringLiteral("--eject-psp goes with --to-psp"), err);
+        return runJob(name, script ? line.scriptFile : QString(), line.scriptKind, params, rows, job, nullptr, out,
+                      err);
+    }
+
+    // The stick and its room are checked before anything runs.
+    UDisksSticks udisks;
+    const std::optional<PspStick> stick = chosenPspStick(pspMountPoint, udisks, error);
+    if (!stick)
+        return command.refused(error, err);
+    const QString shortfall
+        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
+    if (!shortfall.isEmpty())
+        return command.refused(shortfall, err);
+    job.options.AfterConversion = AfterConversionAction::CopyToPsp;
+    job.options.EjectPsp = command.parser().isSet(ejectPsp);
+    PspCopyStep copy(*stick, job.options.EjectPsp ? &udisks : nullptr);
+    return runJob(name, QString(), std::nullopt, params, rows, job, nullptr, out, err, &copy);
 }
 
 } // namespace

@@ -17,12 +17,40 @@
 #include "platform/logindinhibitor.h"
 #include "platform/platformsystemactions.h"
 #include "platform/sleepinhibitor.h"
+#include "platform/udisks.h"
+#include "psp/pspcopystep.h"
+#include "psp/pspspace.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 #include <utility>
+
+// Passes a batch on to the copy to the PSP when the batch has one: the driver keeps its observers
+// and final step for as long as it lives.
+class PspCopyRelay : public BatchObserver, public BatchFinalStep
+{
+public:
+    std::unique_ptr<PspCopyStep> step;
+
+    void batchStarted(const BatchJob &job, const FileListModel &rows) override
+    {
+        if (step)
+            step->batchStarted(job, rows);
+    }
+    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
+    {
+        if (step)
+            step->rowFinished(index, result, output, status);
+    }
+    void batchEnded() override {}
+    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested) override
+    {
+        if (step)
+            step->run(view, errors, stopRequested);
+    }
+};
 
 BatchController::BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings,
                                  MessageSink &messages, Dialogs &dialogs, QWidget &window, QSystemTrayIcon *tray)
@@ -38,6 +66,8 @@ BatchController::BatchController(TAppParams &params, FileListModel &model, Setti
     , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe, messages))
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
+    , m_udisks(std::make_unique<UDisksSticks>())
+    , m_pspCopy(std::make_unique<PspCopyRelay>())
     , m_busNotifier(std::make_unique<DBusNotifier>())
     , m_trayNotifier(std::make_unique<TrayNotifier>(tray, *m_busNotifier))
     , m_tray(tray)
@@ -92,6 +122,8 @@ void BatchController::rebuildDriver()
     m_view->attach(m_driver->state());
     m_driver->addObserver(*m_journal);
     m_driver->addObserver(*m_awake);
+    m_driver->addObserver(*m_pspCopy);
+    m_driver->setFinalStep(m_pspCopy.get());
     m_abortConnection = connect(m_progress, &TFormProgress::abortRequested, this, [this] {
         if (m_driver)
             m_driver->requestAbort();
@@ -163,6 +195,10 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
     if (!m_driver || converting())
         return;
     const BatchJob job = given ? *given : currentJob();
+    m_pspCopy->step.reset();
+    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp
+        && !preparePspCopy(job))
+        return;
     try {
         if (scriptFile.isEmpty())
             m_driver->actConvertExecute(job);
@@ -178,6 +214,34 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
         return;
     }
     Q_EMIT finished();
+}
+
+bool BatchController::preparePspCopy(const BatchJob &job)
+{
+    const QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
+    if (sticks.isEmpty()) {
+        m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick with a "
+                                        "PSP folder), or choose another action after conversion."));
+        return false;
+    }
+    qsizetype chosen = 0;
+    if (sticks.size() > 1) {
+        QStringList names;
+        for (const PspStick &stick : sticks)
+            names << stick.description();
+        chosen = m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
+        if (chosen < 0 || chosen >= sticks.size())
+            return false;
+    }
+    const PspStick &stick = sticks.at(chosen);
+    const QString shortfall
+        = PspSpace::shortfall(PspSpace::expectedBytes(job, m_model), stick.freeBytes, stick.mountPoint);
+    if (!shortfall.isEmpty()) {
+        m_dialogs.warning(&m_window, shortfall);
+        return false;
+    }
+    m_pspCopy->step = std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? m_udisks.get() : nullptr);
+    return true;
 }
 
 void BatchController::actConvertExecute()

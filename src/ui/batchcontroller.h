@@ -1,6 +1,10 @@
 #pragma once
 
+#include "psp/pspstick.h"
+
 #include <QObject>
+
+#include <functional>
 #include <memory>
 
 class BatchDriver;
@@ -17,6 +21,8 @@ class SystemActions;
 class Dialogs;
 class TFormErrors;
 class TFormProgress;
+class PspCopyRelay;
+class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
 struct TAppParams;
@@ -39,6 +45,8 @@ public:
     void setSystemActions(SystemActions *system);
     // nullptr restores the tray's balloon or the desktop's notification service.
     void setNotifier(DesktopNotifier *notifier);
+    // Where "Copy to the PSP" looks for the stick; empty: the mounted volumes and udisks2.
+    void setPspFinder(std::function<QList<PspStick>()> finder) { m_pspFinder = std::move(finder); }
     BatchDriver *driver() const { return m_driver.get(); }
     bool converting() const;
 
@@ -67,6 +75,9 @@ private:
     void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
     BatchJob currentJob() const;
     void rebuildDriver();
+    // For a batch whose results go to the PSP: the stick (the user picks among several) and its
+    // room, before anything runs. False when the batch must not start (a message was shown).
+    bool preparePspCopy(const BatchJob &job);
 
     TAppParams &m_params;
     FileListModel &m_model;
@@ -83,6 +94,10 @@ private:
     std::unique_ptr<BatchJournal> m_journal;
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
+    std::unique_ptr<UDisksSticks> m_udisks;
+    std::function<QList<PspStick>()> m_pspFinder;
+    // The copy to the PSP of the current batch, when it has one.
+    std::unique_ptr<PspCopyRelay> m_pspCopy;
     std::unique_ptr<DesktopNotifier> m_busNotifier;
     std::unique_ptr<DesktopNotifier> m_trayNotifier;
     QSystemTrayIcon *m_tray;

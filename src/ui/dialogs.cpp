@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStyle>
 
@@ -120,6 +121,13 @@ void QtDialogs::error(QWidget *parent, const QString &text)
 void QtDialogs::warning(QWidget *parent, const QString &text)
 {
     runBox(QMessageBox::Warning, parent, boxText(text), QMessageBox::Ok);
+}
+
+int QtDialogs::pickOne(QWidget *parent, const QString &text, const QStringList &choices)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, boxTitle(), text, choices, 0, false, &ok);
+    return ok ? int(choices.indexOf(chosen)) : -1;
 }
 
 QString cannotOpenText(const QUrl &url)

@@ -34,6 +34,8 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // A warning box captioned with the program's name.
     virtual void warning(QWidget *parent, const QString &text) = 0;
+    // One of `choices`, by its index; -1 when the user cancels.
+    virtual int pickOne(QWidget *parent, const QString &text, const QStringList &choices) = 0;
     // False when the desktop has nothing to open it with.
     virtual bool openUrl(const QUrl &url) = 0;
 
@@ -60,6 +62,7 @@ public:
     QString pickFolder(const QString &start) override;
     void error(QWidget *parent, const QString &text) override;
     void warning(QWidget *parent, const QString &text) override;
+    int pickOne(QWidget *parent, const QString &text, const QStringList &choices) override;
     bool openUrl(const QUrl &url) override;
 };
 

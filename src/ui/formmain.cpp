@@ -334,6 +334,7 @@ void TFormMain::addFiles(const QStringList &paths) { m_c.files->addFiles(paths);
 void TFormMain::WMDropFiles(const QList<QUrl> &urls) { m_c.files->WMDropFiles(urls); }
 QString TFormMain::lastDir() const { return m_c.files->lastDir(); }
 void TFormMain::setSystemActions(SystemActions *system) { m_c.batch->setSystemActions(system); }
+void TFormMain::setPspFinder(std::function<QList<PspStick>()> finder) { m_c.batch->setPspFinder(std::move(finder)); }
 void TFormMain::setNotifier(DesktopNotifier *notifier) { m_c.batch->setNotifier(notifier); }
 BatchDriver *TFormMain::batchDriver() const { return m_c.batch->driver(); }
 bool TFormMain::converting() const { return m_c.batch->converting(); }

@@ -6,10 +6,13 @@
 #include "maincommands.h"
 #include "toolwindowcommands.h"
 
+#include "psp/pspstick.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +63,9 @@ public:
     // (power-off through the system); tests pass fakes. Not during a batch; nullptr restores
     // the default.
     void setSystemActions(SystemActions *system);
+    // Where "Copy to the PSP" looks for the stick; by default the mounted volumes and udisks2.
+    // Tests pass their own. An empty function restores the default.
+    void setPspFinder(std::function<QList<PspStick>()> finder);
     // Where the summary of a batch that ends while the window is not active goes; by default the
     // tray's balloon or the desktop's notification service. nullptr restores the default.
     void setNotifier(DesktopNotifier *notifier);

@@ -3,6 +3,7 @@
 
 #include "app/translators.h"
 #include "persistence/programsettings.h"
+#include "platform/udisks.h"
 #include "screenfit.h"
 #include "toolwindow.h"
 
@@ -65,11 +66,27 @@ void TFormOptions::InitControls()
     ui->chShortcutDesktop->setChecked(ShortcutExists(DesktopPlace, ShortcutFileName, where));
     ui->chShortcutStartMenu->setChecked(ShortcutExists(MenuPlace, ShortcutFileName, where));
     ui->udSimultaneous->setValue(m_params.SimultaneousConversions);
+    showPspSticks();
+}
+
+void TFormOptions::showPspSticks()
+{
+    const QList<PspStick> sticks = findPspSticks(UDisksSticks());
+    if (sticks.isEmpty()) {
+        ui->lblPspStick->setText(tr("No PSP found. Connect it in USB mode:\nit appears as a memory stick with a "
+                                    "PSP folder."));
+        return;
+    }
+    QStringList lines;
+    for (const PspStick &stick : sticks)
+        lines << stick.description();
+    ui->lblPspStick->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TFormOptions::SetLang()
 {
     ui->retranslateUi(this);
+    showPspSticks();
 }
 
 void TFormOptions::checkCurrentLanguage()

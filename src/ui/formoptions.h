@@ -16,7 +16,8 @@ namespace Ui {
 class TFormOptions;
 }
 
-// Shortcut check boxes (a view of two desktop entries) and the interface language.
+// Shortcut check boxes (a view of two desktop entries), the interface language, and the PSPs
+// connected.
 // Created once, shown without blocking the main window, only hidden when closed.
 class TFormOptions : public QDialog
 {
@@ -50,6 +51,8 @@ private:
     void rbLangEnglishClick();
     ShortcutPlaces places() const;
     void checkCurrentLanguage();
+    // The PSPs connected now, with their free space.
+    void showPspSticks();
 
     TAppParams &m_params;
     Translators &m_translators;

@@ -4,6 +4,7 @@
 
 #include "app/valuelists.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -38,6 +39,14 @@ SettingsBinding::SettingsBinding(QWidget &pnMid, QGridLayout &grid)
     grid.addWidget(cbOutputExists, 0, 1);
     grid.addWidget(lblAfterConversion, 1, 0);
     grid.addWidget(cbAfterConversion, 1, 1);
+    chkEjectPsp = named<QCheckBox>(&pnMid, "chkEjectPsp");
+    grid.addWidget(chkEjectPsp, 2, 1);
+    const auto ejectOnlyWithCopy = [this] {
+        chkEjectPsp->setEnabled(afterConversionAction(cbAfterConversion->currentIndex())
+                                == AfterConversionAction::CopyToPsp);
+    };
+    connect(cbAfterConversion, &QComboBox::currentIndexChanged, this, ejectOnlyWithCopy);
+    ejectOnlyWithCopy();
 
     gbOutputDir = named<QGroupBox>(&pnMid, "gbOutputDir");
     auto *out = new QGridLayout(gbOutputDir);
@@ -80,6 +89,7 @@ TOutputOptions SettingsBinding::outputOptions() const
     // The lists show the choices in their stored order.
     o.OutputExists = outputExistsRule(cbOutputExists->currentIndex());
     o.AfterConversion = afterConversionAction(cbAfterConversion->currentIndex());
+    o.EjectPsp = chkEjectPsp->isChecked();
     o.OutIn = rbOutDirIsInDir->isChecked();
     o.OutDir = edOutDir->text();
     return o;
@@ -93,6 +103,7 @@ void SettingsBinding::setOutputOptions(const TOutputOptions &o)
     };
     pick(cbOutputExists, storedChoice(o.OutputExists));
     pick(cbAfterConversion, storedChoice(o.AfterConversion));
+    chkEjectPsp->setChecked(o.EjectPsp);
     rbOutDirIsInDir->setChecked(o.OutIn);
     rbOutDir->setChecked(!o.OutIn);
     edOutDir->setText(o.OutDir);
@@ -137,6 +148,7 @@ void SettingsBinding::retranslate()
 {
     lblIfOutputExists->setText(QCoreApplication::translate("TFormMain", "If output file e&xists :"));
     lblAfterConversion->setText(QCoreApplication::translate("TFormMain", "After &conversion :"));
+    chkEjectPsp->setText(QCoreApplication::translate("TFormMain", "Eject the PSP after copying"));
     gbOutputDir->setTitle(QCoreApplication::translate("TFormMain", "Output directory"));
     rbOutDirIsInDir->setText(QCoreApplication::translate("TFormMain", "Output director&y = Input directory"));
     {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -62,6 +63,8 @@ private:
     QComboBox *cbOutputExists = nullptr;
     QLabel *lblAfterConversion = nullptr;
     QComboBox *cbAfterConversion = nullptr;
+    // With "Copy to the PSP": eject it after the last copy.
+    QCheckBox *chkEjectPsp = nullptr;
     QGroupBox *gbOutputDir = nullptr;
     QRadioButton *rbOutDirIsInDir = nullptr;
     QRadioButton *rbOutDir = nullptr;

@@ -30,7 +30,9 @@ CliResult runCli(const QStringList &args)
 
 // The default "Fit to the PSP screen" filter chain, alone and after a crop, and fitted into a chosen size.
 #define FIT_CHAIN "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"
-#define FIT "-vf " FIT_CHAIN
+// Frames marked interlaced are deinterlaced first: an input not probed may have them.
+#define DEINT "bwdif=mode=send_frame:deint=interlaced"
+#define FIT "-vf " DEINT "," FIT_CHAIN
 #define BOX_640 "scale='iw*sar':ih,setsar=1,scale=640:360:force_original_aspect_ratio=decrease:force_divisible_by=2,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1"
 #define TAGS "-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact"
 // The MPEG-4 format's video codec options, and its rate control at the default 500 kbit/s.
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString defaults =
-            R"(-y -i "/v/clip.avi" )" MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT R"(  "/v/clip.mp4")" "\n";
+            R"(-y -i "/v/clip.avi" -metadata title=clip )" MPEG4 " " MPEG4_500 R"( -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
         const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be an integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
@@ -78,24 +80,24 @@ private Q_SLOTS:
             << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" TAGS R"(  "/v/clip.mp3")" "\n" << "";
         QTest::newRow("profile")
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
+            << "-y -i \"/v/a.avi\" -metadata title=a -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
                "-x264-params ref=3:b-pyramid=none -f psp -b 500k -r "
                "29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
-               "-vf crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
+               "-vf " DEINT ",crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution list of the data folder")
             << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -vf " BOX_640 "  "
+            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -vf " DEINT "," BOX_640 "  "
                "\"/v/a.mp4\"\n"
             << "";
         QTest::newRow("resolution entry without a size")
@@ -121,20 +123,20 @@ private Q_SLOTS:
             << QStringList{"args", "--set=VIDEO/OutputFormat=0", "--profile=PROFILE", "/v/a.avi", "--lang=pl",
                            "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
             << "";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
-            << "-y -i \"--profile\" " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
+            << "-y -i \"--profile\" -metadata title=--profile " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
             << "";
 
         QTest::newRow("preview") << QStringList{"preview"} << 0
-                                 << "-y -i <input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT
+                                 << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT
                                     "  <output_file>\n"
                                  << "";
         QTest::newRow("preview with a refused frame rate")
             << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
-            << "-y -i <input_file> " MPEG4 " -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
+            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
             << "Video FPS: fast\nFPS must be a float value!\n";
     }
     void commands()
@@ -149,6 +151,45 @@ private Q_SLOTS:
         QCOMPARE(result.err, err);
         QCOMPARE(result.out, out);
         QCOMPARE(result.exitCode, exitCode);
+    }
+
+    // An input that exists is probed: what it needs shows, or why it is refused.
+    void probedInput_data()
+    {
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("err");
+        const QStringList pan{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=50:duration=1"};
+        QTest::newRow("interlaced: every frame, before the fitting")
+            << pan + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-flags", "+ildct+ilme", "-c:v",
+                                 "mpeg2video", "-metadata", "title=Field day"}
+            << 0 << QStringList{" -metadata \"title=Field day\" ", " -vf bwdif=mode=send_frame,scale="} << "";
+        QTest::newRow("progressive: none")
+            << pan + QStringList{"-c:v", "libx264"} << 0 << QStringList{" -metadata title=clip ", " -vf scale="} << "";
+        QTest::newRow("still picture: refused")
+            << QStringList{"-f", "lavfi", "-i", "color=red:size=64x48:duration=0.04", "-frames:v", "1", "-f", "image2",
+                           "-c:v", "png"}
+            << 1 << QStringList() << ": a still picture, not a video\n";
+    }
+    void probedInput()
+    {
+        QFETCH(QStringList, make);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, err);
+        const QString input = m_home->filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{input});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        const CliResult result = runCli({"args", input, m_home->filePath(QStringLiteral("out.mp4"))});
+        QCOMPARE(result.exitCode, exitCode);
+        for (const QString &part : parts)
+            QVERIFY2(result.out.contains(part), qPrintable(result.out));
+        QVERIFY2(exitCode == 0 ? result.err.isEmpty() : result.err == input + err, qPrintable(result.err));
+        if (exitCode != 0)
+            QVERIFY(result.out.isEmpty());
     }
 
     void badUsage_data()

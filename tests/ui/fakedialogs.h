@@ -26,6 +26,9 @@ public:
         QString saveFilter;
         QString saveSuffix;
         QString saveDir;
+        // What pickOne answers, and the choices it was offered.
+        int pick = 0;
+        QList<QStringList> pickChoices;
     };
     explicit FakeDialogs(State &state) : m_state(state) {}
 
@@ -47,6 +50,11 @@ public:
     QString pickFolder(const QString &) override { return {}; }
     void error(QWidget *, const QString &text) override { m_state.errors.append(text); }
     void warning(QWidget *, const QString &text) override { m_state.warnings.append(text); }
+    int pickOne(QWidget *, const QString &, const QStringList &choices) override
+    {
+        m_state.pickChoices.append(choices);
+        return m_state.pick;
+    }
     bool openUrl(const QUrl &url) override
     {
         m_state.opened.append(url);

@@ -59,6 +59,8 @@ AfterConversionAction afterConversionAction(int stored)
         return AfterConversionAction::CloseProgram;
     case 2:
         return AfterConversionAction::PowerOff;
+    case 3:
+        return AfterConversionAction::CopyToPsp;
     default:
         return AfterConversionAction::Nothing;
     }

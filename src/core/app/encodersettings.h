@@ -62,7 +62,8 @@ struct TEncoderSettings
 // program settings file stores (and the positions in the value list).
 enum class OutputExistsRule { Rename = 0, Overwrite = 1, Skip = 2 };
 // What follows a batch that ran without failures and without abort; numbered like OutputExistsRule.
-enum class AfterConversionAction { Nothing = 0, CloseProgram = 1, PowerOff = 2 };
+// CopyToPsp copies the results to a PSP's memory stick (also after failures of other rows).
+enum class AfterConversionAction { Nothing = 0, CloseProgram = 1, PowerOff = 2, CopyToPsp = 3 };
 
 // The stored number of a choice, and back; a number that names no choice gives the first one.
 int storedChoice(OutputFormat format);
@@ -79,6 +80,8 @@ struct TOutputOptions
     AfterConversionAction AfterConversion = AfterConversionAction::Nothing;
     bool OutIn = true;
     QString OutDir;
+    // With CopyToPsp: the stick is ejected after the last copy.
+    bool EjectPsp = false;
 
     bool operator==(const TOutputOptions &) const = default;
 };

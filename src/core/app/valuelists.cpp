@@ -26,6 +26,7 @@ const char *const AfterConversionTexts[] = {
     QT_TRANSLATE_NOOP("ValueLists", "Do nothing"),
     QT_TRANSLATE_NOOP("ValueLists", "Close application"),
     QT_TRANSLATE_NOOP("ValueLists", "Power off the computer"),
+    QT_TRANSLATE_NOOP("ValueLists", "Copy to the PSP"),
 };
 
 template<std::size_t N>

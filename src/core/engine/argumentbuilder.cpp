@@ -532,10 +532,10 @@ QString conversionArguments(const ArgumentPieces &pieces, const QString &input, 
     const QString blank = QStringLiteral(" ");
     QString options;
     for (const QString &option : rowOptions)
-        options += option + blank;
+        options += (option.contains(blank) ? quoted(option) : option) + blank;
     QString pass;
     for (const QString &option : passOptions)
-        pass += (option.contains(QLatin1Char(' ')) ? quoted(option) : option) + blank;
+        pass += (option.contains(blank) ? quoted(option) : option) + blank;
     return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
         + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
         + pieces.AddParams + blank + pass + quoted(output);

@@ -5,6 +5,7 @@
 #include "engine/argumentbuilder.h"
 #include "engine/batchclaims.h"
 #include "engine/batchclock.h"
+#include "engine/batchfinalstep.h"
 #include "engine/batchobserver.h"
 #include "engine/batchsummary.h"
 #include "engine/batchview.h"
@@ -33,9 +34,14 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <exception>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,20 +161,35 @@ struct RunEnded
     quint32 await_resume() const noexcept { return code; }
 };
 
-// The log files of a two-pass run, removed when the row ends however it ends. They are named
-// after the row's work file, so nothing else can have those names.
-struct PassLog
+// The log files of a two-pass run, in the result's folder, removed when the row ends however it
+// ends. An empty file reserves their name, which stays short whatever the result's name.
+class PassLog
 {
-    explicit PassLog(const QString &workPath) : prefix(workPath + QStringLiteral(".pass")) {}
+public:
+    explicit PassLog(const QString &folder)
+    {
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("/.quorvex-pass-XXXXXX"));
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_prefix = QFile::decodeName(name);
+        }
+    }
     ~PassLog()
     {
-        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp"})
-            QFile::remove(prefix + QLatin1String(suffix));
+        if (m_prefix.isEmpty())
+            return;
+        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp", ""})
+            QFile::remove(m_prefix + QLatin1String(suffix));
     }
     PassLog(const PassLog &) = delete;
     PassLog &operator=(const PassLog &) = delete;
 
-    const QString prefix;
+    // Empty when the reservation failed (errno says why).
+    const QString &prefix() const { return m_prefix; }
+
+private:
+    QString m_prefix;
 };
 
 // A run's object may be released from inside its own signal.
@@ -469,7 +490,9 @@ BatchEnd BatchDriver::Batch::run()
     pieces = *built;
     for (const QString &notice : builder.notices())
         d.m_messages.warning(notice);
-    script.setPieces(pieces);
+    // The script's variables hold the pieces of an input that does not tell its field order, the
+    // most common kind; rows whose pieces differ (no deinterlacer, padding) write theirs out.
+    script.setPieces(MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), QString(), QString()).pieces);
     if (!job.options.OutIn)
         script.setOutputFolder(RemovePathDelimiter(job.options.OutDir));
 
@@ -533,6 +556,13 @@ BatchEnd BatchDriver::Batch::run()
     if (folderFailed)
         return BatchEnd::FolderFailed;
 
+    if (!s.BatMode && d.m_finalStep && !s.AbortRequested) {
+        d.m_finalStep->run(d.m_view, s.Errors, [this] {
+            pollAbort();
+            return s.AbortRequested;
+        });
+    }
+
     if (s.BatMode) {
         QString error;
         if (!script.write(s.BatFileName, s.BatKind.value_or(ScriptWriter::kindFor(s.BatFileName)), &error))
@@ -566,6 +596,7 @@ BatchEnd BatchDriver::Batch::run()
             d.m_system.closeProgram();
             break;
         case AfterConversionAction::Nothing:
+        case AfterConversionAction::CopyToPsp: // done by the final step
             break;
         }
     }
@@ -809,8 +840,15 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
     // A fitted video runs twice: the first pass only writes the log the second one reads.
-    const PassLog passLog(work.path());
-    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(), passLog.prefix);
+    std::optional<PassLog> passLog;
+    if (!plan.firstPass.isEmpty()) {
+        passLog.emplace(QFileInfo(work.path()).absolutePath());
+        if (passLog->prefix().isEmpty())
+            co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2")
+                                                       .arg(output, QString::fromLocal8Bit(strerror(errno))));
+    }
+    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(),
+                                                  passLog ? passLog->prefix() : QString());
     QList<QStringList> passes;
     if (!runPlan.firstPass.isEmpty())
         passes << runPlan.firstPass;
@@ -1049,9 +1087,14 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::scriptRow(const QString &input, Q
     script.addConversion(input, output, row.rowOptions,
                          row.fittedKbits > 0
                              ? FFmpegDialect::fittedVideoBitrate(job.settings.OutputFormat, row.fittedKbits)
-                             : QStringList());
-    if (job.settings.CreateThumb && !s.AudioOnly)
-        script.addThumbnail(input, builder.GetThumbParamsStr(), thumbnailPath(output, builder.GetThumbExt(true)));
+                             : QStringList(),
+                         row.pieces);
+    if (job.settings.CreateThumb && !s.AudioOnly) {
+        script.addThumbnail(input,
+                            FFmpegDialect::withFilter(builder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
+                                                      DeinterlaceFilter(info)),
+                            thumbnailPath(output, builder.GetThumbExt(true)));
+    }
     d.m_view.setStatusText(outcome);
     scriptRows.append({s.FileNo, input, output, outcome});
     return RowEnd::Next;
@@ -1160,7 +1203,10 @@ std::optional<QStringList> BatchDriver::Batch::thumbnailRun(RowTask &task, const
         return std::nullopt;
     }
     task.thumbOutcome = outcome;
-    return thumbnailArgumentVector(task.input, thumbBuilder.GetThumbParamsStr(), work.path());
+    // The picture is taken as clean as the conversion's: deinterlaced where that needs it.
+    const QString params = FFmpegDialect::withFilter(thumbBuilder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
+                                                     DeinterlaceFilter(*task.info));
+    return thumbnailArgumentVector(task.input, params, work.path());
 }
 
 void BatchDriver::Batch::thumbnailEnded(RowTask &task, quint32 code, const QStringList &said, const QString &thumb,

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+class BatchFinalStep;
 class BatchObserver;
 class BatchView;
 class FileListModel;
@@ -73,6 +74,8 @@ public:
     // Conversion batches report their start, rows and end to `observer` as well, which must
     // outlive this driver.
     void addObserver(BatchObserver &observer) { m_observers.append(&observer); }
+    // Conversion batches end with `step` (nullptr: none), which must outlive their run.
+    void setFinalStep(BatchFinalStep *step) { m_finalStep = step; }
 
     // Every status a batch writes into a row, in the given language; an error with the widest
     // exit code stands for all of them.
@@ -104,4 +107,5 @@ private:
     int m_pauseMs;
     BatchState m_state;
     QList<BatchObserver *> m_observers;
+    BatchFinalStep *m_finalStep = nullptr;
 };

@@ -18,6 +18,7 @@ QString CmdLinePreviewText(const ArgumentBuilder &builder)
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
     const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output);
+    pieces = row.pieces;
     const QString blank = QStringLiteral(" ");
     QString start = FFmpegDialect::overwriteAndInput() + blank + input + blank;
     for (const QString &option : row.rowOptions)

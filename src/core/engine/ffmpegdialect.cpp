@@ -1,5 +1,6 @@
 #include "engine/ffmpegdialect.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace FFmpegDialect {
@@ -228,6 +229,34 @@ QString videoFilters(const QStringList &filters)
     return chain.isEmpty() ? QString() : QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
 }
 
+QString deinterlaceFilter(bool everyFrame)
+{
+    // bwdif would otherwise send a frame for each field, doubling the rate.
+    const QString filter = QStringLiteral("bwdif=mode=send_frame");
+    return everyFrame ? filter : filter + QStringLiteral(":deint=interlaced");
+}
+
+QString padSoundFilter(double seconds)
+{
+    return QStringLiteral("apad=whole_dur=") + QString::number(seconds, 'f', 3);
+}
+
+QString withFilter(const QString &piece, const QString &option, const QString &filter, bool last)
+{
+    if (filter.isEmpty())
+        return piece;
+    const QRegularExpression chain(QStringLiteral("(^|\\s)%1\\s+(\\S+)").arg(QRegularExpression::escape(option)));
+    const QRegularExpressionMatch match = chain.match(piece);
+    if (!match.hasMatch())
+        return piece + (piece.isEmpty() ? QString() : QStringLiteral(" ")) + option + QLatin1Char(' ') + filter;
+    QString result = piece;
+    if (last)
+        result.insert(match.capturedEnd(2), QLatin1Char(',') + filter);
+    else
+        result.insert(match.capturedStart(2), filter + QLatin1Char(','));
+    return result;
+}
+
 QString dropContainerTags()
 {
     // An empty value removes the tag; bitexact keeps the muxer from naming itself as "encoder".
@@ -278,6 +307,11 @@ QString nullDevice()
     return QStringLiteral("/dev/null");
 }
 
+QStringList title(const QString &text)
+{
+    return {QStringLiteral("-metadata"), QStringLiteral("title=") + text};
+}
+
 QString thumbnailCodec(int thumbFormat)
 {
     switch (thumbFormat) {
@@ -296,7 +330,7 @@ QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int wi
     QString params = QStringLiteral("-vcodec ") + thumbnailCodec(thumbFormat) + QStringLiteral(" -ss ")
         + QString::number(framePos) + QStringLiteral(" -an -r 1 -vframes 1 -f rawvideo ");
     if (!originalSize)
-        params += QStringLiteral("-s %1x%2").arg(width).arg(height);
+        params += QStringLiteral("-vf ") + fitFilter(width, height, true);
     return params;
 }
 

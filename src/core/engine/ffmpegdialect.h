@@ -54,12 +54,24 @@ inline constexpr int H264Level30SideMacroblocks = 113; // sqrt(8 x 1620)
 QSize h264Level30Size(QSize size, double fps);
 // The crop filter alone ("crop=..."); empty when all margins are 0.
 QString cropFilter(int top, int bottom, int left, int right);
-// Filters that fit the picture, shape kept, into `width` x `height` (both even): square pixels,
-// even sizes. With `pad` the picture may grow to the box and black bars fill it; without, it is
-// only ever made smaller.
+// Filters that fit the picture, shape kept, into `width` x `height`: square pixels, even sizes
+// (an odd box gets bars a pixel wider). With `pad` the picture may grow to the box and black
+// bars fill it; without, it is only ever made smaller.
 QString fitFilter(int width, int height, bool pad);
 // " -vf A,B,..." for the non-empty filters; empty when there are none.
 QString videoFilters(const QStringList &filters);
+// A deinterlacer that keeps the frame rate. With `everyFrame` each frame is taken as two fields;
+// without, only the frames that say they are interlaced.
+QString deinterlaceFilter(bool everyFrame);
+// An audio filter that continues a shorter sound with silence to `seconds` in all; a longer
+// sound passes unchanged.
+QString padSoundFilter(double seconds);
+// `piece` with `filter` put first into its chain after `option` ("-vf", "-af"), or last with
+// `last`; a piece without such a chain gains " OPTION FILTER" at its end. An empty filter
+// leaves the piece as it is.
+QString withFilter(const QString &piece, const QString &option, const QString &filter, bool last = false);
+inline const char *const VideoFilterOption = "-vf";
+inline const char *const AudioFilterOption = "-af";
 
 // Global tags that describe the source's container, not the recording; an audio file made from
 // a video would otherwise carry them (MP4 brands as ID3 tags, say).
@@ -70,6 +82,7 @@ QStringList silentAudioInput();       // -f lavfi -i anullsrc=...
 QStringList mapPicture();             // -map 0:V:0 (real video, never an attached picture)
 QStringList mapAudioTrack(int track); // -map 0:a:N, `track` counting from 1
 QStringList mapSilentAudio();         // -map 1:a:0 -shortest
+QStringList title(const QString &text); // -metadata title=TEXT (TEXT one argument, blanks and all)
 
 // Two-pass options after the pieces: the video bitrate both passes use, and pass `pass` (1 or 2)
 // with its log at `passLog` (a path prefix; the encoders add "-0.log" and the like). The first
@@ -82,7 +95,8 @@ QString nullDevice();        // /dev/null
 
 // Picture codec of a thumbnail format (0 JPG, 1 THM, 2 PNG, anything else BMP).
 QString thumbnailCodec(int thumbFormat);
-// Thumbnail options; `width`/`height` are ignored when `originalSize` is set.
+// Thumbnail options; `width`/`height` are ignored when `originalSize` is set. Otherwise the
+// picture keeps its shape inside that box, black bars filling the rest.
 QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height);
 
 } // namespace FFmpegDialect

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/dict.h>
+#include <libavutil/parseutils.h>
 }
 
 #include <cerrno>
@@ -326,6 +327,63 @@ bool opensPartsItself(const AVInputFormat *format)
     return std::strcmp(format->name, "concat") == 0;
 }
 
+FieldOrder fieldOrder(AVFieldOrder order)
+{
+    switch (order) {
+    case AV_FIELD_PROGRESSIVE:
+        return FieldOrder::Progressive;
+    case AV_FIELD_TT:
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+    case AV_FIELD_BT:
+        return FieldOrder::Interlaced;
+    case AV_FIELD_UNKNOWN:
+        break;
+    }
+    return FieldOrder::Unknown;
+}
+
+// A stream's own length in seconds; 0 when unknown. Matroska keeps no length per stream in its
+// headers, only the DURATION tag its writers add.
+double streamDuration(const AVStream *stream)
+{
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && valid(stream->time_base))
+        return double(stream->duration) * av_q2d(stream->time_base);
+    if (const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
+        int64_t microseconds = 0;
+        if (av_parse_time(&microseconds, tag->value, 1) == 0 && microseconds > 0)
+            return double(microseconds) / AV_TIME_BASE;
+    }
+    return 0;
+}
+
+// The demuxers that read picture files: "png_pipe", "jpeg_pipe", ..., "image2" for a named
+// picture file, and GIF, whose file is a still or an animation.
+bool readsPictureFiles(const AVInputFormat *format)
+{
+    const char *name = format->name;
+    const size_t length = std::strlen(name);
+    return std::strcmp(name, "image2") == 0 || std::strcmp(name, "gif") == 0
+        || (length > 5 && std::strcmp(name + length - 5, "_pipe") == 0);
+}
+
+// A picture demuxer also reads a run of pictures glued together (a stream of JPEGs, say): the
+// input is a still when its picture stream holds a single packet.
+bool holdsOnePicture(AVFormatContext *context, int stream)
+{
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return false;
+    int pictures = 0;
+    while (pictures < 2 && av_read_frame(context, packet) >= 0) {
+        if (packet->stream_index == stream)
+            ++pictures;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return pictures == 1;
+}
+
 struct InputCloser
 {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
@@ -355,6 +413,11 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
                 ++info.AttachedPictures;
                 break;
             }
+            if (info.VideoStreams == 0) {
+                info.PictureFields = fieldOrder(stream->codecpar->field_order);
+                info.PictureDuration = streamDuration(stream);
+                info.StillPicture = stream->nb_frames == 1;
+            }
             ++info.VideoStreams;
             info.VideoCodec = splitTopLevel(line.section(QStringLiteral("Video: "), 1)).constFirst().trimmed().left(
                 MediaShortTextMax);
@@ -364,14 +427,18 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
             break;
         case AVMEDIA_TYPE_AUDIO:
             ++info.AudioStreams;
-            if (info.AudioTracks.size() < MediaStreamsMax)
+            if (info.AudioTracks.size() < MediaStreamsMax) {
                 info.AudioTracks << line;
+                info.AudioDurations << streamDuration(stream);
+            }
             break;
         default:
             break;
         }
     }
     info.StreamCount = int(qMin<unsigned>(context->nb_streams, INT_MAX));
+    if (const AVDictionaryEntry *title = av_dict_get(context->metadata, "title", nullptr, 0))
+        info.Title = QString::fromUtf8(title->value);
     info.EstFrames = roundHalfEven(info.Duration * info.Fps);
 }
 
@@ -418,5 +485,9 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     if (avformat_find_stream_info(context.get(), nullptr) < 0 && guard.stopped())
         return info;
     fillFromStreams(context.get(), info);
+    if (info.VideoStreams == 1 && !info.StillPicture && readsPictureFiles(context->iformat)) {
+        const int picture = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        info.StillPicture = picture >= 0 && holdsOnePicture(context.get(), picture);
+    }
     return info;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -17,6 +18,13 @@ struct TStreamInfo
 inline constexpr int MediaStreamsMax = 20;
 inline constexpr int MediaStreamTextMax = 200;
 inline constexpr int MediaShortTextMax = 20;
+
+// How the lines of a picture were taken, as its stream declares it.
+enum class FieldOrder {
+    Unknown,     // the stream does not say (many codecs never do)
+    Progressive, // whole frames
+    Interlaced,  // two fields a frame, either one first
+};
 
 // What a media file holds, in the terms of the encoder's report. Plain value, copied freely.
 struct TMediaInfo
@@ -39,6 +47,16 @@ struct TMediaInfo
     int AudioStreams = 0;
     // The stream line of each audio track, in order (at most MediaStreamsMax).
     QStringList AudioTracks;
+
+    // Of the first moving picture (the one "-map 0:V:0" takes):
+    FieldOrder PictureFields = FieldOrder::Unknown;
+    double PictureDuration = 0; // seconds; 0 when unknown
+    // The only picture is one still image: a photo under a film's name, or a film of one frame.
+    bool StillPicture = false;
+    // The length of each audio track in seconds, in the order of AudioTracks; 0 when unknown.
+    QList<double> AudioDurations;
+    // The container's title tag; empty when it has none.
+    QString Title;
 
     // The input's streams could be read; without that nothing is known about them.
     bool streamsKnown() const { return StreamCount > 0; }

@@ -8,14 +8,18 @@
 
 // The arguments of one row: the batch's pieces plus what this input needs, decided from its
 // probe. A probe that names no streams (not run, as in script mode or the preview, or a file the
-// encoder cannot read) decides nothing: the row gets the arguments of an input with sound.
+// encoder cannot read) decides little: the row gets the arguments of an input with sound whose
+// field order is unknown, titled after the input's name.
 struct RowArguments
 {
     // Why the row is not converted (in the interface language); empty when it is.
     QString refusal;
-    // The options that stand between the input path and the pieces: a second input and the
-    // streams taken from each input. Empty when FFmpeg's own choice of streams is right.
+    // The options that stand between the input path and the pieces: a second input, the streams
+    // taken from each input (none when FFmpeg's own choice is right) and the output's title.
     QStringList rowOptions;
+    // The batch's pieces with this input's filters added: the deinterlacer first in the picture's
+    // chain, the padding of a short sound track last in the sound's.
+    ArgumentPieces pieces;
     // The whole argument vector for running the encoder without a shell; empty when refused.
     // With the whole video fitted into the size limit, the second of two passes.
     QStringList arguments;
@@ -27,16 +31,25 @@ struct RowArguments
     bool refused() const { return !refusal.isEmpty(); }
 };
 
-// For an MP4 format: an input without moving pictures (sound only, or sound with cover art) is
-// refused; an input without sound, or any input with "Do not copy audio stream", gets a silent
-// stereo track so the player finds the sound track it needs; a chosen audio track is taken when
-// the input has it (FFmpeg chooses otherwise). For the audio formats only the track choice applies.
+// For an MP4 format: an input without moving pictures (sound only, or sound with cover art) or
+// whose only picture is a still is refused; an input without sound, or any input with "Do not
+// copy audio stream", gets a silent stereo track so the player finds the sound track it needs; a
+// chosen audio track is taken when the input has it (FFmpeg chooses otherwise); a sound track
+// clearly shorter than the picture is continued with silence to the picture's end; an interlaced
+// picture is deinterlaced (see DeinterlaceFilter); the output is titled with the source's title,
+// else the input's name without extension, for the player's list. For the audio formats only the
+// track choice applies.
 //
 // With the whole video fitted into the size limit, the video bitrate comes from the limit and
 // the probed length, in two passes that keep their log at `passLog`. An input whose length is
 // unknown, or for which the limit leaves less than FitVideoKbitsMin, is refused.
 RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
                               const QString &input, const QString &output, const QString &passLog = QString());
+
+// The deinterlacer for an input's picture: every frame of a stream that says it is interlaced,
+// none for one that says it is progressive, and, when it does not say (or was not probed), the
+// frames that are marked interlaced, which costs next to nothing on the others.
+QString DeinterlaceFilter(const TMediaInfo &probe);
 
 // Below this the picture is mush, so a size limit that leaves less is refused.
 inline constexpr int FitVideoKbitsMin = 64;

@@ -78,6 +78,22 @@ QString shellWord(const QString &word)
     return plain.match(word).hasMatch() ? word : shellQuoted(word);
 }
 
+// The words as sh reads them back, each quoted where it needs it.
+QString shellWords(const QStringList &words)
+{
+    QStringList quotedWords;
+    for (const QString &word : words)
+        quotedWords << shellWord(word);
+    return quotedWords.join(QLatin1Char(' '));
+}
+
+// A word the command interpreter passes on unchanged without quotes.
+bool batchPlain(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=:,./-]+$"));
+    return plain.match(word).hasMatch();
+}
+
 // "DIR/./NAME": GNU parallel sends and brings back such a path as NAME in the remote work folder.
 QString transferPath(const QString &path)
 {
@@ -118,14 +134,57 @@ ScriptWriter::Kind ScriptWriter::kindFor(const QString &fileName)
 }
 
 void ScriptWriter::addConversion(const QString &input, const QString &output, const QStringList &rowOptions,
-                                 const QStringList &fitOptions)
+                                 const QStringList &fitOptions, const std::optional<ArgumentPieces> &pieces)
 {
-    m_calls.append({input, QString(), rowOptions, output, false, fitOptions});
+    m_calls.append({input, QString(), rowOptions, output, false, fitOptions, pieces});
+}
+
+bool ScriptWriter::batchPieces(const Call &call, QString &text, QString *error) const
+{
+    const ArgumentPieces &own = piecesOf(call);
+    const QList<std::pair<const char *, QString ArgumentPieces::*>> names = {
+        {"VCodec", &ArgumentPieces::VCodec},     {"VParams", &ArgumentPieces::VParams},
+        {"ACodec", &ArgumentPieces::ACodec},     {"AParams", &ArgumentPieces::AParams},
+        {"AdvParams", &ArgumentPieces::AdvParams}, {"AddParams", &ArgumentPieces::AddParams}};
+    text.clear();
+    for (const auto &[name, member] : names) {
+        if (own.*member == m_pieces.*member) {
+            text += QStringLiteral(" %") + QLatin1String(name) + QLatin1Char('%');
+        } else {
+            QString safe;
+            if (!batchSafe(own.*member, safe, error))
+                return false;
+            text += QLatin1Char(' ') + safe;
+        }
+    }
+    text += QLatin1Char(' ');
+    return true;
+}
+
+QString ScriptWriter::shellPieceWords(const Call &call, const QList<Piece> &pieces) const
+{
+    const ArgumentPieces &own = piecesOf(call);
+    const QList<QString ArgumentPieces::*> members = {&ArgumentPieces::VCodec,  &ArgumentPieces::VParams,
+                                                      &ArgumentPieces::ACodec,  &ArgumentPieces::AParams,
+                                                      &ArgumentPieces::AdvParams, &ArgumentPieces::AddParams};
+    QString text;
+    for (qsizetype i = 0; i < pieces.size() && i < members.size(); ++i) {
+        const Piece &piece = pieces.at(i);
+        if (piece.variable && own.*members.at(i) == piece.text) {
+            text += QStringLiteral(" $") + piece.name;
+            continue;
+        }
+        const QStringList words = members.at(i) == &ArgumentPieces::AddParams ? splitAdditionalParams(own.*members.at(i))
+                                                                              : splitAtBlanks(own.*members.at(i));
+        for (const QString &word : words)
+            text += QLatin1Char(' ') + shellWord(word);
+    }
+    return text;
 }
 
 void ScriptWriter::addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail)
 {
-    m_calls.append({input, thumbParams, QStringList(), thumbnail, true, {}});
+    m_calls.append({input, thumbParams, QStringList(), thumbnail, true, {}, {}});
 }
 
 bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
@@ -155,10 +214,16 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
                          + QLatin1Char(' ') + quoted(output);
         } else {
             QString options;
-            for (const QString &option : call.rowOptions)
-                options += QLatin1Char(' ') + option;
-            const QString start = QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options
-                + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% ");
+            for (const QString &option : call.rowOptions) {
+                QString safe;
+                if (!batchSafe(option, safe, error))
+                    return false;
+                options += QLatin1Char(' ') + (batchPlain(option) ? safe : quoted(safe));
+            }
+            QString pieces;
+            if (!batchPieces(call, pieces, error))
+                return false;
+            const QString start = QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options + pieces;
             if (call.fitOptions.isEmpty()) {
                 lines << start + quoted(output);
             } else {
@@ -167,7 +232,8 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
                 lines << start + fit + QStringLiteral(" -pass 1 -an -f mp4 NUL")
                       << QStringLiteral("if not errorlevel 1 ") + start + fit + QStringLiteral(" -pass 2 ")
                              + quoted(output)
-                      << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log*\"");
+                      << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log\" ") + log.chopped(1)
+                             + QStringLiteral("-0.log.mbtree\" 2>nul");
             }
         }
     }
@@ -203,15 +269,6 @@ QList<ScriptWriter::Piece> ScriptWriter::shellPieces() const
 QByteArray ScriptWriter::shellContent() const
 {
     const QList<Piece> pieces = shellPieces();
-    QString options;
-    for (const Piece &piece : pieces) {
-        if (piece.variable) {
-            options += QStringLiteral(" $") + piece.name;
-        } else {
-            for (const QString &word : piece.words)
-                options += QLatin1Char(' ') + shellWord(word);
-        }
-    }
 
     QStringList lines;
     lines << QLatin1String(ShellOpening) << QStringLiteral("ffmpeg=") + shellQuoted(m_encoder);
@@ -232,7 +289,7 @@ QByteArray ScriptWriter::shellContent() const
         } else {
             for (const QString &word : call.rowOptions)
                 line += QLatin1Char(' ') + shellWord(word);
-            line += options;
+            line += shellPieceWords(call, pieces);
         }
         if (!call.thumbnail && !call.fitOptions.isEmpty()) {
             for (const QString &word : call.fitOptions)
@@ -241,7 +298,7 @@ QByteArray ScriptWriter::shellContent() const
             lines << QStringLiteral("log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
                   << line + QStringLiteral(" -pass 1 -an -f mp4 /dev/null &&")
                   << QStringLiteral("  ") + line + QStringLiteral(" -pass 2 ") + shellQuoted(call.output)
-                  << QStringLiteral("rm -f -- \"$log\"-0.log*");
+                  << QStringLiteral("rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"");
             continue;
         }
         lines << line + QLatin1Char(' ') + shellQuoted(call.output);
@@ -269,8 +326,16 @@ QByteArray ScriptWriter::parallelContent() const
     };
     QList<Job> jobs;
     for (const Call &call : m_calls) {
-        if (!call.thumbnail)
-            jobs.append({call.input, call.output, call.rowOptions, QString(), QString(), call.fitOptions});
+        if (!call.thumbnail) {
+            // The row's options, then its pieces: the job's arguments between input and output.
+            const ArgumentPieces &pieces = piecesOf(call);
+            QStringList options = call.rowOptions;
+            for (const QString *piece : {&pieces.VCodec, &pieces.VParams, &pieces.ACodec, &pieces.AParams,
+                                         &pieces.AdvParams})
+                options << splitAtBlanks(*piece);
+            options << splitAdditionalParams(pieces.AddParams);
+            jobs.append({call.input, call.output, options, QString(), QString(), call.fitOptions});
+        }
         else if (!jobs.isEmpty() && jobs.last().input == call.input && jobs.last().thumbnail.isEmpty()) {
             jobs.last().thumbnail = call.output;
             jobs.last().thumbParams = call.params;
@@ -283,39 +348,35 @@ QByteArray ScriptWriter::parallelContent() const
         fitted = fitted || !job.fitOptions.isEmpty();
     }
 
-    // The job, run by sh with: encoder, input, output, row options[, thumbnail, its parameters]
-    // [, fitted bitrate]. The option words are the program's own and hold no blank, so they are
+    // The job, run by sh with: encoder, input, output, options[, thumbnail, its parameters][,
+    // fitted bitrate]. The options (the row's own, then its pieces) come as words quoted for sh (a
+    // title may hold blanks and quotes), which eval makes the job's arguments; the thumbnail
+    // parameters and the fitted bitrate are the program's own and hold no blank, so they are
     // split unquoted.
-    QString options;
-    for (const Piece &piece : shellPieces()) {
-        for (const QString &word : piece.words)
-            options += QLatin1Char(' ') + shellWord(word);
-    }
     const int fields = (thumbnails ? 5 : 3) + (fitted ? 1 : 0);
-    const QString conversion = QStringLiteral("\"$ff\" -y -i \"$2\" $4") + options;
+    const QString conversion = QStringLiteral("\"$ff\" -y -i \"$input\" \"$@\"");
     QStringList job = {
         QStringLiteral("set -f"),
-        QStringLiteral("ff=$1"),
+        // No braces: parallel would take "{N}" for one of its own replacement strings.
+        QStringLiteral("ff=$1 input=$2 output=$3 thumb=$5 thumbparams=$6 fit=$%1").arg(fields + 1),
         QStringLiteral("[ -x \"$ff\" ] || ff=ffmpeg"),
+        QStringLiteral("eval \"set -- $4\""),
     };
     if (fitted) {
-        // The fitted bitrate is the last field; a job without it runs once.
-        const QString fit = QStringLiteral("${%1}").arg(fields + 1);
-        job << QStringLiteral("if [ -n \"%1\" ]; then").arg(fit)
+        // A job without a fitted bitrate runs once.
+        job << QStringLiteral("if [ -n \"$fit\" ]; then")
             << QStringLiteral("  log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
-            << QStringLiteral("  ") + conversion + QLatin1Char(' ') + fit
-                   + QStringLiteral(" -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&")
-            << QStringLiteral("    ") + conversion + QLatin1Char(' ') + fit
-                   + QStringLiteral(" -passlogfile \"$log\" -pass 2 \"$3\"; status=$?")
-            << QStringLiteral("  rm -f -- \"$log\"-0.log*")
+            << QStringLiteral("  ") + conversion + QStringLiteral(" $fit -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&")
+            << QStringLiteral("    ") + conversion + QStringLiteral(" $fit -passlogfile \"$log\" -pass 2 \"$output\"; status=$?")
+            << QStringLiteral("  rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"")
             << QStringLiteral("else")
-            << QStringLiteral("  ") + conversion + QStringLiteral(" \"$3\"; status=$?")
+            << QStringLiteral("  ") + conversion + QStringLiteral(" \"$output\"; status=$?")
             << QStringLiteral("fi");
     } else {
-        job << conversion + QStringLiteral(" \"$3\"; status=$?");
+        job << conversion + QStringLiteral(" \"$output\"; status=$?");
     }
     if (thumbnails)
-        job << QStringLiteral("[ -z \"$5\" ] || \"$ff\" -y -i \"$2\" $6 \"$5\" || status=1");
+        job << QStringLiteral("[ -z \"$thumb\" ] || \"$ff\" -y -i \"$input\" $thumbparams \"$thumb\" || status=1");
     job << QStringLiteral("exit $status");
 
     QString localArgs;
@@ -346,7 +407,7 @@ QByteArray ScriptWriter::parallelContent() const
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const Job &row = jobs.at(i);
         QStringList record = {shellQuoted(transferPath(row.input)), shellQuoted(transferPath(row.output)),
-                              shellQuoted(row.rowOptions.join(QLatin1Char(' ')))};
+                              shellQuoted(shellWords(row.rowOptions))};
         if (thumbnails) {
             record << shellQuoted(row.thumbnail.isEmpty() ? QString() : transferPath(row.thumbnail))
                    << shellQuoted(splitAtBlanks(row.thumbParams).join(QLatin1Char(' ')));

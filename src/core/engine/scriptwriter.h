@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Collects a batch's encoder calls and writes them as a script instead of running them: a
 // Windows batch file for a name ending in ".bat" (any case), a POSIX shell script for any other.
 //
@@ -49,11 +51,13 @@ public:
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
 
     // One encoder call: "-y -i INPUT <row options> <pieces> OUTPUT"; the row options are the
-    // row's own (RowArguments::rowOptions), program-made words without file names. With
-    // `fitOptions` (a fitted bitrate, program-made words) the call is two passes that share a
-    // pass log in the temporary folder, removed after the second.
+    // row's own (RowArguments::rowOptions): program-made words without file names, but with the
+    // output's title, which may hold any text and is quoted like a file name. With `fitOptions`
+    // (a fitted bitrate, program-made words) the call is two passes that share a pass log in the
+    // temporary folder, removed after the second.
+    // `pieces` are the row's own where they differ from the batch's (a deinterlacer, padding).
     void addConversion(const QString &input, const QString &output, const QStringList &rowOptions = {},
-                       const QStringList &fitOptions = {});
+                       const QStringList &fitOptions = {}, const std::optional<ArgumentPieces> &pieces = {});
     // One thumbnail call: "-y -i INPUT THUMBPARAMS THUMBNAIL", THUMBPARAMS being the
     // thumbnail's encoder parameters (program-made options, no file names).
     void addThumbnail(const QString &input, const QString &thumbParams, const QString &thumbnail);
@@ -81,6 +85,7 @@ private:
         QString output;
         bool thumbnail;
         QStringList fitOptions; // two passes with these after the pieces; one pass when empty
+        std::optional<ArgumentPieces> pieces; // the batch's when not set
     };
 
     // One piece of the conversion options: a variable when sh splits it into the conversion's
@@ -94,6 +99,11 @@ private:
     };
     QList<Piece> shellPieces() const;
 
+    const ArgumentPieces &piecesOf(const Call &call) const { return call.pieces ? *call.pieces : m_pieces; }
+    // A conversion's pieces in a batch file: the variable where the call has the batch's piece.
+    bool batchPieces(const Call &call, QString &text, QString *error) const;
+    // The same in a shell script.
+    QString shellPieceWords(const Call &call, const QList<Piece> &pieces) const;
     bool batchContent(QByteArray &bytes, QString *error) const;
     QByteArray shellContent() const;
     QByteArray parallelContent() const;

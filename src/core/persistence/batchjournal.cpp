@@ -274,6 +274,7 @@ QJsonObject headerObject(const BatchRecord &record)
     QJsonObject options{
         {QStringLiteral("outputExists"), storedChoice(record.job.options.OutputExists)},
         {QStringLiteral("afterConversion"), storedChoice(record.job.options.AfterConversion)},
+        {QStringLiteral("ejectPsp"), record.job.options.EjectPsp},
         {QStringLiteral("outIn"), record.job.options.OutIn},
         {QStringLiteral("outDir"), record.job.options.OutDir},
     };
@@ -321,6 +322,7 @@ std::optional<BatchRecord> readHeader(const QJsonObject &root, QString &problem)
     const QJsonObject out = options.toObject();
     record.job.options.OutputExists = outputExistsRule(out.value(QStringLiteral("outputExists")).toInt());
     record.job.options.AfterConversion = afterConversionAction(out.value(QStringLiteral("afterConversion")).toInt());
+    record.job.options.EjectPsp = out.value(QStringLiteral("ejectPsp")).toBool(false);
     record.job.options.OutIn = out.value(QStringLiteral("outIn")).toBool(true);
     record.job.options.OutDir = out.value(QStringLiteral("outDir")).toString();
     record.job.decimalSeparator = separator.at(0);

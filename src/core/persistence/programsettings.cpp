@@ -56,6 +56,7 @@ void LoadSettingsFromIni(const IniFile &ini, ProgramSettings &s, const QRect &sc
     s.Output.AfterConversion = afterConversionAction(choiceOrDefault(
         ini.readInteger(Main, QStringLiteral("cbAfterConversion"), storedChoice(s.Output.AfterConversion)),
         int(ValueLists::afterConversionList().size()), storedChoice(defaults.AfterConversion)));
+    s.Output.EjectPsp = ini.readBool(Main, QStringLiteral("EjectPsp"), s.Output.EjectPsp);
     s.Output.OutIn = ini.readBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
     s.Output.OutDir = ini.readString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
 
@@ -97,6 +98,7 @@ void SaveSettingsToIni(const ProgramSettings &s, IniFile &ini)
     ini.writeInteger(Main, QStringLiteral("SimultaneousConversions"), s.SimultaneousConversions);
     ini.writeInteger(Main, QStringLiteral("cbOutputExists"), storedChoice(s.Output.OutputExists));
     ini.writeInteger(Main, QStringLiteral("cbAfterConversion"), storedChoice(s.Output.AfterConversion));
+    ini.writeBool(Main, QStringLiteral("EjectPsp"), s.Output.EjectPsp);
     ini.writeBool(Main, QStringLiteral("OutIn"), s.Output.OutIn);
     ini.writeString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
     for (std::size_t i = 0; i < s.ListColumns.size(); ++i)

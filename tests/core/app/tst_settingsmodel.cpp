@@ -38,7 +38,7 @@ private Q_SLOTS:
         QCOMPARE(lists.outputFormats.first(), QStringLiteral("MP4 (MPEG-4 / AAC)"));
         QCOMPARE(lists.videoBitrates.size(), 30);
         QCOMPARE(lists.outputExists.size(), 3);
-        QCOMPARE(lists.afterConversion.size(), 3);
+        QCOMPARE(lists.afterConversion.size(), 4);
         QCOMPARE(lists.thumbFormats.size(), 4);
         QCOMPARE(lists.sizeLimitUnits.size(), 2);
 

@@ -64,12 +64,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("afterConversion");
         QTest::newRow("English") << Language::English << "Custom"
                                  << QStringList{"Rename file", "Overwrite it", "Skip file"}
-                                 << QStringList{"Do nothing", "Close application", "Power off the computer"};
+                                 << QStringList{"Do nothing", "Close application", "Power off the computer",
+                                                "Copy to the PSP"};
         QTest::newRow("Polish") << Language::Polish << QString::fromUtf8("Własne")
                                 << QStringList{QString::fromUtf8("Zmień nazwę"), "Nadpisz",
                                                QString::fromUtf8("Pomiń plik")}
                                 << QStringList{QString::fromUtf8("Nic nie rób"), "Zamknij program",
-                                               "Wyłącz komputer"};
+                                               "Wyłącz komputer", "Skopiuj do PSP"};
     }
     void translatedLists()
     {

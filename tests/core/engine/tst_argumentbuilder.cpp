@@ -748,11 +748,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("vector");
+        // The picture keeps its shape inside the thumbnail's box, black bars filling the rest.
+        auto boxed = [](int width, int height) {
+            return QStringLiteral("scale='iw*sar':ih,setsar=1,scale=%1:%2:force_original_aspect_ratio=decrease:"
+                                  "force_divisible_by=2,pad=%1:%2:(ow-iw)/2:(oh-ih)/2,setsar=1")
+                .arg(width)
+                .arg(height);
+        };
         QTest::newRow("defaults")
             << TEncoderSettings() << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "/v/clip.thm")"
+            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(160, 120) + R"( "/v/clip.thm")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
-                           "1", "-f", "rawvideo", "-s", "160x120", "/v/clip.thm"};
+                           "1", "-f", "rawvideo", "-vf", boxed(160, 120), "/v/clip.thm"};
         QTest::newRow("PNG, original size")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 2; s.ThumbOriginalSize = true; s.ThumbFramePos = 10; })
             << "/v/clip.mp4"
@@ -762,14 +769,14 @@ private Q_SLOTS:
         QTest::newRow("JPG of a renamed output")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 0; s.ThumbWidth = 320; s.ThumbHeight = 180; })
             << "/v.d/clip_001.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 320x180 "/v.d/clip_001.jpg")"
+            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(320, 180) + R"( "/v.d/clip_001.jpg")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
-                           "1", "-f", "rawvideo", "-s", "320x180", "/v.d/clip_001.jpg"};
+                           "1", "-f", "rawvideo", "-vf", boxed(320, 180), "/v.d/clip_001.jpg"};
         QTest::newRow("BMP for an unknown format, output without extension")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 7; }) << "/v.d/clip_NEW"
-            << R"(-y -i "/v/clip.avi" -vcodec bmp -ss 2 -an -r 1 -vframes 1 -f rawvideo -s 160x120 "/v.d/clip_NEW.bmp")"
+            << R"(-y -i "/v/clip.avi" -vcodec bmp -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(160, 120) + R"( "/v.d/clip_NEW.bmp")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "bmp", "-ss", "2", "-an", "-r", "1", "-vframes",
-                           "1", "-f", "rawvideo", "-s", "160x120", "/v.d/clip_NEW.bmp"};
+                           "1", "-f", "rawvideo", "-vf", boxed(160, 120), "/v.d/clip_NEW.bmp"};
     }
     void thumbnails()
     {

@@ -1,7 +1,9 @@
 #include "app/translators.h"
 #include "engine/argumentbuilder.h"
 #include "engine/consolerunner.h"
+#include "engine/ffmpegdialect.h"
 #include "engine/outputmonitor.h"
+#include "engine/rowarguments.h"
 
 #include "fakeencoder.h"
 #include "batchfixture.h"
@@ -545,18 +547,27 @@ void TestBatchDriver::batchFileOfTwoRows()
     RecordingMessageSink sink;
     const ArgumentPieces p = *ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).buildPieces();
     const QString ffmpeg = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))).filePath();
-    const QString conv = QStringLiteral("%ffmpeg% -y -i \"%1\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% "
-                                        "%AddParams% \"%2\"");
-    const QString thumb = QStringLiteral("%ffmpeg% -y -i \"%1\" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo "
-                                         "-s 160x120 \"%2\"");
+    // Each output is titled with its input's name, quoted where the name needs it.
+    const QString conv = QStringLiteral("%ffmpeg% -y -i \"%1\" -metadata %3 %VCodec% %VParams% %ACodec% %AParams% "
+                                        "%AdvParams% %AddParams% \"%2\"");
+    // The thumbnail is taken as clean as the conversion's picture.
+    const QString thumb = QStringLiteral("%ffmpeg% -y -i \"%1\" ")
+        + FFmpegDialect::withFilter(
+              ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).GetThumbParamsStr(),
+              FFmpegDialect::VideoFilterOption, DeinterlaceFilter(TMediaInfo()))
+        + QStringLiteral(" \"%2\"");
     const QString bEsc = dir + QStringLiteral("/b 100%%");
+    // Script rows are not probed: frames marked interlaced are deinterlaced, before the fitting.
+    QVERIFY(p.AdvParams.startsWith(QLatin1String("-vf scale=")));
+    const QString advanced = QStringLiteral("-vf bwdif=mode=send_frame:deint=interlaced,") + p.AdvParams.mid(4);
     const QStringList expected = {
         QStringLiteral("@echo off"), QStringLiteral("set ffmpeg=\"%1\"").arg(ffmpeg),
         QStringLiteral("set VCodec=") + p.VCodec, QStringLiteral("set VParams=") + p.VParams,
         QStringLiteral("set ACodec=") + p.ACodec, QStringLiteral("set AParams=") + p.AParams,
-        QStringLiteral("set AdvParams=") + p.AdvParams, QStringLiteral("set AddParams=") + p.AddParams,
-        conv.arg(a, dir + QStringLiteral("/a.mp4")), thumb.arg(a, dir + QStringLiteral("/a.thm")),
-        conv.arg(bEsc + QStringLiteral(".avi"), bEsc + QStringLiteral(".mp4")),
+        QStringLiteral("set AdvParams=") + advanced, QStringLiteral("set AddParams=") + p.AddParams,
+        conv.arg(a, dir + QStringLiteral("/a.mp4"), QStringLiteral("title=a")),
+        thumb.arg(a, dir + QStringLiteral("/a.thm")),
+        conv.arg(bEsc + QStringLiteral(".avi"), bEsc + QStringLiteral(".mp4"), QStringLiteral("\"title=b 100%%\"")),
         thumb.arg(bEsc + QStringLiteral(".avi"), bEsc + QStringLiteral(".thm")), QStringLiteral("pause")};
     QCOMPARE(fileText(bat), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     // Nothing was run, no row was touched, no window shown; the after-conversion action follows.

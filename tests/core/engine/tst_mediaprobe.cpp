@@ -64,6 +64,8 @@ private Q_SLOTS:
     void playlistOfLocalParts();
     void partThatIsNoRegularFile_data();
     void partThatIsNoRegularFile();
+    void pictureAndSoundDetails_data();
+    void pictureAndSoundDetails();
 
 private:
     QTemporaryDir m_dir;
@@ -339,6 +341,78 @@ void TestMediaProbe::partThatIsNoRegularFile()
     const TMediaInfo info = GetMediaInfo(path, FFmpeg);
     QVERIFY(!rescue.fired());
     QVERIFY(!info.streamsKnown());
+}
+
+
+Q_DECLARE_METATYPE(FieldOrder)
+
+void TestMediaProbe::pictureAndSoundDetails_data()
+{
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FieldOrder>("fields");
+    QTest::addColumn<double>("picture");
+    QTest::addColumn<QList<double>>("sound");
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<QString>("title");
+    const QStringList video{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4"};
+    const QStringList sound{"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i", "sine=duration=3"};
+    const QStringList both = video + sound + QStringList{"-map", "0", "-map", "1", "-map", "2", "-c:a", "aac"};
+    const QStringList red{"-f", "lavfi", "-i", "color=red:size=64x48:duration=0.04", "-frames:v", "1"};
+    QTest::newRow("Matroska: lengths from its tags, interlaced, titled")
+        << both + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-flags", "+ildct+ilme", "-c:v",
+                              "mpeg2video", "-metadata", "title=Beach"}
+        << "fields.mkv" << FieldOrder::Interlaced << 4.0 << QList<double>{1, 3} << false << "Beach";
+    QTest::newRow("MP4: lengths from its tracks, progressive")
+        << both + QStringList{"-c:v", "libx264"} << "whole.mp4" << FieldOrder::Progressive << 4.0
+        << QList<double>{1, 3} << false << "";
+    QTest::newRow("PNG under a film's name") << red << "photo.png" << FieldOrder::Unknown << 0.0 << QList<double>{}
+                                             << true << "";
+    QTest::newRow("GIF of one picture") << red + QStringList{"-f", "gif"} << "still.gif" << FieldOrder::Unknown
+                                        << 0.0 << QList<double>{} << true << "";
+    QTest::newRow("GIF animation")
+        << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=0.5", "-f", "gif"} << "anim.gif"
+        << FieldOrder::Unknown << 0.5 << QList<double>{} << false << "";
+    QTest::newRow("film of one frame") << red + QStringList{"-c:v", "mpeg4"} << "one.mp4" << FieldOrder::Unknown
+                                       << 0.04 << QList<double>{} << true << "";
+    QTest::newRow("film of two frames")
+        << QStringList{"-f", "lavfi", "-i", "color=red:size=64x48:rate=25:duration=0.08", "-c:v", "mpeg4"}
+        << "two.mp4" << FieldOrder::Unknown << 0.08 << QList<double>{} << false << "";
+    QTest::newRow("pictures run together")
+        << QStringList{"-f", "lavfi", "-i", "color=red:size=64x48:rate=25:duration=0.2", "-c:v", "png", "-f",
+                       "image2pipe"}
+        << "run.png" << FieldOrder::Unknown << 0.0 << QList<double>{} << false << "";
+}
+
+// What the rows need beyond the stream lines: how the first picture was taken and how long it
+// lasts, how long each sound track lasts, whether the picture is a still, and the title.
+void TestMediaProbe::pictureAndSoundDetails()
+{
+    QFETCH(QStringList, make);
+    QFETCH(QString, name);
+    QFETCH(FieldOrder, fields);
+    QFETCH(double, picture);
+    QFETCH(QList<double>, sound);
+    QFETCH(bool, still);
+    QFETCH(QString, title);
+    const QString made = m_dir.filePath(QStringLiteral("made_") + name);
+    QStringList log;
+    QVERIFY2(RunConsoleApp(FFmpeg, QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{made}, &log) == 0,
+             qPrintable(log.join(QLatin1Char('\n'))));
+    // The name of a film, whatever the data is.
+    const QString path = m_dir.filePath(QStringLiteral("probed_") + QFileInfo(name).completeBaseName() + ".mp4");
+    QVERIFY(QFile::rename(made, path));
+
+    const TMediaInfo info = GetMediaInfo(path, FFmpeg);
+    QCOMPARE(info.VideoStreams, 1);
+    QCOMPARE(info.PictureFields, fields);
+    QVERIFY2(std::abs(info.PictureDuration - picture) <= 0.15, qPrintable(QString::number(info.PictureDuration)));
+    QCOMPARE(info.AudioDurations.size(), sound.size());
+    for (qsizetype i = 0; i < sound.size(); ++i)
+        QVERIFY2(std::abs(info.AudioDurations.at(i) - sound.at(i)) <= 0.15,
+                 qPrintable(QString::number(info.AudioDurations.at(i))));
+    QCOMPARE(info.StillPicture, still);
+    QCOMPARE(info.Title, title);
 }
 
 QTEST_GUILESS_MAIN(TestMediaProbe)

@@ -199,8 +199,10 @@ private Q_SLOTS:
 
         ArgumentPieces pieces = pspPieces();
         pieces.AddParams = QStringLiteral("-metadata title=\"My  'Movie' $HOME\" -metadata comment=\"\"");
+        // A title holds whatever the source's tag or name holds.
         const QStringList rowOptions = {QStringLiteral("-map"), QStringLiteral("0:V:0"), QStringLiteral("-map"),
-                                        QStringLiteral("0:a:1")};
+                                        QStringLiteral("0:a:1"), QStringLiteral("-metadata"),
+                                        QStringLiteral("title=it's a \"test\"  $HOME `touch pwned1`; touch pwned3 *")};
         ScriptWriter writer;
         writer.setEncoder(encoder);
         writer.setPieces(pieces);

@@ -1,7 +1,12 @@
 
 #include "batchfixture.h"
 #include "lavficlips.h"
+#include "recordingmessagesink.h"
 #include "testhome.h"
+
+#include "engine/argumentbuilder.h"
+#include "engine/mediaprobe.h"
+#include "engine/rowarguments.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -116,6 +121,112 @@ QString convertOne(BatchFixture &f, const QString &input, BatchJob job)
     return QFileInfo(input).path() + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".mp4");
 }
 
+// Frames idet finds interlaced (either field first) and progressive over the whole file.
+struct FieldCount
+{
+    int interlaced = -1;
+    int progressive = -1;
+};
+
+FieldCount fieldCount(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-hide_banner", "-i", path, "-an", "-vf", "idet", "-f", "null", "-"});
+    ffmpeg.waitForFinished(60000);
+    static const QRegularExpression counts(
+        QStringLiteral("Multi frame detection: TFF:\\s*(\\d+) BFF:\\s*(\\d+) Progressive:\\s*(\\d+)"));
+    const QRegularExpressionMatch match = counts.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt() + match.captured(2).toInt(), match.captured(3).toInt()};
+}
+
+// The width and height of what is not black in a picture file; nothing when it cannot be read.
+QSize contentBox(const QString &path, QSize &size)
+{
+    const QJsonObject video = firstStream(probeJson(path), QStringLiteral("video"));
+    size = QSize(video.value("width").toInt(), video.value("height").toInt());
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray pixels = ffmpeg.readAllStandardOutput();
+    if (size.isEmpty() || pixels.size() != size.width() * size.height())
+        return {};
+    int left = size.width(), right = -1, top = size.height(), bottom = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (quint8(pixels.at(y * size.width() + x)) > 40) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QSize() : QSize(right - left + 1, bottom - top + 1);
+}
+
+// The title the PSP lists: the title entry (type 1, UTF-16) of the file's "USMT" box, which
+// ffprobe does not read.
+QString pspTitle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    auto number = [&bytes](qsizetype at, int size) {
+        quint32 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | quint8(bytes.at(at + i));
+        return value;
+    };
+    for (qsizetype at = bytes.indexOf("USMT"); at >= 0; at = bytes.indexOf("USMT", at + 1)) {
+        const qsizetype table = at + 16; // past the box's 16-byte identifier
+        if (bytes.mid(table + 4, 4) != "MTDT")
+            continue;
+        const quint32 entries = number(table + 8, 2);
+        qsizetype entry = table + 10;
+        for (quint32 i = 0; i < entries && entry + 10 <= bytes.size(); ++i) {
+            const quint32 size = number(entry, 2);
+            if (size < 10 || entry + size > bytes.size())
+                break;
+            if (number(entry + 2, 4) == 1) {
+                const QByteArray text = bytes.mid(entry + 10, size - 10);
+                QString title;
+                for (qsizetype c = 0; c + 1 < text.size(); c += 2)
+                    title += QChar(ushort(quint8(text.at(c)) << 8 | quint8(text.at(c + 1))));
+                while (title.endsWith(QChar(0)))
+                    title.chop(1);
+                return title;
+            }
+            entry += size;
+        }
+    }
+    return {};
+}
+
+// A folder name of the current data row.
+QString rowFolder(const QString &prefix)
+{
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    for (QChar &c : tag) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    }
+    return prefix + tag;
+}
+
+// A copy of `source` as `name` in a folder of its own under `root`.
+QString copyInto(const QString &root, const QString &folder, const QString &source, const QString &name)
+{
+    const QString path = root + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+    if (!QDir().mkpath(root + QLatin1Char('/') + folder) || !QFile::copy(source, path))
+        return {};
+    return path;
+}
+
 struct Clip
 {
     const char *name;
@@ -152,9 +263,21 @@ private Q_SLOTS:
     void mpeg4KeyFrameInterval();
     void h264SizeWithinLevel30_data();
     void h264SizeWithinLevel30();
+    void interlacedPictureIsDeinterlaced_data();
+    void interlacedPictureIsDeinterlaced();
+    void thumbnailKeepsShape_data();
+    void thumbnailKeepsShape();
+    void stillPictureIsRefused_data();
+    void stillPictureIsRefused();
+    void shortSoundLastsAsLongAsPicture_data();
+    void shortSoundLastsAsLongAsPicture();
+    void outputCarriesTitle_data();
+    void outputCarriesTitle();
     void wholeVideoFitsTheLimit_data();
     void wholeVideoFitsTheLimit();
     void wholeVideoTooLongForTheLimitIsRefused();
+    void scriptMakesWhatConvertMakes_data();
+    void scriptMakesWhatConvertMakes();
 
 private:
     TestHome m_home;
@@ -206,6 +329,34 @@ void TestPspCompliance::initTestCase()
                       + QStringList{"color=red:size=64x64:duration=0.04", "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-c:a",
                                     "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic",
                                     src("cover.mp3")}));
+    // Fields of a fast pan, each frame woven of two moments, top field first, marked so in the
+    // stream; and the same pan in whole frames.
+    const QString pan = QStringLiteral("testsrc=size=320x240:rate=50:duration=2,scroll=h=0.05");
+    QVERIFY(runFFmpeg(lavfi + QStringList{pan} + lavfi + QStringList{"sine=duration=2"}
+                      + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-flags", "+ildct+ilme",
+                                    "-c:v", "mpeg2video", "-q:v", "2", "-c:a", "aac", src("interlaced.mkv")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{pan} + lavfi + QStringList{"sine=duration=2"}
+                      + QStringList{"-r", "25", "-c:v", "libx264", "-c:a", "aac", src("progressive.mp4")}));
+    // 8 s of picture and 1 s of sound; 2 s of picture and 3 s of sound.
+    for (const char *container : {"mkv", "mp4"}) {
+        QVERIFY(runFFmpeg(lavfi + QStringList{test("160x120", "8")} + lavfi + QStringList{sine1}
+                          + QStringList{"-c:v", "mpeg4", "-c:a", "aac",
+                                        src(QStringLiteral("shortsound.%1").arg(container).toLatin1().constData())}));
+    }
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("160x120", "2")} + lavfi + QStringList{"sine=duration=3"}
+                      + QStringList{"-c:v", "mpeg4", "-c:a", "aac", src("longsound.mkv")}));
+    // Pictures under a film's name.
+    const QString red = QStringLiteral("color=red:size=64x48:duration=0.04");
+    QVERIFY(runFFmpeg(lavfi + QStringList{red, "-frames:v", "1", m_dir.filePath(QStringLiteral("photo.png"))}));
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("photo.png")), src("png.mp4")));
+    QVERIFY(runFFmpeg(lavfi + QStringList{red, "-frames:v", "1", m_dir.filePath(QStringLiteral("photo.jpg"))}));
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("photo.jpg")), src("jpeg.mp4")));
+    // A film of a single frame.
+    QVERIFY(runFFmpeg(lavfi + QStringList{red} + lavfi + QStringList{sine1}
+                      + QStringList{"-frames:v", "1", "-c:v", "mpeg4", "-c:a", "aac", src("oneframe.mp4")}));
+    QVERIFY(runFFmpeg(lavfi + QStringList{test("160x120")} + lavfi + QStringList{sine1}
+                      + QStringList{"-metadata", "title=Beach: day 1 \"best\"", "-c:v", "mpeg4", "-c:a", "aac",
+                                    src("titled.mkv")}));
 }
 
 void TestPspCompliance::defaultSettings_data()
@@ -419,6 +570,194 @@ void TestPspCompliance::h264SizeWithinLevel30()
              qPrintable(notice));
 }
 
+void TestPspCompliance::interlacedPictureIsDeinterlaced_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<bool>("fit");
+    QTest::newRow("interlaced, fitted") << "interlaced.mkv" << true << true;
+    QTest::newRow("interlaced, not fitted") << "interlaced.mkv" << true << false;
+    QTest::newRow("progressive") << "progressive.mp4" << false << true;
+}
+
+// Fields of two moments woven into one frame show as combs once scaled or on a progressive
+// screen: an interlaced source is deinterlaced, before any scaling; whole frames are left alone.
+void TestPspCompliance::interlacedPictureIsDeinterlaced()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, interlaced);
+    QFETCH(bool, fit);
+    const QString copy = copyInto(m_dir.path(), rowFolder(QStringLiteral("fields_")),
+                                  src(input.toLatin1().constData()), input);
+    QVERIFY(!copy.isEmpty());
+    const FieldCount source = fieldCount(copy);
+    QVERIFY2(interlaced ? source.interlaced > source.progressive : source.progressive > source.interlaced,
+             qPrintable(QStringLiteral("%1 / %2").arg(source.interlaced).arg(source.progressive)));
+
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.FitPSPScreen = fit;
+    job.settings.CreateThumb = false;
+    RecordingMessageSink sink;
+    const ArgumentBuilder builder(job.settings, job.resolutionList, sink, QLatin1Char('.'));
+    const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+    QVERIFY(pieces);
+    const QStringList arguments =
+        MakeRowArguments(*pieces, builder.rowRules(), GetMediaInfo(copy, QString()), copy, "out.mp4").arguments;
+    const qsizetype filters = arguments.indexOf(QStringLiteral("-vf"));
+    if (interlaced) {
+        QVERIFY2(filters > 0 && arguments.at(filters + 1).startsWith(QLatin1String("bwdif=mode=send_frame")),
+                 qPrintable(arguments.join(' ')));
+        // Every frame: the stream says it is interlaced.
+        QVERIFY(!arguments.at(filters + 1).contains(QLatin1String("deint=")));
+        QCOMPARE(arguments.count(QStringLiteral("-vf")), 1);
+    } else {
+        QVERIFY2(!arguments.join(' ').contains(QLatin1String("bwdif")), qPrintable(arguments.join(' ')));
+    }
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
+    const QString output = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
+        + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.mp4") : QStringLiteral(".mp4"));
+    const FieldCount result = fieldCount(output);
+    QVERIFY2(result.progressive > 0 && result.interlaced * 10 < result.progressive,
+             qPrintable(QStringLiteral("%1 / %2").arg(result.interlaced).arg(result.progressive)));
+}
+
+void TestPspCompliance::thumbnailKeepsShape_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QSize>("content");
+    // A portrait picture of 180x320 is 67.5 pixels wide at the box's height, with bars at its
+    // sides; 16:9 fills the width, with bars above and below.
+    QTest::newRow("portrait, by rotation") << "portrait.mp4" << QSize(68, 120);
+    QTest::newRow("16:9") << "hd51.mkv" << QSize(160, 90);
+    QTest::newRow("4:3") << "fourthree.avi" << QSize(160, 120);
+}
+
+void TestPspCompliance::thumbnailKeepsShape()
+{
+    QFETCH(QString, input);
+    QFETCH(QSize, content);
+    const QString copy = copyInto(m_dir.path(), rowFolder(QStringLiteral("thumb_")),
+                                  src(input.toLatin1().constData()), input);
+    QVERIFY(!copy.isEmpty());
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    BatchJob job = BatchFixture::defaultJob();
+    QCOMPARE(job.settings.ThumbFormat, 1);
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
+
+    const QString thumbnail = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
+        + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.thm") : QStringLiteral(".thm"));
+    const QJsonObject video = firstStream(probeJson(thumbnail), QStringLiteral("video"));
+    QCOMPARE(video.value("sample_aspect_ratio").toString(), QStringLiteral("1:1"));
+    QSize size;
+    const QSize box = contentBox(thumbnail, size);
+    QCOMPARE(size, QSize(160, 120));
+    QVERIFY2(std::abs(box.width() - content.width()) <= 3 && std::abs(box.height() - content.height()) <= 3,
+             qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+}
+
+void TestPspCompliance::stillPictureIsRefused_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("PNG named .mp4") << "png.mp4";
+    QTest::newRow("JPEG named .mp4") << "jpeg.mp4";
+    QTest::newRow("film of one frame") << "oneframe.mp4";
+}
+
+void TestPspCompliance::stillPictureIsRefused()
+{
+    QFETCH(QString, input);
+    const QString copy = copyInto(m_dir.path(), rowFolder(QStringLiteral("still_")),
+                                  src(input.toLatin1().constData()), input);
+    QVERIFY(!copy.isEmpty());
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    QCOMPARE(f.driver.actConvertExecute(BatchFixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Error: a still picture, not a video"));
+    QCOMPARE(f.driver.state().ErrorCount(), 1);
+    QCOMPARE(QDir(QFileInfo(copy).path()).entryList(QDir::Files), QStringList{input});
+}
+
+void TestPspCompliance::shortSoundLastsAsLongAsPicture_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<double>("picture");
+    QTest::addColumn<double>("sound");
+    QTest::newRow("MPEG-4, Matroska") << "shortsound.mkv" << OutputFormat::Mp4Mpeg4 << 100 << 8.0 << 8.0;
+    QTest::newRow("H.264, MP4, louder") << "shortsound.mp4" << OutputFormat::Mp4H264 << 150 << 8.0 << 8.0;
+    QTest::newRow("longer sound is kept whole") << "longsound.mkv" << OutputFormat::Mp4Mpeg4 << 100 << 2.0 << 3.0;
+}
+
+void TestPspCompliance::shortSoundLastsAsLongAsPicture()
+{
+    QFETCH(QString, input);
+    QFETCH(OutputFormat, format);
+    QFETCH(int, volume);
+    QFETCH(double, picture);
+    QFETCH(double, sound);
+    const QString copy = copyInto(m_dir.path(), rowFolder(QStringLiteral("padded_")),
+                                  src(input.toLatin1().constData()), input);
+    QVERIFY(!copy.isEmpty());
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.OutputFormat = format;
+    job.settings.Volume = volume;
+    job.settings.CreateThumb = false;
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
+
+    const QString output = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
+        + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.mp4") : QStringLiteral(".mp4"));
+    const QJsonObject probe = probeJson(output);
+    const double pictureLength = firstStream(probe, QStringLiteral("video")).value("duration").toString().toDouble();
+    const double soundLength = firstStream(probe, QStringLiteral("audio")).value("duration").toString().toDouble();
+    QVERIFY2(std::abs(pictureLength - picture) <= 0.2, qPrintable(QString::number(pictureLength)));
+    QVERIFY2(std::abs(soundLength - sound) <= 0.1, qPrintable(QString::number(soundLength)));
+}
+
+void TestPspCompliance::outputCarriesTitle_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("additional");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the source's title") << "titled.mkv" << "titled.mkv" << "" << "Beach: day 1 \"best\"";
+    QTest::newRow("the file's name") << "fourthree.avi" << "my clip.v2.avi" << "" << "my clip.v2";
+    QTest::newRow("the user's own wins") << "titled.mkv" << "titled.mkv" << "-metadata title=\"Mine, mine\""
+                                         << "Mine, mine";
+}
+
+void TestPspCompliance::outputCarriesTitle()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, input);
+    QFETCH(QString, additional);
+    QFETCH(QString, title);
+    const QString copy = copyInto(m_dir.path(), rowFolder(QStringLiteral("title_")),
+                                  src(source.toLatin1().constData()), input);
+    QVERIFY(!copy.isEmpty());
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(copy));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.CreateThumb = false;
+    if (!additional.isEmpty())
+        job.settings.AdditionalParams = QStringList{additional};
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
+    QCOMPARE(pspTitle(QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
+                      + QStringLiteral(".mp4")),
+             title);
+}
+
 void TestPspCompliance::wholeVideoFitsTheLimit_data()
 {
     QTest::addColumn<QString>("input");
@@ -501,6 +840,68 @@ void TestPspCompliance::wholeVideoTooLongForTheLimitIsRefused()
     QVERIFY2(message.contains(QStringLiteral("0:08")), qPrintable(message));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(f.status(0), waiting);
+}
+
+void TestPspCompliance::scriptMakesWhatConvertMakes_data()
+{
+    QTest::addColumn<bool>("parallel");
+    QTest::newRow("shell") << false;
+    QTest::newRow("GNU parallel") << true;
+}
+
+// A script decides per file as a conversion does: the fitted bitrate in two passes, a silent track
+// for a silent input, nothing for sound alone; and its passes leave nothing behind.
+void TestPspCompliance::scriptMakesWhatConvertMakes()
+{
+    QFETCH(bool, parallel);
+
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    const QString temporary = folder + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(temporary));
+    QStringList inputs;
+    for (const char *name : {"grain.avi", "grainsilent.avi"}) {
+        inputs << folder + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QFile::copy(src(name), inputs.last()));
+    }
+    inputs << folder + QStringLiteral("/sound.mp3");
+    QVERIFY(QFile::copy(src("cover.mp3"), inputs.last()));
+
+    BatchFixture f;
+    for (const QString &input : std::as_const(inputs))
+        QVERIFY(f.rows.AddToList(input));
+    BatchJob job = BatchFixture::defaultJob();
+    job.settings.CreateThumb = false;
+    job.settings.SizeLimit = true;
+    job.settings.SizeLimitValue = QStringLiteral("600");
+    job.settings.SizeLimitUnit = 0;
+    job.settings.SizeLimitWholeVideo = true;
+    const QString scriptPath = folder + QStringLiteral("/job.sh");
+    QCOMPARE(f.driver.actSaveBATExecute(job, scriptPath,
+                                        parallel ? std::optional(ScriptWriter::Kind::Parallel) : std::nullopt),
+             BatchEnd::Finished);
+    QCOMPARE(f.view.rows.size(), 3);
+    QVERIFY2(f.view.rows.at(2).endsWith(QStringLiteral("Error: no picture to convert")), qPrintable(f.view.rows.at(2)));
+
+    QProcess sh;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.remove(QStringLiteral("QUORVEX_HOSTS"));
+    sh.setProcessEnvironment(environment);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("sh"), {scriptPath});
+    QVERIFY(sh.waitForFinished(300000));
+    QVERIFY2(sh.exitCode() == 0, sh.readAll().constData());
+
+    for (const char *name : {"grain.mp4", "grainsilent.mp4"}) {
+        const QString output = folder + QLatin1Char('/') + QLatin1String(name);
+        const qint64 size = QFileInfo(output).size();
+        QVERIFY2(size <= 600 * 1024 && size >= 600 * 1024 * 9 / 10,
+                 qPrintable(QStringLiteral("%1: %2").arg(output).arg(size)));
+        QCOMPARE(firstStream(probeJson(output), QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(),
+                 QStringLiteral("aac"));
+    }
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/sound.mp4")));
+    QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPspCompliance)

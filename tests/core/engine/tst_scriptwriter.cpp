@@ -129,6 +129,27 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("%AddParams% \"/v/%%ffmpeg%% & 50%%.mp4\"\r\n"));
     }
 
+    // A title is text from outside, like a file name: quoted, "%" doubled, refused where it cannot be.
+    void batchQuotesTitles()
+    {
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.addConversion(QStringLiteral("/v/a.avi"), QStringLiteral("/v/a.mp4"),
+                             {QStringLiteral("-map"), QStringLiteral("0:V:0"), QStringLiteral("-metadata"),
+                              QStringLiteral("title=50% & more")});
+        QByteArray bytes;
+        QVERIFY(writer.content(ScriptWriter::Kind::Batch, bytes));
+        QVERIFY2(bytes.contains("%ffmpeg% -y -i \"/v/a.avi\" -map 0:V:0 -metadata \"title=50%% & more\" %VCodec%"),
+                 bytes.constData());
+
+        ScriptWriter quoting;
+        quoting.addConversion(QStringLiteral("/v/a.avi"), QStringLiteral("/v/a.mp4"),
+                              {QStringLiteral("-metadata"), QStringLiteral("title=\" & del x & \"")});
+        QString error;
+        QVERIFY(!quoting.content(ScriptWriter::Kind::Batch, bytes, &error));
+        QVERIFY2(error.contains(QStringLiteral("title=")), qPrintable(error));
+    }
+
     void batchRefusesUnquotableNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -216,8 +237,12 @@ private Q_SLOTS:
         ScriptWriter writer;
         writer.setEncoder(encoder);
         writer.setPieces(pieces);
+        // Each output is titled after its input, name and all.
+        auto titled = [](const QString &name) {
+            return QStringList{QStringLiteral("-metadata"), QStringLiteral("title=") + QFileInfo(name).completeBaseName()};
+        };
         for (const QString &name : names) {
-            writer.addConversion(name, name + QStringLiteral(".mp4"));
+            writer.addConversion(name, name + QStringLiteral(".mp4"), titled(name));
             writer.addThumbnail(name, ThumbParams, name + QStringLiteral(".thm"));
         }
         const QString script = dir.filePath(QStringLiteral("job $1.sh"));
@@ -235,7 +260,7 @@ private Q_SLOTS:
                 QString::fromUtf8(readFileBytes(records + QStringLiteral("/call%1").arg(2 * i + 1))).split(QLatin1Char('\0'));
             QCOMPARE(convArgs.takeLast(), QString()); // after the last terminator
             QCOMPARE(thumbArgs.takeLast(), QString());
-            QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4")));
+            QCOMPARE(convArgs, conversionArgumentVector(converted, name, name + QStringLiteral(".mp4"), titled(name)));
             QCOMPARE(thumbArgs, thumbnailArgumentVector(name, ThumbParams, name + QStringLiteral(".thm")));
             QCOMPARE(convArgs.at(2), name);
         }
@@ -271,6 +296,45 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(output).size() > 0);
         QCOMPARE(readFileBytes(output).mid(8, 4), QByteArray("MSNV"));
         QVERIFY(readFileBytes(thumb).startsWith("\xFF\xD8")); // a JPEG picture
+    }
+
+    // A fitted call is two passes sharing a log in the temporary folder, the second only after
+    // the first succeeded, and the log removed after; the other calls stay single.
+    void fittedCallRunsTwoPasses_data()
+    {
+        QTest::addColumn<ScriptWriter::Kind>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("batch file") << ScriptWriter::Kind::Batch
+                                    << QStringList{
+                                           "%AddParams% -b:v 321k -passlogfile \"%TEMP%\\quorvex-pass-",
+                                           " -pass 1 -an -f mp4 NUL",
+                                           "if not errorlevel 1 %ffmpeg% -y -i \"/videos/in.avi\"",
+                                           " -pass 2 \"/videos/in.mp4\"",
+                                           "-0.log.mbtree\" 2>nul",
+                                           "%AddParams% \"/videos/other.mp4\""};
+        QTest::newRow("shell script") << ScriptWriter::Kind::Shell
+                                      << QStringList{"log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"",
+                                                     "$AddParams -b:v 321k -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&",
+                                                     "-passlogfile \"$log\" -pass 2 '/videos/in.mp4'",
+                                                     "rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"",
+                                                     "$AddParams '/videos/other.mp4'"};
+    }
+    void fittedCallRunsTwoPasses()
+    {
+        QFETCH(ScriptWriter::Kind, kind);
+        QFETCH(QStringList, lines);
+        ScriptWriter writer;
+        writer.setEncoder(QStringLiteral("/usr/bin/ffmpeg"));
+        writer.setPieces(pspPieces());
+        writer.addConversion(QStringLiteral("/videos/in.avi"), QStringLiteral("/videos/in.mp4"), {},
+                             {QStringLiteral("-b:v"), QStringLiteral("321k")});
+        writer.addConversion(QStringLiteral("/videos/other.avi"), QStringLiteral("/videos/other.mp4"));
+        QByteArray bytes;
+        QVERIFY(writer.content(kind, bytes));
+        const QString text = QString::fromUtf8(bytes);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral("\n---\n") + text));
+        QCOMPARE(text.count(QStringLiteral("-pass 2")), 1);
     }
 
     void scriptTarget_data()

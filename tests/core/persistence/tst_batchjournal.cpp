@@ -36,7 +36,8 @@ BatchJob changedJob()
     job.settings.Resolution = 2;
     job.settings.AdditionalParams = {QStringLiteral("-tune film"), QStringLiteral("-movflags +faststart")};
     job.options.OutputExists = OutputExistsRule::Skip;
-    job.options.AfterConversion = AfterConversionAction::CloseProgram;
+    job.options.AfterConversion = AfterConversionAction::CopyToPsp;
+    job.options.EjectPsp = true;
     job.options.OutIn = false;
     job.options.OutDir = QStringLiteral("/srv/films/psp");
     job.resolutionList = {QStringLiteral("Auto"), QStringLiteral("Custom"), QStringLiteral("320x240")};

@@ -22,6 +22,7 @@ ProgramSettings changedSettings(const QString &existingDir)
     s.BottomPanelVisible = false;
     s.Output.OutputExists = OutputExistsRule::Skip;
     s.Output.AfterConversion = AfterConversionAction::CloseProgram;
+    s.Output.EjectPsp = true;
     s.Output.OutIn = false;
     s.Output.OutDir = QStringLiteral("/home/ja/wideo ąę");
     s.ListColumns = {10, 20, 30, 40, 50};
@@ -61,7 +62,7 @@ private Q_SLOTS:
             "[MAIN]\r\nLanguage=EN\r\nffmpeg=ffmpeg\r\nMaximized=0\r\n"
             "Left=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\n"
             "OutputFormat=0\r\nBottomPanelVisible=1\r\nSimultaneousConversions=1\r\ncbOutputExists=0\r\ncbAfterConversion=0\r\n"
-            "OutIn=1\r\nOutDir=/v\r\nlvColumn1=42\r\nlvColumn2=260\r\nlvColumn3=285\r\nlvColumn4=65\r\n"
+            "EjectPsp=0\r\nOutIn=1\r\nOutDir=/v\r\nlvColumn1=42\r\nlvColumn2=260\r\nlvColumn3=285\r\nlvColumn4=65\r\n"
             "lvColumn5=90\r\nGridLines=1\r\nLastDir=/w\r\n"));
     }
 
@@ -101,8 +102,9 @@ private Q_SLOTS:
         QTest::newRow("output exists above") << "cbOutputExists" << "77" << "OutputExists" << 0;
         QTest::newRow("output exists last") << "cbOutputExists" << "2" << "OutputExists" << 2;
         QTest::newRow("after conversion none") << "CBAFTERCONVERSION" << "-1" << "AfterConversion" << 0;
-        QTest::newRow("after conversion above") << "cbAfterConversion" << "3" << "AfterConversion" << 0;
-        QTest::newRow("after conversion last") << "cbAfterConversion" << "2" << "AfterConversion" << 2;
+        QTest::newRow("after conversion above") << "cbAfterConversion" << "4" << "AfterConversion" << 0;
+        QTest::newRow("after conversion power off") << "cbAfterConversion" << "2" << "AfterConversion" << 2;
+        QTest::newRow("after conversion copy to the PSP") << "cbAfterConversion" << "3" << "AfterConversion" << 3;
         QTest::newRow("column") << "lvColumn3" << "123" << "Column3" << 123;
         QTest::newRow("column damaged") << "lvColumn3" << "wide" << "Column3" << 285;
         QTest::newRow("language PL") << "Language" << "PL" << "Polish" << 1;

@@ -1,0 +1,189 @@
+// quorvex-cli convert --to-psp: real conversions copied onto a FAT stick image, the stick named
+// or found, and a batch that would not fit refused before anything runs.
+
+#include "lavficlips.h"
+#include "fatstick.h"
+#include "testfiles.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
+    cli.waitForFinished(120000);
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestCliPsp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copiesWithSafeNames_data();
+    void copiesWithSafeNames();
+    void skipKeepsTheStickFile();
+    void tooSmallRefusedBeforeAnything();
+    void stickNotFoundOrSeveral();
+    void notAPsp();
+
+private:
+    TestHome m_home;
+};
+
+void TestCliPsp::copiesWithSafeNames_data()
+{
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("--to-psp MOUNTPOINT") << false;
+    QTest::newRow("--to-psp=MOUNTPOINT") << true;
+}
+
+void TestCliPsp::copiesWithSafeNames()
+{
+    QFETCH(bool, joined);
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 8);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString clip = disk.filePath(QStringLiteral("Who? Me: 1.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+
+    const QStringList toPsp = joined ? QStringList{QStringLiteral("--to-psp=") + stick.path()}
+                                     : QStringList{QStringLiteral("--to-psp"), stick.path()};
+    const Run run = runCli(QStringList{QStringLiteral("convert")} + toPsp + QStringList{clip});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QString output = disk.filePath(QStringLiteral("Who? Me: 1.mp4"));
+    QVERIFY(QFileInfo(output).isFile());
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY2(run.out.contains(QStringLiteral("Copied to the PSP: %1 -> %2/Who_ Me_ 1.mp4").arg(output, video)),
+             qPrintable(run.out));
+    QVERIFY(stick.cycle());
+    const QStringList names = entries(video);
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.at(0), QStringLiteral("Who_ Me_ 1.mp4"));
+    // The thumbnail keeps the video's stem, with its own extension.
+    QCOMPARE(QFileInfo(names.at(1)).completeBaseName(), QStringLiteral("Who_ Me_ 1"));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/Who_ Me_ 1.mp4")), readFileBytes(output));
+    QCOMPARE(LavfiClips::head(video + QStringLiteral("/Who_ Me_ 1.mp4"), 12).mid(8, 4), QByteArray("MSNV"));
+    const QString thumbnail = disk.filePath(QStringLiteral("Who? Me: 1.") + QFileInfo(names.at(1)).suffix());
+    QCOMPARE(readFileBytes(video + QLatin1Char('/') + names.at(1)), readFileBytes(thumbnail));
+}
+
+void TestCliPsp::skipKeepsTheStickFile()
+{
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 8);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY(QDir().mkpath(video));
+    writeFileBytes(video + QStringLiteral("/clip.MP4"), "the user's own");
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--if-exists"), QStringLiteral("skip"),
+                            QStringLiteral("--to-psp"), stick.path(), clip});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Not copied to the PSP, the name is taken there: ")
+                              + disk.filePath(QStringLiteral("clip.mp4"))),
+             qPrintable(run.out));
+    QVERIFY(stick.cycle());
+    QCOMPARE(entries(video), QStringList{QStringLiteral("clip.MP4")});
+    QCOMPARE(readFileBytes(video + QStringLiteral("/clip.MP4")), QByteArray("the user's own"));
+}
+
+void TestCliPsp::tooSmallRefusedBeforeAnything()
+{
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 1);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString clip = disk.filePath(QStringLiteral("long.avi"));
+    QVERIFY(LavfiClips::make(clip, 20));
+    const qint64 free = QStorageInfo(stick.path()).bytesAvailable();
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
+
+    QCOMPARE(run.exitCode, 2);
+    static const QRegularExpression numbers(
+        QStringLiteral("need about ([0-9]+) MB, the memory stick has ([0-9]+) MB free"));
+    const QRegularExpressionMatch match = numbers.match(run.err);
+    QVERIFY2(match.hasMatch(), qPrintable(run.err));
+    QCOMPARE(match.captured(2).toLongLong(), qint64(std::floor(double(free) / (1024 * 1024))));
+    QVERIFY(match.captured(1).toLongLong() > match.captured(2).toLongLong());
+    QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("long.mp4"))));
+    QCOMPARE(entries(stick.path()).filter(QStringLiteral("VIDEO"), Qt::CaseInsensitive), QStringList());
+}
+
+void TestCliPsp::stickNotFoundOrSeveral()
+{
+    QTemporaryDir disk;
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    {
+        FatStick first(disk.path(), 2, QStringLiteral("first"));
+        FatStick second(disk.path(), 2, QStringLiteral("second"));
+        if (first.path().isEmpty() || second.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("PSPs found; name the mount point of one")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(first.path()) && run.err.contains(second.path()), qPrintable(run.err));
+        QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+    }
+    // With none mounted (as far as this machine's other users allow).
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
+    QCOMPARE(run.exitCode, 2);
+    if (run.err.contains(QStringLiteral("PSPs found")))
+        QSKIP("Another PSP is mounted on this machine");
+    QVERIFY2(run.err.contains(QStringLiteral("no PSP found")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+}
+
+void TestCliPsp::notAPsp()
+{
+    QTemporaryDir disk;
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    FatStick stick(disk.path(), 2);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    QVERIFY(QDir(stick.path()).rmdir(QStringLiteral("PSP")));
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
+
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(stick.path() + QStringLiteral(" has no PSP folder at its root")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+}
+
+QTEST_GUILESS_MAIN(TestCliPsp)
+#include "tst_clipsp.moc"

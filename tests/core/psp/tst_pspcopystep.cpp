@@ -1,0 +1,170 @@
+// "Copy to the PSP" as the end of a real conversion batch: the rows that ended with a result are
+// copied with their thumbnails while the progress status says so, a copy that fails is a logged
+// failure of the batch, and the stick is ejected only when every file made it.
+
+#include "psp/pspcopystep.h"
+#include "psp/pspejector.h"
+#include "psp/pspstick.h"
+
+#include "batchfixture.h"
+#include "fatstick.h"
+#include "lavficlips.h"
+#include "testfiles.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class RecordingEjector : public PspEjector
+{
+public:
+    QStringList ejected;
+    bool eject(const PspStick &stick, QString *) override
+    {
+        ejected << stick.mountPoint;
+        return true;
+    }
+};
+
+BatchJob copyJob()
+{
+    BatchJob job = BatchFixture::defaultJob();
+    job.options.AfterConversion = AfterConversionAction::CopyToPsp;
+    job.options.EjectPsp = true;
+    return job;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestPspCopyStep : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copiesTheResultsThenEjects();
+    void failedCopyIsLoggedAndKeepsTheStick();
+    void aPictureFromBeforeIsNotTheThumbnail();
+
+private:
+    TestHome m_home;
+};
+
+void TestPspCopyStep::copiesTheResultsThenEjects()
+{
+    QTemporaryDir disk;
+    FatStick fat(disk.path(), 8);
+    if (fat.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const std::optional<PspStick> stick = pspStickAt(fat.path());
+    QVERIFY(stick);
+    const QString good = disk.filePath(QStringLiteral("good.avi"));
+    const QString broken = disk.filePath(QStringLiteral("broken.avi"));
+    QVERIFY(LavfiClips::make(good, 1));
+    writeFileBytes(broken, "not a video");
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(good));
+    QVERIFY(f.rows.AddToList(broken));
+    RecordingEjector ejector;
+    PspCopyStep step(*stick, &ejector);
+    f.driver.addObserver(step);
+    f.driver.setFinalStep(&step);
+
+    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+
+    QVERIFY(f.view.events.filter(QStringLiteral("status Copying to the PSP")).size() > 0);
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Copied);
+    const QString output = disk.filePath(QStringLiteral("good.mp4"));
+    QCOMPARE(step.outcomes().at(0).item.video, output);
+    // The broken row failed; only its failure is in the log.
+    QCOMPARE(f.driver.state().ErrorCount(), 1);
+    QCOMPARE(ejector.ejected, QStringList{fat.path()});
+    QVERIFY(fat.cycle());
+    const QString video = fat.path() + QStringLiteral("/VIDEO");
+    const QStringList names = entries(video);
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.at(0), QStringLiteral("good.mp4"));
+    QCOMPARE(QFileInfo(names.at(1)).completeBaseName(), QStringLiteral("good"));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/good.mp4")), readFileBytes(output));
+}
+
+void TestPspCopyStep::failedCopyIsLoggedAndKeepsTheStick()
+{
+    QTemporaryDir disk;
+    FatStick fat(disk.path(), 4);
+    if (fat.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    // The stick is all but full.
+    const QString filler = fat.path() + QStringLiteral("/PSP/filler.bin");
+    const QByteArray fill(QStorageInfo(fat.path()).bytesAvailable() - 32 * 1024, 'f');
+    writeFileBytes(filler, fill);
+    const std::optional<PspStick> stick = pspStickAt(fat.path());
+    QVERIFY(stick);
+    const QString clip = disk.filePath(QStringLiteral("long.avi"));
+    QVERIFY(LavfiClips::make(clip, 5));
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(clip));
+    RecordingEjector ejector;
+    PspCopyStep step(*stick, &ejector);
+    f.driver.addObserver(step);
+    f.driver.setFinalStep(&step);
+    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+
+    const QString output = disk.filePath(QStringLiteral("long.mp4"));
+    QVERIFY(QFileInfo(output).size() > stick->freeBytes);
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Failed);
+    QCOMPARE(f.driver.state().ErrorCount(), 1);
+    QVERIFY2(f.log().contains(QStringLiteral("Not copied to the PSP: ") + output), qPrintable(f.log()));
+    QVERIFY(ejector.ejected.isEmpty());
+    QCOMPARE(f.view.statusText, QStringLiteral("Some files were not copied to the PSP."));
+    QVERIFY(fat.cycle());
+    QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList());
+    QCOMPARE(readFileBytes(filler), fill);
+    QVERIFY(QFileInfo(output).size() > 0);
+}
+
+void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
+{
+    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name.
+    QTemporaryDir disk;
+    FatStick fat(disk.path(), 8);
+    if (fat.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    const QString picture = disk.filePath(QStringLiteral("clip.thm"));
+    writeFileBytes(picture, "the user's picture");
+    QFile old(picture);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime(QDate(2020, 5, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    old.close();
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(clip));
+    PspCopyStep step(*pspStickAt(fat.path()), nullptr);
+    f.driver.addObserver(step);
+    f.driver.setFinalStep(&step);
+
+    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QVERIFY(QFile::exists(disk.filePath(QStringLiteral("clip_001.thm"))));
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).item.thumbnail, QString());
+    QVERIFY(fat.cycle());
+    QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList{QStringLiteral("clip.mp4")});
+    QCOMPARE(readFileBytes(picture), QByteArray("the user's picture"));
+}
+
+QTEST_GUILESS_MAIN(TestPspCopyStep)
+#include "tst_pspcopystep.moc"

@@ -1,0 +1,188 @@
+// "Copy to the PSP" from the window: the stick is looked for and its room checked before the
+// batch, the results are copied after it, and the "Eject the PSP" box goes with that choice.
+
+#include "fakedialogs.h"
+#include "fatstick.h"
+#include "findchild.h"
+#include "formabout.h"
+#include "formcmdline.h"
+#include "formerrors.h"
+#include "formfileinfo.h"
+#include "formmain.h"
+#include "formoptions.h"
+#include "formprogress.h"
+#include "lavficlips.h"
+#include "testhome.h"
+
+#include "app/translators.h"
+#include "psp/pspstick.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFormPsp : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_clips;
+    QString m_short; // 1 s
+    QString m_long;  // 20 s
+    std::unique_ptr<TestHome> m_home;
+    TAppParams m_params;
+    Translators m_translators;
+    FakeDialogs::State m_dialogs;
+    std::unique_ptr<TFormMain> m_form;
+    ToolWindows m_tools;
+
+    TFormMain &makeForm()
+    {
+        m_dialogs = {};
+        m_form = std::make_unique<TFormMain>(m_params, m_translators, QStringList(),
+                                             std::make_unique<FakeDialogs>(m_dialogs));
+        m_tools = {};
+        m_tools.about = new TFormAbout(m_params, m_form.get());
+        m_tools.progress = new TFormProgress(m_form.get());
+        m_tools.options = new TFormOptions(m_params, m_translators, m_form.get());
+        m_tools.fileInfo = new TFormFileInfo(m_form.get());
+        m_tools.errors = new TFormErrors(m_form.get());
+        m_tools.cmdLine = new TFormCmdLine(m_form.get());
+        m_form->setToolWindows(m_tools);
+        TOutputOptions o = m_form->outputOptions();
+        o.OutIn = false;
+        o.OutDir = outDir();
+        o.AfterConversion = AfterConversionAction::CopyToPsp;
+        m_form->setOutputOptions(o);
+        m_form->show();
+        return *m_form;
+    }
+    QString outDir() const { return m_home->filePath(QStringLiteral("out")); }
+    QStringList outputs() const { return QDir(outDir()).entryList(QDir::Files, QDir::Name); }
+
+    // The window looks for the PSPs only among `sticks`: other programs' sticks on this machine
+    // stay out of the test.
+    void offer(const QList<const FatStick *> &sticks)
+    {
+        QList<PspStick> found;
+        for (const FatStick *stick : sticks)
+            found << pspStickAt(stick->path()).value();
+        m_form->setPspFinder([found] { return found; });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_short = m_clips.filePath(QStringLiteral("one.avi"));
+        m_long = m_clips.filePath(QStringLiteral("long.avi"));
+        QVERIFY(LavfiClips::make(m_short, 1));
+        QVERIFY(LavfiClips::make(m_long, 20));
+    }
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_params = TAppParams::forDataDir(m_home->path());
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_home.reset();
+    }
+
+    void ejectGoesWithTheCopy()
+    {
+        TFormMain &form = makeForm();
+        auto *action = child<QComboBox>(form, "cbAfterConversion");
+        auto *eject = child<QCheckBox>(form, "chkEjectPsp");
+        QCOMPARE(action->currentText(), QStringLiteral("Copy to the PSP"));
+        QVERIFY(eject->isEnabled());
+        eject->setChecked(true);
+        QVERIFY(form.outputOptions().EjectPsp);
+        action->setCurrentIndex(0);
+        QVERIFY(!eject->isEnabled());
+    }
+
+    void noPspRefusedBeforeAnything()
+    {
+        TFormMain &form = makeForm();
+        offer({});
+        QVERIFY(form.AddToList(m_short));
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY2(m_dialogs.warnings.at(0).startsWith(QStringLiteral("No PSP found.")),
+                 qPrintable(m_dialogs.warnings.at(0)));
+        QCOMPARE(outputs(), QStringList());
+    }
+
+    void tooSmallRefusedBeforeAnything()
+    {
+        FatStick stick(m_home->path(), 1);
+        if (stick.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        TFormMain &form = makeForm();
+        offer({&stick});
+        QVERIFY(form.AddToList(m_long));
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY2(m_dialogs.warnings.at(0).contains(QStringLiteral("the memory stick has 0 MB free")),
+                 qPrintable(m_dialogs.warnings.at(0)));
+        QCOMPARE(outputs(), QStringList());
+        QVERIFY(!QDir(stick.path() + QStringLiteral("/VIDEO")).exists());
+    }
+
+    void copiesAfterTheBatch()
+    {
+        FatStick stick(m_home->path(), 8);
+        if (stick.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        TFormMain &form = makeForm();
+        offer({&stick});
+        QVERIFY(form.AddToList(m_short));
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(m_dialogs.warnings, QStringList());
+        QCOMPARE(outputs().filter(QStringLiteral(".mp4")), QStringList{QStringLiteral("one.mp4")});
+        QVERIFY(stick.cycle());
+        const QStringList copied = QDir(stick.path() + QStringLiteral("/VIDEO")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(copied.size(), 2);
+        QCOMPARE(copied.at(0), QStringLiteral("one.mp4"));
+        QCOMPARE(QFileInfo(copied.at(1)).completeBaseName(), QStringLiteral("one"));
+    }
+
+    void picksAmongSeveral_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::newRow("the second") << 1;
+        QTest::newRow("cancelled") << -1;
+    }
+    void picksAmongSeveral()
+    {
+        QFETCH(int, pick);
+        FatStick first(m_home->path(), 8, QStringLiteral("first"));
+        FatStick second(m_home->path(), 8, QStringLiteral("second"));
+        if (first.path().isEmpty() || second.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        TFormMain &form = makeForm();
+        offer({&first, &second});
+        m_dialogs.pick = pick;
+        QVERIFY(form.AddToList(m_short));
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(m_dialogs.pickChoices.size(), 1);
+        QCOMPARE(m_dialogs.pickChoices.at(0).size(), 2);
+        QVERIFY(m_dialogs.pickChoices.at(0).at(0).contains(first.path()));
+        QVERIFY(m_dialogs.pickChoices.at(0).at(1).contains(second.path()));
+        const QStringList converted = pick < 0 ? QStringList() : QStringList{QStringLiteral("one.mp4")};
+        QCOMPARE(outputs().filter(QStringLiteral(".mp4")), converted);
+        QVERIFY(!QDir(first.path() + QStringLiteral("/VIDEO")).exists());
+        QCOMPARE(QFile::exists(second.path() + QStringLiteral("/VIDEO/one.mp4")), pick == 1);
+    }
+};
+
+QTEST_MAIN(TestFormPsp)
+#include "tst_formpsp.moc"
