@@ -89,6 +89,10 @@
 <context>
     <name>ArgumentBuilder</name>
     <message>
+        <source>Resolution: %1 x %2&#xd;&#xa;The PSP plays H.264 up to level 3.0, which is too small for this size at %3 frames/s, so %4 x %5 (the same shape) is used.</source>
+        <translation>Rozdzielczość: %1 x %2&#xd;&#xa;PSP odtwarza H.264 do poziomu 3.0, który jest za mały dla tego rozmiaru przy %3 klatkach/s, więc zostanie użyty rozmiar %4 x %5 (o tych samych proporcjach).</translation>
+    </message>
+    <message>
         <source>Video bitrate: %1&#xd;&#xa;Bitrate must be an integer value!</source>
         <translation>Bitrate wideo musi być liczbą całkowitą!&#xd;&#xa;Podano: %1</translation>
     </message>

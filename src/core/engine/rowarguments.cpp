@@ -161,7 +161,8 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
         row.refusal = FitProblem(rules, probe);
         if (row.refused())
             return row;
-        row.fittedKbits = FitWholeVideo(rules, probe).videoKbits;
+        // A generous limit on a short file would ask more than any encoder setting allows.
+        row.fittedKbits = qMin(FitWholeVideo(rules, probe).videoKbits, ArgumentBuilder::MaxVideoBitrate);
         const QStringList bitrate = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
         row.firstPass = conversionArgumentVector(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
                                                  bitrate + FFmpegDialect::pass(1, passLog)
