@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
@@ -62,7 +63,9 @@ QString channelsText(const TStreamDescription &stream)
         return QCoreApplication::translate("StreamText", "stereo");
     if (!stream.ChannelLayout.isEmpty())
         return stream.ChannelLayout;
-    return stream.Channels > 0 ? QCoreApplication::translate("StreamText", "%n channels", nullptr, stream.Channels) : QString();
+    if (stream.Channels <= 0)
+        return {};
+    return QCoreApplication::translate("StreamText", "%n channels", nullptr, stream.Channels);
 }
 
 QStringList pictureParts(const TStreamDescription &stream)
@@ -115,25 +118,25 @@ QString headingOf(StreamKind kind, bool attachedPicture)
 QString languageName(const QString &tag)
 {
     // The languages met most often in films; QLocale knows the other names in English only.
-    static const QHash<QLocale::Language, const char *> names = {
-        {QLocale::English, QT_TRANSLATE_NOOP("StreamText", "English")},
-        {QLocale::Polish, QT_TRANSLATE_NOOP("StreamText", "Polish")},
-        {QLocale::German, QT_TRANSLATE_NOOP("StreamText", "German")},
-        {QLocale::French, QT_TRANSLATE_NOOP("StreamText", "French")},
-        {QLocale::Spanish, QT_TRANSLATE_NOOP("StreamText", "Spanish")},
-        {QLocale::Italian, QT_TRANSLATE_NOOP("StreamText", "Italian")},
-        {QLocale::Portuguese, QT_TRANSLATE_NOOP("StreamText", "Portuguese")},
-        {QLocale::Russian, QT_TRANSLATE_NOOP("StreamText", "Russian")},
-        {QLocale::Ukrainian, QT_TRANSLATE_NOOP("StreamText", "Ukrainian")},
-        {QLocale::Czech, QT_TRANSLATE_NOOP("StreamText", "Czech")},
-        {QLocale::Japanese, QT_TRANSLATE_NOOP("StreamText", "Japanese")},
-        {QLocale::Chinese, QT_TRANSLATE_NOOP("StreamText", "Chinese")},
-        {QLocale::Korean, QT_TRANSLATE_NOOP("StreamText", "Korean")},
+    static const QHash<int, const char *> names = {
+        {int(QLocale::English), QT_TRANSLATE_NOOP("StreamText", "English")},
+        {int(QLocale::Polish), QT_TRANSLATE_NOOP("StreamText", "Polish")},
+        {int(QLocale::German), QT_TRANSLATE_NOOP("StreamText", "German")},
+        {int(QLocale::French), QT_TRANSLATE_NOOP("StreamText", "French")},
+        {int(QLocale::Spanish), QT_TRANSLATE_NOOP("StreamText", "Spanish")},
+        {int(QLocale::Italian), QT_TRANSLATE_NOOP("StreamText", "Italian")},
+        {int(QLocale::Portuguese), QT_TRANSLATE_NOOP("StreamText", "Portuguese")},
+        {int(QLocale::Russian), QT_TRANSLATE_NOOP("StreamText", "Russian")},
+        {int(QLocale::Ukrainian), QT_TRANSLATE_NOOP("StreamText", "Ukrainian")},
+        {int(QLocale::Czech), QT_TRANSLATE_NOOP("StreamText", "Czech")},
+        {int(QLocale::Japanese), QT_TRANSLATE_NOOP("StreamText", "Japanese")},
+        {int(QLocale::Chinese), QT_TRANSLATE_NOOP("StreamText", "Chinese")},
+        {int(QLocale::Korean), QT_TRANSLATE_NOOP("StreamText", "Korean")},
     };
     const QLocale::Language language = QLocale::codeToLanguage(tag.trimmed().toLower());
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return tag;
-    if (const char *name = names.value(language))
+    if (const char *name = names.value(int(language)))
         return QCoreApplication::translate("StreamText", name);
     return QLocale::languageToString(language);
 }

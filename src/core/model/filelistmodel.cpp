@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -113,7 +114,8 @@ bool FileListModel::lessThan(int column, const Row &a, const Row &b) const
 {
     // Names as a person orders them: "clip 2" before "clip 10", case ignored.
     static const QCollator collator = [] {
-        QCollator c;
+        // The bare C locale compares code points and ignores numeric mode; it gets the English rules.
+        QCollator c(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(true);
         return c;

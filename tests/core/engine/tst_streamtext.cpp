@@ -40,8 +40,8 @@ QStringList rowsOf(const TMediaInfo &info)
 // fewer bits than asked on a clean tone).
 QString kbits(const QString &path)
 {
-    return QString::number(std::llround(LavfiClips::probe(path, QStringLiteral("a"), QStringLiteral("bit_rate")).toDouble()
-                                        / 1000));
+    const double bits = LavfiClips::probe(path, QStringLiteral("a"), QStringLiteral("bit_rate")).toDouble();
+    return QString::number(std::llround(bits / 1000));
 }
 
 } // namespace
@@ -83,7 +83,8 @@ private Q_SLOTS:
                    + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv422p"}
             << QStringList{"Video|H.264, 320x240 (4:3), 29.97 fps, 8-bit 4:2:2"};
         QTest::newRow("mono PCM 44.1 kHz")
-            << "mono.wav" << lavfi(QStringLiteral("sine=sample_rate=44100:duration=1")) + QStringList{"-c:a", "pcm_s16le"}
+            << "mono.wav"
+            << lavfi(QStringLiteral("sine=sample_rate=44100:duration=1")) + QStringList{"-c:a", "pcm_s16le"}
             << QStringList{"Audio|PCM, mono, 44.1 kHz, 706 kbit/s"};
         QTest::newRow("two tracks and subtitles")
             << "tracks.mkv"
@@ -94,13 +95,15 @@ private Q_SLOTS:
                                  "-c:a:0", "flac", "-ac:a:0", "2", "-c:a:1", "pcm_s16le", "-c:s", "subrip",
                                  "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=pol",
                                  "-metadata:s:s:0", "language=ger"}
-            << QStringList{"Video|MPEG-4 Part 2, 160x120 (4:3), 25 fps, 8-bit 4:2:0", "Audio 1|FLAC, stereo, 48 kHz, English",
+            << QStringList{"Video|MPEG-4 Part 2, 160x120 (4:3), 25 fps, 8-bit 4:2:0",
+                           "Audio 1|FLAC, stereo, 48 kHz, English",
                            "Audio 2|PCM, mono, 22.05 kHz, 353 kbit/s, Polish", "Subtitles|SubRip, German"};
         QTest::newRow("MP4 text subtitles")
             << "text.mp4"
             << lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=1"))
                    + QStringList{"-i", srt, "-c:v", "mpeg4", "-c:s", "mov_text", "-metadata:s:s:0", "language=fre"}
-            << QStringList{"Video|MPEG-4 Part 2, 160x120 (4:3), 25 fps, 8-bit 4:2:0", "Subtitles|MP4 Timed Text, French"};
+            << QStringList{"Video|MPEG-4 Part 2, 160x120 (4:3), 25 fps, 8-bit 4:2:0",
+                           "Subtitles|MP4 Timed Text, French"};
     }
     void probedFiles()
     {
@@ -188,7 +191,8 @@ private Q_SLOTS:
         TStreamDescription data;
         data.CodecName = QStringLiteral("bin_data");
         info.StreamDescriptions = {video, cover, data, data};
-        QCOMPARE(rowsOf(info), (QStringList{"Video|H.264", "Cover picture|H.264", "Data 1|bin_data", "Data 2|bin_data"}));
+        QCOMPARE(rowsOf(info),
+                 (QStringList{"Video|H.264", "Cover picture|H.264", "Data 1|bin_data", "Data 2|bin_data"}));
     }
 };
 
