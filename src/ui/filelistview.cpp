@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -31,7 +32,12 @@ FileListView::FileListView(QWidget *parent)
     setDefaultDropAction(Qt::CopyAction);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setSectionsClickable(false);
+    // Sorting is done here rather than by the view's own sorting, which would sort again whenever it is
+    // switched on and keep showing an order that a drag or an added file has since broken.
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &FileListView::sortByHeader);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -43,6 +49,8 @@ void FileListView::setFileListModel(FileListModel *model)
 {
     m_model = model;
     setModel(model);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &FileListView::forgetSortIndicator);
+    connect(model, &QAbstractItemModel::modelReset, this, &FileListView::forgetSortIndicator);
     const DesignUnits units(fontMetrics());
     const int widths[] = {42, 260, 285, 65, 90};
     for (int i = 0; i < FileListModel::ColumnCount; ++i)
@@ -101,8 +109,49 @@ void FileListView::exchangeWithRowAt(const QPoint &pos)
 {
     const int source = firstSelectedRow();
     const int target = rowAt(pos.y());
-    if (m_model && source >= 0 && target >= 0)
+    if (m_model && source >= 0 && target >= 0 && source != target) {
         m_model->ReplaceLvItems(source, target);
+        forgetSortIndicator();
+    }
+}
+
+void FileListView::sortByHeader(int column)
+{
+    // The header has already turned its indicator: the same column again reverses the order.
+    // A disabled list (a batch running over the rows) takes no clicks at all.
+    if (m_model)
+        m_model->sort(column, horizontalHeader()->sortIndicatorOrder());
+}
+
+void FileListView::forgetSortIndicator()
+{
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+QString FileListView::emptyListHint() const
+{
+    if (m_model && m_model->count() > 0)
+        return {};
+    return tr("Drop videos here, or press Add files");
+}
+
+void FileListView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QString hint = emptyListHint();
+    if (hint.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().averageCharWidth() * 2;
+    painter.drawText(viewport()->rect().adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, hint);
+}
+
+void FileListView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        viewport()->update();
+    QTableView::changeEvent(event);
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent *event)

@@ -7,7 +7,8 @@
 class FileListModel;
 
 // The list `lv`: a report view over the rows. Dragging a row onto another exchanges the two;
-// files dropped from a file manager are handed on to the window.
+// files dropped from a file manager are handed on to the window. A click on a column's header
+// puts the rows themselves in its order (a second click reverses it), so the batch runs as shown.
 class FileListView : public QTableView
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     // Exchanges the first selected row with the row at the given point (none below the last row).
     void exchangeWithRowAt(const QPoint &pos);
 
+    // What the empty list shows in its middle; empty while the list has rows.
+    QString emptyListHint() const;
+
 Q_SIGNALS:
     void filesDropped(const QList<QUrl> &urls);
     // A click or key release: check marks may have changed.
@@ -38,8 +42,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void sortByHeader(int column);
+    // Rows added or moved by hand no longer follow the shown order.
+    void forgetSortIndicator();
+
     static QStringList sizeTextSamples();
     int textColumnWidth(int column, const QStringList &texts) const;
 

@@ -5,6 +5,7 @@
 #include "linklabel.h"
 #include "screenfit.h"
 #include "toolwindow.h"
+#include "engine/streamtext.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
@@ -33,6 +34,11 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
     ui->val->setColumnWidth(0, 104);
     ui->val->setColumnWidth(1, 315);
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_details = new QPushButton(this);
+    m_details->setObjectName(QStringLiteral("btnDetails"));
+    m_details->setCheckable(true);
+    ui->pnDown->insertWidget(0, m_details);
+    connect(m_details, &QPushButton::toggled, this, &TFormFileInfo::fillStreamRows);
 
     m_save = new QAction(this);
     m_save->setObjectName(QStringLiteral("actSave"));
@@ -62,6 +68,8 @@ void TFormFileInfo::SetLang()
     m_save->setText(tr("&Save..."));
     ui->BitBtn1->setText(m_close->text());
     ui->BitBtn2->setText(m_save->text());
+    m_details->setText(tr("&Details"));
+    m_details->setToolTip(tr("The streams as the encoder describes them"));
     if (m_shown) {
         const TMediaInfo shown = *m_shown; // UpdateList starts by forgetting it
         UpdateList(shown);
@@ -89,6 +97,7 @@ void TFormFileInfo::ClearAll()
                           ui->lblDuration, ui->lblFPS})
         label->clear();
     ui->val->setRowCount(0);
+    m_details->setEnabled(false);
     m_shown.reset();
 }
 
@@ -142,16 +151,29 @@ void TFormFileInfo::UpdateList(const TMediaInfo &info)
     ui->lblFileSize->setText(GetFileSizeStr(info.FileSize));
     ui->lblDuration->setText(info.DurationText);
     ui->lblFPS->setText(QLocale().toString(info.Fps, 'f', 2));
-    for (const TStreamInfo &stream : info.Streams) {
-        if (stream.Used)
-            addStreamRow(stream.Text);
-    }
-    // Numbered as the "Audio track" setting counts them (--set AUDIO/AudioTrack=N).
-    if (info.AudioTracks.size() > 1) {
-        for (int track = 0; track < info.AudioTracks.size(); ++track) {
-            const QString &line = info.AudioTracks.at(track);
-            const qsizetype audio = line.indexOf(QLatin1String("Audio:"));
-            addRow(tr("Audio track %1").arg(track + 1), audio < 0 ? line : line.mid(audio + 6).trimmed());
+    fillStreamRows();
+}
+
+void TFormFileInfo::fillStreamRows()
+{
+    ui->val->setRowCount(0);
+    // Only a probed file has lines to choose between.
+    m_details->setEnabled(m_shown && !m_shown->StreamDescriptions.isEmpty());
+    if (m_shown && m_details->isEnabled() && !m_details->isChecked()) {
+        for (const ReadableStream &stream : readableStreams(*m_shown))
+            addRow(stream.heading, stream.text);
+    } else if (m_shown) {
+        for (const TStreamInfo &stream : m_shown->Streams) {
+            if (stream.Used)
+                addStreamRow(stream.Text);
+        }
+        // Numbered as the "Audio track" setting counts them (--set AUDIO/AudioTrack=N).
+        if (m_shown->AudioTracks.size() > 1) {
+            for (int track = 0; track < m_shown->AudioTracks.size(); ++track) {
+                const QString &line = m_shown->AudioTracks.at(track);
+                const qsizetype audio = line.indexOf(QLatin1String("Audio:"));
+                addRow(tr("Audio track %1").arg(track + 1), audio < 0 ? line : line.mid(audio + 6).trimmed());
+            }
         }
     }
     // The list always shows at least one (then empty) row.

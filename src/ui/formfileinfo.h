@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAction;
+class QPushButton;
 
 namespace Ui {
 class TFormFileInfo;
@@ -55,10 +56,13 @@ private:
     void lblDirectoryClick();
     void addRow(const QString &key, const QString &value);
     void addStreamRow(const QString &text);
+    // The streams of the shown file: one readable line each, or with Details the library's own lines.
+    void fillStreamRows();
 
     const std::unique_ptr<Ui::TFormFileInfo> ui;
     QAction *m_save = nullptr;
     QAction *m_close = nullptr;
+    QPushButton *m_details = nullptr;
     MediaProbeTask *m_probe = nullptr;
     // What UpdateList showed last: a language switch words its rows again.
     std::optional<TMediaInfo> m_shown;

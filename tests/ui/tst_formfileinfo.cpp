@@ -20,6 +20,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -80,6 +81,15 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "lblDirectory")->text(), m_home.path());
         QVERIFY(child<QLabel>(window, "lblDuration")->text().startsWith(QStringLiteral("00:00:02")));
         QCOMPARE(child<QLabel>(window, "lblFPS")->text(), QStringLiteral("25.00"));
+        // First in words: the encoder keeps the test picture's full colour; the sine tone is mono, 44.1 kHz.
+        const QStringList readable = rows(window);
+        QCOMPARE(readable.size(), 2);
+        QCOMPARE(readable[0], QStringLiteral("Video|H.264, 160x120 (4:3), 25 fps, 8-bit 4:4:4"));
+        QVERIFY2(readable[1].startsWith(QStringLiteral("Audio|AAC, mono, 44.1 kHz, ")), qPrintable(readable[1]));
+        auto *details = child<QPushButton>(window, "btnDetails");
+        QVERIFY(details->isEnabled());
+        QVERIFY(!details->isChecked());
+        details->click();
         const QStringList streams = rows(window);
         QCOMPARE(streams.size(), 2);
         // The container names its streams and their language: "Stream 0:0[0x1](und)".
@@ -87,6 +97,11 @@ private Q_SLOTS:
         static const QRegularExpression audio(QStringLiteral("^Stream 0:1(\\[0x2\\]\\(und\\))?\\|Audio: "));
         QVERIFY2(video.match(streams[0]).hasMatch(), qPrintable(streams[0]));
         QVERIFY2(audio.match(streams[1]).hasMatch(), qPrintable(streams[1]));
+        // The choice holds for the next file; a second click brings the words back.
+        window.UpdateList(GetMediaInfo(clip, QString()));
+        QCOMPARE(rows(window), streams);
+        details->click();
+        QCOMPARE(rows(window), readable);
     }
 
     void streamRows_data()

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 #include <libavutil/dict.h>
 #include <libavutil/parseutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cerrno>
@@ -21,6 +22,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <numeric>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -384,6 +386,109 @@ bool holdsOnePicture(AVFormatContext *context, int stream)
     return pictures == 1;
 }
 
+// The layouts a person knows by name (side or back surround alike); others are told by their count of channels.
+QString channelLayoutName(const AVChannelLayout &layout)
+{
+    if (layout.order != AV_CHANNEL_ORDER_NATIVE && layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        return {};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        // The encoder takes an unnamed count as its usual layout.
+        switch (layout.nb_channels) {
+        case 1: return QStringLiteral("mono");
+        case 2: return QStringLiteral("stereo");
+        default: return {};
+        }
+    }
+    static const struct
+    {
+        uint64_t mask;
+        const char *name;
+    } names[] = {
+        {AV_CH_LAYOUT_MONO, "mono"},          {AV_CH_LAYOUT_STEREO, "stereo"},
+        {AV_CH_LAYOUT_2POINT1, "2.1"},        {AV_CH_LAYOUT_SURROUND, "3.0"},
+        {AV_CH_LAYOUT_QUAD, "quad"},          {AV_CH_LAYOUT_5POINT0, "5.0"},
+        {AV_CH_LAYOUT_5POINT0_BACK, "5.0"},   {AV_CH_LAYOUT_5POINT1, "5.1"},
+        {AV_CH_LAYOUT_5POINT1_BACK, "5.1"},   {AV_CH_LAYOUT_7POINT1, "7.1"},
+    };
+    for (const auto &known : names) {
+        if (layout.u.mask == known.mask)
+            return QString::fromLatin1(known.name);
+    }
+    return {};
+}
+
+// The chroma subsampling of a pixel format as people write it.
+QString chromaText(const AVPixFmtDescriptor *format)
+{
+    if (format->flags & AV_PIX_FMT_FLAG_RGB)
+        return QStringLiteral("RGB");
+    if (format->nb_components < 3)
+        return QStringLiteral("4:0:0");
+    const int w = format->log2_chroma_w;
+    const int h = format->log2_chroma_h;
+    if (w == 0 && h == 0)
+        return QStringLiteral("4:4:4");
+    if (w == 1 && h == 0)
+        return QStringLiteral("4:2:2");
+    if (w == 1 && h == 1)
+        return QStringLiteral("4:2:0");
+    if (w == 2 && h == 0)
+        return QStringLiteral("4:1:1");
+    if (w == 2 && h == 2)
+        return QStringLiteral("4:1:0");
+    return {};
+}
+
+TStreamDescription describeStream(const AVStream *stream)
+{
+    const AVCodecParameters *codec = stream->codecpar;
+    TStreamDescription d;
+    switch (codec->codec_type) {
+    case AVMEDIA_TYPE_VIDEO: d.Kind = StreamKind::Video; break;
+    case AVMEDIA_TYPE_AUDIO: d.Kind = StreamKind::Audio; break;
+    case AVMEDIA_TYPE_SUBTITLE: d.Kind = StreamKind::Subtitle; break;
+    default: break;
+    }
+    if (const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec->codec_id)) {
+        d.CodecName = QString::fromUtf8(descriptor->name);
+        if (descriptor->long_name)
+            d.CodecLongName = QString::fromUtf8(descriptor->long_name);
+    }
+    d.AttachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    d.BitRate = codec->bit_rate > 0 ? codec->bit_rate : 0;
+    if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0)) {
+        d.Language = QString::fromUtf8(language->value).trimmed();
+        if (d.Language == QLatin1String("und"))
+            d.Language.clear();
+    }
+    if (d.Kind == StreamKind::Video) {
+        d.Width = qMax(0, codec->width);
+        d.Height = qMax(0, codec->height);
+        const AVRational sar = valid(stream->sample_aspect_ratio) ? stream->sample_aspect_ratio
+                               : valid(codec->sample_aspect_ratio) ? codec->sample_aspect_ratio
+                                                                   : AVRational{1, 1};
+        const int64_t num = int64_t(d.Width) * sar.num;
+        const int64_t den = int64_t(d.Height) * sar.den;
+        const int64_t common = num > 0 && den > 0 ? std::gcd(num, den) : 0;
+        if (common > 0 && num / common <= INT_MAX && den / common <= INT_MAX) {
+            d.AspectNum = int(num / common);
+            d.AspectDen = int(den / common);
+        }
+        d.Fps = valid(stream->avg_frame_rate) ? av_q2d(stream->avg_frame_rate)
+                : valid(stream->r_frame_rate) ? av_q2d(stream->r_frame_rate)
+                                              : 0;
+        if (const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(codec->format))) {
+            d.BitDepth = format->comp[0].depth;
+            d.Chroma = chromaText(format);
+        }
+    } else if (d.Kind == StreamKind::Audio) {
+        d.Channels = qMax(0, codec->ch_layout.nb_channels);
+        d.ChannelLayout = channelLayoutName(codec->ch_layout);
+        d.SampleRate = qMax(0, codec->sample_rate);
+    }
+    return d;
+}
+
 struct InputCloser
 {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
@@ -404,8 +509,10 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVStream *stream = context->streams[index];
         const QString line = streamLine(context, index);
-        if (index < unsigned(MediaStreamsMax))
+        if (index < unsigned(MediaStreamsMax)) {
             info.Streams[index] = {true, line};
+            info.StreamDescriptions << describeStream(stream);
+        }
         switch (stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
             // Cover art is one still picture: its codec and rate say nothing about the film.

@@ -26,6 +26,34 @@ enum class FieldOrder {
     Interlaced,  // two fields a frame, either one first
 };
 
+enum class StreamKind { Video, Audio, Subtitle, Other };
+
+// One stream in numbers, for the descriptions a person reads; 0 or empty where the file does not say.
+struct TStreamDescription
+{
+    StreamKind Kind = StreamKind::Other;
+    QString CodecName;     // the library's short name: "h264", "aac", "subrip"
+    QString CodecLongName; // "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10"
+    bool AttachedPicture = false; // cover art rather than a film
+    // Pictures:
+    int Width = 0;
+    int Height = 0;
+    int AspectNum = 0; // the shape shown, square pixels applied: 16 and 9
+    int AspectDen = 0;
+    double Fps = 0;
+    int BitDepth = 0;   // bits a component
+    QString Chroma;     // "4:2:0", "4:2:2", "4:4:4", "4:0:0" (grey), "RGB"
+    // Sound:
+    int Channels = 0;
+    QString ChannelLayout; // the library's name of a usual layout: "mono", "stereo", "5.1"; else empty
+    int SampleRate = 0;    // Hz
+    // Any stream:
+    qint64 BitRate = 0;    // bits a second
+    QString Language;      // the tag as written, mostly ISO 639-2: "eng"; "und" and absent are empty
+
+    bool operator==(const TStreamDescription &) const = default;
+};
+
 // What a media file holds, in the terms of the encoder's report. Plain value, copied freely.
 struct TMediaInfo
 {
@@ -39,6 +67,8 @@ struct TMediaInfo
     QString VideoCodec;       // codec part of the last video stream, at most 20 characters
     int EstFrames = 0;        // Duration × Fps, rounded
     std::array<TStreamInfo, MediaStreamsMax> Streams; // the stream lines of the input, in order
+    // The same streams in numbers, in order (at most MediaStreamsMax).
+    QList<TStreamDescription> StreamDescriptions;
 
     // Counted over all stream lines of the input, also beyond the stored ones.
     int StreamCount = 0;      // all streams, subtitles and data included

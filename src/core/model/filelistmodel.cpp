@@ -5,9 +5,12 @@
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 FileListModel::FileListModel(QObject *parent)
@@ -72,7 +75,8 @@ bool FileListModel::AddToList(const QString &fileName)
     Row row;
     row.texts.FileName = absolute.mid(slash + 1);
     row.texts.Directory = slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
-    row.texts.SizeText = GetFileSizeStr(FileSizeOf(absolute));
+    row.bytes = FileSizeOf(absolute);
+    row.texts.SizeText = GetFileSizeStr(row.bytes);
     row.texts.Status = tr("Ready");
     row.checked = true;
     const int index = count();
@@ -99,10 +103,66 @@ void FileListModel::ReplaceLvItems(int a, int b)
     // The check mark belongs to the file: an excluded file must stay excluded wherever it is dragged.
     std::swap(m_rows[a].texts, m_rows[b].texts);
     std::swap(m_rows[a].checked, m_rows[b].checked);
+    std::swap(m_rows[a].bytes, m_rows[b].bytes);
     emitRowsChanged(std::min(a, b), std::max(a, b));
     RenumLv();
     if (m_rows[a].checked != m_rows[b].checked)
         Q_EMIT checksChanged();
+}
+
+bool FileListModel::lessThan(int column, const Row &a, const Row &b) const
+{
+    // Names as a person orders them: "clip 2" before "clip 10", case ignored.
+    static const QCollator collator = [] {
+        // The bare C locale compares code points and ignores numeric mode; it gets the English rules.
+        QCollator c(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    switch (column) {
+    case ColFileName: return collator.compare(a.texts.FileName, b.texts.FileName) < 0;
+    case ColDirectory: {
+        const int folder = collator.compare(a.texts.Directory, b.texts.Directory);
+        return folder != 0 ? folder < 0 : collator.compare(a.texts.FileName, b.texts.FileName) < 0;
+    }
+    case ColSize: return a.bytes < b.bytes;
+    case ColStatus: return collator.compare(a.texts.Status, b.texts.Status) < 0;
+    default: return false;
+    }
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount || count() < 2)
+        return;
+    QList<int> sequence(count());
+    std::iota(sequence.begin(), sequence.end(), 0);
+    // Descending is the ascending order read backwards, so that a second click exactly reverses.
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [&](int a, int b) { return lessThan(column, m_rows.at(a), m_rows.at(b)); });
+    if (order == Qt::DescendingOrder)
+        std::reverse(sequence.begin(), sequence.end());
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Selections and the current row stay on their files.
+    const QModelIndexList before = persistentIndexList();
+    QList<int> newPosition(count());
+    for (int i = 0; i < count(); ++i)
+        newPosition[sequence.at(i)] = i;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(this->index(newPosition.at(index.row()), index.column()));
+    changePersistentIndexList(before, after);
+    QList<Row> sorted;
+    sorted.reserve(count());
+    for (const int from : std::as_const(sequence))
+        sorted.append(m_rows.at(from));
+    m_rows = std::move(sorted);
+    for (int i = 0; i < count(); ++i)
+        m_rows[i].number = QString::number(i + 1);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int FileListModel::GetCheckedCount() const
@@ -281,6 +341,9 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         default: return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
+    // A first click on any header sorts upwards, whichever way the previous column went.
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {

@@ -45,6 +45,10 @@ public:
     // Exchanges two rows: their four texts and their check marks; the numbers stay with the positions.
     // Does nothing when either index is out of range.
     void ReplaceLvItems(int a, int b);
+    // Puts the rows in the order of a column (the number column keeps or reverses the present order);
+    // check marks move with their files, equal rows keep their order, and the rows are numbered again.
+    // The batch, saved lists and the numbers all follow the new order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int GetCheckedCount() const;
     void checkAll();
@@ -88,10 +92,13 @@ private:
     {
         QString number;
         TLiRec texts;
+        quint64 bytes = 0; // what SizeText words, for sorting
         bool checked = true;
     };
 
     void emitRowsChanged(int first, int last);
+    // True when row a belongs before row b in the column's ascending order.
+    bool lessThan(int column, const Row &a, const Row &b) const;
 
     QList<Row> m_rows;
 };

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void afterConversion_data();
     void afterConversion();
     void batchFileOfTwoRows();
+    void batchRunsInTheSortedOrder();
     void shellScriptReproducesBatch();
     void polishOutcomes();
     void summaryCountsOutcomes_data();
@@ -575,6 +576,24 @@ void TestBatchDriver::batchFileOfTwoRows()
     QCOMPARE(f.status(0), QStringLiteral("Ready"));
     QCOMPARE(f.view.progressShown, 0);
     QCOMPARE(f.system.closeProgramCalls, 1);
+}
+
+// A list sorted by a header click converts top to bottom as shown, the unchecked row skipped.
+void TestBatchDriver::batchRunsInTheSortedOrder()
+{
+    Fixture f;
+    QStringList inputs;
+    for (const char *name : {"b.avi", "c.avi", "a.avi"}) {
+        inputs << copyClip(m_clip, QString::fromLatin1(name));
+        QVERIFY(f.rows.AddToList(inputs.last()));
+    }
+    f.rows.setChecked(0, false); // b.avi
+    f.rows.sort(FileListModel::ColFileName, Qt::DescendingOrder);
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    const QString dir = QFileInfo(inputs.first()).path() + QLatin1Char('/');
+    QCOMPARE(f.view.rows, (QStringList{QStringLiteral("1/2 %1c.avi -> %1c.mp4: Done").arg(dir),
+                                       QStringLiteral("2/2 %1a.avi -> %1a.mp4: Done").arg(dir)}));
+    QCOMPARE(f.status(1), QStringLiteral("Ready"));
 }
 
 void TestBatchDriver::shellScriptReproducesBatch()

@@ -259,6 +259,92 @@ private Q_SLOTS:
         QCOMPARE(model.row(0).FileName, QStringLiteral("1.avi"));
     }
 
+    // A header click puts the rows themselves in order: numbers, check marks and statuses go with
+    // their files, so the batch and a saved list see what the list shows.
+    void sortReordersRows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList byName{"b/alpha.avi", "a/clip 1.avi", "a/Clip 2.avi", "b/clip 10.avi"};
+        QStringList reversed(byName.crbegin(), byName.crend());
+        QTest::newRow("name, numbers in names counted") << int(FileListModel::ColFileName) << Qt::AscendingOrder
+                                                        << byName;
+        QTest::newRow("name reversed") << int(FileListModel::ColFileName) << Qt::DescendingOrder << reversed;
+        QTest::newRow("folder, then name") << int(FileListModel::ColDirectory) << Qt::AscendingOrder
+                                           << QStringList{"a/clip 1.avi", "a/Clip 2.avi", "b/alpha.avi",
+                                                          "b/clip 10.avi"};
+        QTest::newRow("folder reversed") << int(FileListModel::ColDirectory) << Qt::DescendingOrder
+                                         << QStringList{"b/clip 10.avi", "b/alpha.avi", "a/Clip 2.avi",
+                                                        "a/clip 1.avi"};
+        // By bytes, not by the size's text ("50 bytes" after "300 bytes" as text).
+        QTest::newRow("size") << int(FileListModel::ColSize) << Qt::AscendingOrder
+                              << QStringList{"b/alpha.avi", "a/Clip 2.avi", "a/clip 1.avi", "b/clip 10.avi"};
+        QTest::newRow("size reversed") << int(FileListModel::ColSize) << Qt::DescendingOrder
+                                       << QStringList{"b/clip 10.avi", "a/clip 1.avi", "a/Clip 2.avi", "b/alpha.avi"};
+        // Equal statuses keep the order they had.
+        QTest::newRow("status") << int(FileListModel::ColStatus) << Qt::AscendingOrder
+                                << QStringList{"a/Clip 2.avi", "a/clip 1.avi", "b/clip 10.avi", "b/alpha.avi"};
+        QTest::newRow("number reversed") << int(FileListModel::ColNumber) << Qt::DescendingOrder
+                                         << QStringList{"a/clip 1.avi", "b/alpha.avi", "a/Clip 2.avi",
+                                                        "b/clip 10.avi"};
+    }
+    void sortReordersRows()
+    {
+        QFETCH(int, column);
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+        FileListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<std::pair<QString, int>> files{
+            {"b/clip 10.avi", 300}, {"a/Clip 2.avi", 100}, {"b/alpha.avi", 50}, {"a/clip 1.avi", 200}};
+        for (const auto &[name, bytes] : files)
+            QVERIFY(model.AddToList(makeFile(dir, name, bytes)));
+        model.setStatus(0, QStringLiteral("Failed"));
+        model.setStatus(1, QStringLiteral("Done"));
+        model.setStatus(3, QStringLiteral("Done"));
+        model.setChecked(1, false);
+        const QPersistentModelIndex unchecked = model.index(1, FileListModel::ColFileName);
+        QSignalSpy checks(&model, &FileListModel::checksChanged);
+
+        model.sort(column, order);
+
+        QStringList shown;
+        for (int i = 0; i < model.count(); ++i) {
+            shown << QDir(dir.path()).relativeFilePath(model.fullPath(i));
+            QCOMPARE(model.number(i), QString::number(i + 1));
+            QCOMPARE(model.data(model.index(i, FileListModel::ColNumber)).toString(), QString::number(i + 1));
+        }
+        QCOMPARE(shown, expected);
+        const int excluded = static_cast<int>(expected.indexOf(QStringLiteral("a/Clip 2.avi")));
+        QCOMPARE(model.checkedRows().size(), 3);
+        QVERIFY(!model.isChecked(excluded));
+        QCOMPARE(model.row(excluded).Status, QStringLiteral("Done"));
+        QCOMPARE(model.row(excluded).SizeText, GetFileSizeStr(100));
+        QCOMPARE(model.row(static_cast<int>(expected.indexOf(QStringLiteral("b/clip 10.avi")))).Status,
+                 QStringLiteral("Failed"));
+        // A selection stays on its file.
+        QCOMPARE(unchecked.row(), excluded);
+        QCOMPARE(checks.count(), 0);
+    }
+
+    // Sorting again in the other direction exactly reverses, ties included.
+    void sortTwiceReverses()
+    {
+        FileListModel model;
+        for (const char *name : {"/x/b.avi", "/x/a.avi", "/x/c.avi", "/x/d.avi"})
+            model.AddToList(QString::fromLatin1(name));
+        model.sort(FileListModel::ColStatus, Qt::AscendingOrder);
+        QCOMPARE(model.row(0).FileName, QStringLiteral("b.avi"));
+        model.sort(FileListModel::ColStatus, Qt::DescendingOrder);
+        QCOMPARE(model.row(0).FileName, QStringLiteral("d.avi"));
+        QCOMPARE(model.row(3).FileName, QStringLiteral("b.avi"));
+        QCOMPARE(model.headerData(FileListModel::ColSize, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(),
+                 int(Qt::AscendingOrder));
+    }
+
     void displayAndAlignment()
     {
         FileListModel model;
