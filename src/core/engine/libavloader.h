@@ -54,15 +54,11 @@ struct LibAv
 #undef QUORVEX_LIBAV_MEMBER
 };
 
-// The outcome of loading the libraries, the same for the whole run of the program.
-struct LibAvLoad
-{
-    const LibAv *functions = nullptr; // nullptr when a library or one of its functions is missing
-    QString missingPackage;           // the Debian package that brings what is missing ("libavformat59")
-    QString reason;                   // the loader's own words, for a report
-};
+// The Debian package that installs the libraries the loader opens, with those it needs ("libavformat59").
+QString LibAvPackage();
 
 // Loads the libraries by the sonames of the headers compiled against, once, on the first call
-// from any thread; later calls give the same outcome. Where QUORVEX_LIBAV_DIR is set, the
-// libraries are taken from that folder instead of the system's search path.
-const LibAvLoad &LoadLibAv();
+// from any thread; later calls give the same table. nullptr when a library or one of its
+// functions is missing. Where QUORVEX_LIBAV_DIR is set, the libraries are taken from that folder
+// instead of the system's search path.
+const LibAv *LoadLibAv();

@@ -40,7 +40,7 @@ int roundHalfEven(double value)
 // The library's functions; only once GetMediaInfo has found them loaded.
 const LibAv &libav()
 {
-    return *LoadLibAv().functions;
+    return *LoadLibAv();
 }
 
 // Loads the library on the first probe. The library reports damaged or unknown input on stderr
@@ -50,13 +50,12 @@ bool libraryLoaded()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const LibAvLoad &load = LoadLibAv();
-        if (load.functions)
-            load.functions->av_log_set_level(AV_LOG_QUIET);
+        if (const LibAv *functions = LoadLibAv())
+            functions->av_log_set_level(AV_LOG_QUIET);
         else
-            Q_EMIT MediaProbeNotice::instance().libraryMissing(MediaProbeNotice::missingText(load.missingPackage));
+            Q_EMIT MediaProbeNotice::instance().libraryMissing(MediaProbeNotice::missingText(LibAvPackage()));
     });
-    return LoadLibAv().functions != nullptr;
+    return LoadLibAv() != nullptr;
 }
 
 // Splits at the commas that are not inside parentheses or brackets:
