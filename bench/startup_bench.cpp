@@ -214,6 +214,12 @@ int main(int argc, char *argv[])
             programs.back().argv.emplace_back(argv[i]);
         }
     }
+    for (const Program &program : programs) {
+        if (program.argv.empty()) {
+            std::fprintf(stderr, "quorvex-bench-startup: a window or command without a program\n");
+            return 2;
+        }
+    }
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "quorvex-bench-startup: no X display\n");
