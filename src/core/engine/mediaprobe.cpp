@@ -481,7 +481,8 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     // The name only hints at the format: the data comes through `source`, so a name such as
     // "concat:a|b" or "pipe:0" stays a file name.
     const AVInputFormat *format = nullptr;
-    if (libav().av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0 || opensPartsItself(format))
+    if (libav().av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0
+        || opensPartsItself(format))
         return info;
     AVFormatContext *opened = libav().avformat_alloc_context();
     if (!opened)
