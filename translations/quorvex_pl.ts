@@ -1564,4 +1564,11 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>nieznany kodek</translation>
     </message>
 </context>
+<context>
+    <name>MediaProbe</name>
+    <message>
+        <source>The media probe needs %1 (FFmpeg's libraries); install it to read video details.</source>
+        <translation>Odczyt informacji o plikach wymaga pakietu %1 (biblioteki FFmpeg); zainstaluj go, aby zobaczyć szczegóły wideo.</translation>
+    </message>
+</context>
 </TS>

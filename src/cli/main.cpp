@@ -5,6 +5,7 @@
 #include "commands.h"
 
 #include "app/version.h"
+#include "engine/mediaprobe.h"
 #include "util/filenamebytes.h"
 #include "util/strings.h"
 
@@ -95,6 +96,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEX_VERSION_STRING));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // A command that probes a file without FFmpeg's libraries installed says once what is missing.
+    QObject::connect(&MediaProbeNotice::instance(), &MediaProbeNotice::libraryMissing, &app,
+                     [&err](const QString &text) { err << terminalSafeLines(text) << Qt::endl; });
 
     // File names are bytes: take them from argv so that a name that is not UTF-8 stays recognisable.
     QStringList args{QStringLiteral("quorvex-cli")};

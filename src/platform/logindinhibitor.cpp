@@ -2,13 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QUuid>
 
 namespace {
 
-// logind answers at once; a bus that hangs must not hold up the batch for long.
-constexpr int CallTimeoutMs = 3000;
+// logind answers at once; a busy one is not waited for: the batch runs anyway.
+constexpr int CallTimeoutMs = 1000;
 
 } // namespace
 
@@ -40,13 +41,21 @@ void LogindSleepInhibitor::acquire(const QString &why)
                                                        QStringLiteral("org.freedesktop.login1.Manager"),
                                                        QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:idle") << QStringLiteral("Quorvex") << why << QStringLiteral("block");
-    const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, CallTimeoutMs);
-    if (reply.isValid())
-        m_lock = reply.value();
+    m_answer = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, CallTimeoutMs));
+    QObject::connect(m_answer.get(), &QDBusPendingCallWatcher::finished, m_answer.get(),
+                     [this](QDBusPendingCallWatcher *answer) {
+                         const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *answer;
+                         if (reply.isValid())
+                             m_lock = reply.value();
+                         // Emitted by the watcher itself: it goes once the signal is done.
+                         m_answer.release()->deleteLater();
+                     });
 }
 
 void LogindSleepInhibitor::release()
 {
+    // An answer still to come is dropped with its watcher, and the lock in it closed unseen.
+    m_answer.reset();
     // The descriptor is closed when the last copy of it goes.
     m_lock = QDBusUnixFileDescriptor();
 }

@@ -25,6 +25,7 @@
 #include "app/translators.h"
 #include "app/version.h"
 #include "engine/batchdriver.h"
+#include "engine/mediaprobe.h"
 #include "model/filelistmodel.h"
 #include "persistence/profiles.h"
 
@@ -77,6 +78,9 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     setWindowIcon(programIcon());
     QGuiApplication::setApplicationDisplayName(ProgramCaption);
     keepOnScreen(*this);
+    // The first probe (file properties, a conversion) that finds FFmpeg's libraries missing says so, once.
+    connect(&MediaProbeNotice::instance(), &MediaProbeNotice::libraryMissing, this,
+            [this](const QString &text) { m_messages->warning(text); });
 
     createActions();
     createToolBar();

@@ -6,6 +6,7 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -16,13 +17,15 @@
 namespace {
 
 // Stands in for systemd-logind's manager: hands out the write end of a pipe as the lock and keeps
-// the read end, which sees the end of the pipe once every copy of the lock is closed.
+// the read end, which sees the end of the pipe once every copy of the lock is closed. A gated one
+// answers only once the test lets it (a busy logind).
 class FakeLogind : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
 public:
+    explicit FakeLogind(bool gated = false) : m_gated(gated) {}
     ~FakeLogind() override
     {
         if (m_readEnd >= 0)
@@ -41,10 +44,17 @@ public:
         pollfd end{m_readEnd, POLLIN, 0};
         return m_readEnd >= 0 && ::poll(&end, 1, 0) == 1 && (end.revents & POLLHUP);
     }
+    // Waits until a request has come in.
+    bool asked() { return m_asked.tryAcquire(1, 10000); }
+    void letAnswer() { m_gate.release(); }
 
 public Q_SLOTS:
     QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
     {
+        m_asked.release();
+        // Only a guard: a test that never opens the gate ends without waiting for ever.
+        if (m_gated)
+            m_gate.tryAcquire(1, 10000);
         QMutexLocker lock(&m_mutex);
         m_arguments = {what, who, why, mode};
         int ends[2];
@@ -58,6 +68,9 @@ public Q_SLOTS:
     }
 
 private:
+    const bool m_gated;
+    QSemaphore m_asked;
+    QSemaphore m_gate;
     mutable QMutex m_mutex;
     QStringList m_arguments;
     int m_readEnd = -1;
@@ -72,6 +85,8 @@ class TestLogindInhibitor : public QObject
 private Q_SLOTS:
     void initTestCase();
     void heldForTheBatch();
+    void requestDoesNotWait();
+    void slowAnswerIsGivenUp();
     void withoutLogindCarriesOn_data();
     void withoutLogindCarriesOn();
 };
@@ -93,9 +108,9 @@ void TestLogindInhibitor::heldForTheBatch()
     SleepWhileConvertingGuard guard(inhibitor);
     FileListModel rows;
     guard.batchStarted(BatchJob(), rows);
+    QTRY_VERIFY(inhibitor.holding());
     QCOMPARE(logind->arguments(),
              (QStringList{"sleep:idle", "Quorvex", "Quorvex is converting videos", "block"}));
-    QVERIFY(inhibitor.holding());
     QVERIFY(!logind->lockReleased());
 
     guard.rowFinished(0, RowResult::Converted, QString(), QString());
@@ -104,6 +119,44 @@ void TestLogindInhibitor::heldForTheBatch()
     QVERIFY(!inhibitor.holding());
     // The bus's own copies of the descriptor go once their messages are done with.
     QTRY_VERIFY(logind->lockReleased());
+}
+
+void TestLogindInhibitor::requestDoesNotWait()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address().isEmpty());
+    auto *logind = new FakeLogind(true);
+    QVERIFY(bus.offer(logind, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+
+    LogindSleepInhibitor inhibitor(bus.address());
+    inhibitor.acquire(QStringLiteral("Quorvex is converting videos"));
+    // Back before logind answered: the answer comes once this thread's events run again.
+    QVERIFY(logind->asked());
+    QVERIFY(inhibitor.asking());
+    QVERIFY(!inhibitor.holding());
+    logind->letAnswer();
+    QTRY_VERIFY(inhibitor.holding());
+    QVERIFY(!inhibitor.asking());
+    inhibitor.release();
+    QTRY_VERIFY(logind->lockReleased());
+}
+
+void TestLogindInhibitor::slowAnswerIsGivenUp()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address().isEmpty());
+    auto *logind = new FakeLogind(true);
+    QVERIFY(bus.offer(logind, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+
+    LogindSleepInhibitor inhibitor(bus.address());
+    inhibitor.acquire(QStringLiteral("Quorvex is converting videos"));
+    QVERIFY(logind->asked());
+    QTRY_VERIFY(!inhibitor.asking());
+    QVERIFY(!inhibitor.holding());
+    // The lock in an answer that came too late is not kept open.
+    logind->letAnswer();
+    QTRY_VERIFY(logind->lockReleased());
+    QVERIFY(!inhibitor.holding());
 }
 
 void TestLogindInhibitor::withoutLogindCarriesOn_data()
@@ -121,6 +174,7 @@ void TestLogindInhibitor::withoutLogindCarriesOn()
     QVERIFY(!address.isEmpty());
     LogindSleepInhibitor inhibitor(address);
     inhibitor.acquire(QStringLiteral("Quorvex is converting videos"));
+    QTRY_VERIFY(!inhibitor.asking());
     QVERIFY(!inhibitor.holding());
     inhibitor.release();
     QVERIFY(!inhibitor.holding());

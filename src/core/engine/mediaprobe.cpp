@@ -1,19 +1,12 @@
 #include "engine/mediaprobe.h"
 
+#include "engine/libavloader.h"
 #include "util/sizetext.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/dict.h>
-#include <libavutil/parseutils.h>
-#include <libavutil/pixdesc.h>
-}
 
 #include <cerrno>
 #include <climits>
@@ -45,12 +38,25 @@ int roundHalfEven(double value)
     return int(rounded);
 }
 
-// The library reports damaged or unknown input on stderr by default; a probe answers with its
-// result instead.
-void quietLibrary()
+// The library's functions; only once GetMediaInfo has found them loaded.
+const LibAv &libav()
+{
+    return *LoadLibAv();
+}
+
+// Loads the library on the first probe. The library reports damaged or unknown input on stderr
+// by default; a probe answers with its result instead. When it cannot be loaded, the user is
+// told once what to install.
+bool libraryLoaded()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        if (const LibAv *functions = LoadLibAv())
+            functions->av_log_set_level(AV_LOG_QUIET);
+        else
+            Q_EMIT MediaProbeNotice::instance().libraryMissing(MediaProbeNotice::missingText(LibAvPackage()));
+    });
+    return LoadLibAv() != nullptr;
 }
 
 // Splits at the commas that are not inside parentheses or brackets:
@@ -113,17 +119,17 @@ QString durationText(int64_t duration)
 QString codecText(const AVStream *stream)
 {
     char text[256] = "unknown";
-    AVCodecContext *codec = avcodec_alloc_context3(nullptr);
-    if (codec && avcodec_parameters_to_context(codec, stream->codecpar) >= 0) {
+    AVCodecContext *codec = libav().avcodec_alloc_context3(nullptr);
+    if (codec && libav().avcodec_parameters_to_context(codec, stream->codecpar) >= 0) {
         // The encoder names a count of channels by its usual layout ("mono" for 1), as it will use it.
         if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && codec->ch_layout.nb_channels > 0) {
             const int channels = codec->ch_layout.nb_channels;
-            av_channel_layout_uninit(&codec->ch_layout);
-            av_channel_layout_default(&codec->ch_layout, channels);
+            libav().av_channel_layout_uninit(&codec->ch_layout);
+            libav().av_channel_layout_default(&codec->ch_layout, channels);
         }
-        avcodec_string(text, sizeof text, codec, 0);
+        libav().avcodec_string(text, sizeof text, codec, 0);
     }
-    avcodec_free_context(&codec);
+    libav().avcodec_free_context(&codec);
     return QString::fromUtf8(text);
 }
 
@@ -134,7 +140,7 @@ QString streamLine(const AVFormatContext *context, unsigned index)
     QString line = QStringLiteral("Stream #0:%1").arg(index);
     if (context->iformat->flags & AVFMT_SHOW_IDS)
         line += QStringLiteral("[0x%1]").arg(stream->id, 0, 16);
-    if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0))
+    if (const AVDictionaryEntry *language = libav().av_dict_get(stream->metadata, "language", nullptr, 0))
         line += QLatin1Char('(') + QString::fromUtf8(language->value) + QLatin1Char(')');
     line += QStringLiteral(": ") + codecText(stream);
 
@@ -152,7 +158,7 @@ QString streamLine(const AVFormatContext *context, unsigned index)
     for (int flag = 1; flag > 0 && flag <= stream->disposition; flag <<= 1) {
         if (!(stream->disposition & flag))
             continue;
-        if (const char *name = av_disposition_to_string(flag))
+        if (const char *name = libav().av_disposition_to_string(flag))
             line += QStringLiteral(" (") + QString::fromUtf8(name).replace(QLatin1Char('_'), QLatin1Char(' '))
                     + QLatin1Char(')');
     }
@@ -203,8 +209,8 @@ public:
     ~Source()
     {
         if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
+            libav().av_freep(&m_io->buffer);
+            libav().avio_context_free(&m_io);
         }
         if (m_fd >= 0)
             ::close(m_fd);
@@ -223,13 +229,13 @@ public:
         m_seekable = S_ISREG(status.st_mode);
         if (m_kind == Nested && !m_seekable)
             return false;
-        auto *buffer = static_cast<unsigned char *>(av_malloc(ReadBufferSize));
+        auto *buffer = static_cast<unsigned char *>(libav().av_malloc(ReadBufferSize));
         if (!buffer)
             return false;
-        m_io = avio_alloc_context(buffer, ReadBufferSize, 0, this, &Source::read, nullptr,
+        m_io = libav().avio_alloc_context(buffer, ReadBufferSize, 0, this, &Source::read, nullptr,
                                   m_seekable ? &Source::seek : nullptr);
         if (!m_io) {
-            av_free(buffer);
+            libav().av_free(buffer);
             return false;
         }
         m_io->seekable = m_seekable ? AVIO_SEEKABLE_NORMAL : 0;
@@ -314,7 +320,7 @@ int closeNested(AVFormatContext * /*context*/, AVIOContext *io)
 {
     Source *source = Source::behind(io);
     if (!source)
-        return avio_close(io);
+        return libav().avio_close(io);
     // The probed file's own source belongs to GetMediaInfo.
     if (source->isNested())
         delete source;
@@ -351,9 +357,9 @@ double streamDuration(const AVStream *stream)
 {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && valid(stream->time_base))
         return double(stream->duration) * av_q2d(stream->time_base);
-    if (const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
+    if (const AVDictionaryEntry *tag = libav().av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
         int64_t microseconds = 0;
-        if (av_parse_time(&microseconds, tag->value, 1) == 0 && microseconds > 0)
+        if (libav().av_parse_time(&microseconds, tag->value, 1) == 0 && microseconds > 0)
             return double(microseconds) / AV_TIME_BASE;
     }
     return 0;
@@ -373,16 +379,16 @@ bool readsPictureFiles(const AVInputFormat *format)
 // input is a still when its picture stream holds a single packet.
 bool holdsOnePicture(AVFormatContext *context, int stream)
 {
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = libav().av_packet_alloc();
     if (!packet)
         return false;
     int pictures = 0;
-    while (pictures < 2 && av_read_frame(context, packet) >= 0) {
+    while (pictures < 2 && libav().av_read_frame(context, packet) >= 0) {
         if (packet->stream_index == stream)
             ++pictures;
-        av_packet_unref(packet);
+        libav().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    libav().av_packet_free(&packet);
     return pictures == 1;
 }
 
@@ -449,14 +455,14 @@ TStreamDescription describeStream(const AVStream *stream)
     case AVMEDIA_TYPE_SUBTITLE: d.Kind = StreamKind::Subtitle; break;
     default: break;
     }
-    if (const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec->codec_id)) {
+    if (const AVCodecDescriptor *descriptor = libav().avcodec_descriptor_get(codec->codec_id)) {
         d.CodecName = QString::fromUtf8(descriptor->name);
         if (descriptor->long_name)
             d.CodecLongName = QString::fromUtf8(descriptor->long_name);
     }
     d.AttachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
     d.BitRate = codec->bit_rate > 0 ? codec->bit_rate : 0;
-    if (const AVDictionaryEntry *language = av_dict_get(stream->metadata, "language", nullptr, 0)) {
+    if (const AVDictionaryEntry *language = libav().av_dict_get(stream->metadata, "language", nullptr, 0)) {
         d.Language = QString::fromUtf8(language->value).trimmed();
         if (d.Language == QLatin1String("und"))
             d.Language.clear();
@@ -477,7 +483,7 @@ TStreamDescription describeStream(const AVStream *stream)
         d.Fps = valid(stream->avg_frame_rate) ? av_q2d(stream->avg_frame_rate)
                 : valid(stream->r_frame_rate) ? av_q2d(stream->r_frame_rate)
                                               : 0;
-        if (const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(codec->format))) {
+        if (const AVPixFmtDescriptor *format = libav().av_pix_fmt_desc_get(AVPixelFormat(codec->format))) {
             d.BitDepth = format->comp[0].depth;
             d.Chroma = chromaText(format);
         }
@@ -491,7 +497,7 @@ TStreamDescription describeStream(const AVStream *stream)
 
 struct InputCloser
 {
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext *context) const { libav().avformat_close_input(&context); }
 };
 
 void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
@@ -544,12 +550,25 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
         }
     }
     info.StreamCount = int(qMin<unsigned>(context->nb_streams, INT_MAX));
-    if (const AVDictionaryEntry *title = av_dict_get(context->metadata, "title", nullptr, 0))
+    if (const AVDictionaryEntry *title = libav().av_dict_get(context->metadata, "title", nullptr, 0))
         info.Title = QString::fromUtf8(title->value);
     info.EstFrames = roundHalfEven(info.Duration * info.Fps);
 }
 
 } // namespace
+
+MediaProbeNotice &MediaProbeNotice::instance()
+{
+    static MediaProbeNotice notice;
+    return notice;
+}
+
+QString MediaProbeNotice::missingText(const QString &package)
+{
+    return QCoreApplication::translate("MediaProbe", "The media probe needs %1 (FFmpeg's libraries); install it to "
+                                                     "read video details.")
+        .arg(package);
+}
 
 TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, const std::function<void()> &idle,
                         const std::function<bool()> &stopRequested)
@@ -557,9 +576,8 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     TMediaInfo info;
     info.FileName = file;
     info.FileSize = FileSizeOf(file);
-    if (file.isEmpty())
+    if (file.isEmpty() || !libraryLoaded())
         return info;
-    quietLibrary();
 
     ProbeGuard guard(idle, stopRequested);
     Source source(guard, Source::Probed);
@@ -569,9 +587,10 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     // The name only hints at the format: the data comes through `source`, so a name such as
     // "concat:a|b" or "pipe:0" stays a file name.
     const AVInputFormat *format = nullptr;
-    if (av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0 || opensPartsItself(format))
+    if (libav().av_probe_input_buffer2(source.io(), &format, path.constData(), nullptr, 0, 0) < 0
+        || opensPartsItself(format))
         return info;
-    AVFormatContext *opened = avformat_alloc_context();
+    AVFormatContext *opened = libav().avformat_alloc_context();
     if (!opened)
         return info;
     opened->pb = source.io();
@@ -582,18 +601,18 @@ TMediaInfo GetMediaInfo(const QString &file, const QString & /*ffmpegPath*/, con
     // Should a demuxer still open a file past openNested, it reaches local files at most, as the
     // encoder allows an input read from a file.
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    libav().av_dict_set(&options, "protocol_whitelist", "file", 0);
     // On failure the context is freed.
-    const int openResult = avformat_open_input(&opened, path.constData(), format, &options);
-    av_dict_free(&options);
+    const int openResult = libav().avformat_open_input(&opened, path.constData(), format, &options);
+    libav().av_dict_free(&options);
     if (openResult < 0)
         return info;
     const std::unique_ptr<AVFormatContext, InputCloser> context(opened);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0 && guard.stopped())
+    if (libav().avformat_find_stream_info(context.get(), nullptr) < 0 && guard.stopped())
         return info;
     fillFromStreams(context.get(), info);
     if (info.VideoStreams == 1 && !info.StillPicture && readsPictureFiles(context->iformat)) {
-        const int picture = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int picture = libav().av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         info.StillPicture = picture >= 0 && holdsOnePicture(context.get(), picture);
     }
     return info;

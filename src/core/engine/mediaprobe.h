@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -96,9 +97,29 @@ struct TMediaInfo
 // second; a probe that has not ended by then (a named pipe without writer, a stalled mount) gives up.
 inline constexpr int MediaProbeTimeLimitMs = 20000;
 
-// Probes `file` in-process with the system's libavformat: its container and streams are read
-// as the encoder would read them, without starting it. When the file does not exist or is no
-// media file the library can open, only FileName and FileSize are filled. Only local files are
+// Says, once in a run of the program, that probes read nothing but a file's name and size because
+// the system's libavformat (or a library it needs) could not be loaded. The signal comes from the
+// thread of the first probe; listeners in other threads receive it through their event loop.
+class MediaProbeNotice : public QObject
+{
+    Q_OBJECT
+
+public:
+    static MediaProbeNotice &instance();
+    // The message for the user: what to install to read media files.
+    static QString missingText(const QString &package);
+
+Q_SIGNALS:
+    void libraryMissing(const QString &text);
+
+private:
+    MediaProbeNotice() = default;
+};
+
+// Probes `file` in-process with the system's libavformat, loaded by the first probe: its
+// container and streams are read as the encoder would read them, without starting it. When the
+// file does not exist, is no media file the library can open or the library is missing (see
+// MediaProbeNotice), only FileName and FileSize are filled. Only local files are
 // read: a playlist may bring in other local regular files, never a network address. The
 // encoder's path is not consulted (the encoder that converts may be a different build); it is
 // kept so every caller passes what it has. `idle` is called about every 10 ms while the probe
