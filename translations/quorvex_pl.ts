@@ -586,7 +586,7 @@ pojawi się jako karta pamięci z folderem PSP.</translation>
     </message>
     <message>
         <source>&amp;Details</source>
-        <translation>&amp;Szczegóły</translation>
+        <translation>Szczegó&amp;ły</translation>
     </message>
     <message>
         <source>Video file properties</source>
