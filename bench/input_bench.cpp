@@ -9,7 +9,7 @@
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "app/translators.h"
-#include "engine/batchdriver.h"
+#include "batch/batchdriver.h"
 #include "formabout.h"
 #include "formcmdline.h"
 #include "formerrors.h"

@@ -4,9 +4,9 @@
 // batch's estimate, taken once a fifth of its media time is done, was from the truth.
 //   quorvex-bench-stall OUT_DIR JOBS FILE...
 #include "app/valuelists.h"
-#include "engine/batchdriver.h"
-#include "engine/messagesink.h"
-#include "engine/systemactions.h"
+#include "batch/batchdriver.h"
+#include "app/messagesink.h"
+#include "batch/systemactions.h"
 #include "formerrors.h"
 #include "formprogress.h"
 #include "model/filelistmodel.h"

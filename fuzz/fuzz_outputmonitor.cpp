@@ -2,8 +2,8 @@
 // feeds it. The first bytes choose the batch inputs, so the percentage and status paths are
 // reached too.
 
-#include "engine/consolelines.h"
-#include "engine/outputmonitor.h"
+#include "process/consolelines.h"
+#include "ffmpeg/outputmonitor.h"
 #include "fuzzcheck.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The resolution list file and the entries it gives, as the argument builder reads them.
 
 #include "app/valuelists.h"
-#include "engine/argumentbuilder.h"
+#include "ffmpeg/argumentbuilder.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>

@@ -5,11 +5,11 @@
 #include "settingsoptions.h"
 
 #include "app/translators.h"
-#include "engine/argumentbuilder.h"
-#include "engine/ffmpegdialect.h"
-#include "engine/mediaprobe.h"
-#include "engine/numbercheck.h"
-#include "engine/rowarguments.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "ffmpeg/ffmpegdialect.h"
+#include "ffmpeg/mediaprobe.h"
+#include "ffmpeg/numbercheck.h"
+#include "ffmpeg/rowarguments.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
 

@@ -5,9 +5,9 @@
 #include "settingsoptions.h"
 
 #include "app/translators.h"
-#include "engine/argumentbuilder.h"
-#include "engine/cmdlinepreview.h"
-#include "engine/numbercheck.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "ffmpeg/cmdlinepreview.h"
+#include "ffmpeg/numbercheck.h"
 
 int runPreviewCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {

@@ -5,8 +5,8 @@
 
 #include "app/appparams.h"
 #include "app/ffmpegpath.h"
-#include "engine/ffmpegnotfound.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/ffmpegnotfound.h"
+#include "ffmpeg/mediaprobe.h"
 #include "util/strings.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "commands.h"
 
 #include "app/version.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/mediaprobe.h"
 #include "util/filenamebytes.h"
 #include "util/strings.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/appparams.h"
 #include "app/valuelists.h"
-#include "engine/numbercheck.h"
+#include "ffmpeg/numbercheck.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
 #include "util/strings.h"

@@ -2,7 +2,7 @@
 
 #include "app/encodersettings.h"
 #include "app/language.h"
-#include "engine/messagesink.h"
+#include "app/messagesink.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "terminalprogress.h"
 
-#include "engine/batchsummary.h"
+#include "batch/batchsummary.h"
 #include "util/strings.h"
 
 #include <QTextStream>

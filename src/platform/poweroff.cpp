@@ -1,6 +1,6 @@
 #include "platform/poweroff.h"
 
-#include "engine/consolerunner.h"
+#include "process/consolerunner.h"
 
 bool RequestPowerOff(const QString &program, const QStringList &arguments)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/batchobserver.h"
+#include "batch/batchobserver.h"
 
 #include <QString>
 

@@ -9,8 +9,8 @@
 #include "windowbatchview.h"
 
 #include "app/appparams.h"
-#include "engine/batchdriver.h"
-#include "engine/numbercheck.h"
+#include "batch/batchdriver.h"
+#include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "persistence/batchjournal.h"
 #include "platform/desktopnotifier.h"

@@ -4,7 +4,7 @@
 #include "screenfit.h"
 #include "toolwindow.h"
 
-#include "engine/cmdlinepreview.h"
+#include "ffmpeg/cmdlinepreview.h"
 
 #include <QAction>
 #include <QEvent>

@@ -3,7 +3,7 @@
 
 #include "app/appparams.h"
 #include "dialogs.h"
-#include "engine/errorlog.h"
+#include "batch/errorlog.h"
 #include "screenfit.h"
 
 #include <QAction>

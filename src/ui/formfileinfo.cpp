@@ -5,7 +5,7 @@
 #include "linklabel.h"
 #include "screenfit.h"
 #include "toolwindow.h"
-#include "engine/streamtext.h"
+#include "ffmpeg/streamtext.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/mediaprobe.h"
-#include "engine/mediaprobetask.h"
+#include "ffmpeg/mediaprobe.h"
+#include "ffmpeg/mediaprobetask.h"
 
 #include <QDialog>
 

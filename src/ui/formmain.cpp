@@ -24,8 +24,8 @@
 #include "app/settingsmodel.h"
 #include "app/translators.h"
 #include "app/version.h"
-#include "engine/batchdriver.h"
-#include "engine/mediaprobe.h"
+#include "batch/batchdriver.h"
+#include "ffmpeg/mediaprobe.h"
 #include "model/filelistmodel.h"
 #include "persistence/profiles.h"
 

@@ -5,8 +5,8 @@
 #include "dialogs.h"
 #include "readablecolor.h"
 #include "screenfit.h"
-#include "engine/batchstate.h"
-#include "engine/batchsummary.h"
+#include "batch/batchstate.h"
+#include "batch/batchsummary.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "app/enablerules.h"
 #include "app/encodersettings.h"
 #include "app/settingsmodel.h"
-#include "engine/messagesink.h"
+#include "app/messagesink.h"
 
 #include <QMap>
 #include <QWidget>

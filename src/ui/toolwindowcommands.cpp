@@ -11,7 +11,7 @@
 #include "toolwindow.h"
 
 #include "app/ffmpegpath.h"
-#include "engine/ffmpegnotfound.h"
+#include "ffmpeg/ffmpegnotfound.h"
 #include "model/filelistmodel.h"
 
 ToolWindowCommands::ToolWindowCommands(TAppParams &params, FileListModel &model, FileListView &view,

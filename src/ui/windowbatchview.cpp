@@ -1,6 +1,6 @@
 #include "windowbatchview.h"
 
-#include "engine/batchstate.h"
+#include "batch/batchstate.h"
 #include "formerrors.h"
 #include "formprogress.h"
 

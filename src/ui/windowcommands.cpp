@@ -6,9 +6,9 @@
 #include "toolwindowcommands.h"
 
 #include "app/settingsmodel.h"
-#include "engine/argumentbuilder.h"
-#include "engine/cmdlinepreview.h"
-#include "engine/numbercheck.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "ffmpeg/cmdlinepreview.h"
+#include "ffmpeg/numbercheck.h"
 #include "util/filesystem.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/logindinhibitor.h"
 
-#include "engine/batchdriver.h"
+#include "batch/batchdriver.h"
 #include "model/filelistmodel.h"
 #include "privatebus.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/valuelists.h"
-#include "engine/batchdriver.h"
+#include "batch/batchdriver.h"
 #include "model/filelistmodel.h"
 
 #include "fakesystemactions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/outputmonitor.h"
+#include "ffmpeg/outputmonitor.h"
 
 #include <QByteArray>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/systemactions.h"
+#include "batch/systemactions.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/argumentbuilder.h"
+#include "ffmpeg/argumentbuilder.h"
 
 // The pieces of a default conversion to an MP4 the PSP plays, as a script row takes them.
 inline ArgumentPieces pspPieces()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/batchview.h"
+#include "batch/batchview.h"
 
 #include <QString>
 #include <QStringList>

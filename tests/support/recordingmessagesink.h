@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/messagesink.h"
+#include "app/messagesink.h"
 
 #include <QStringList>
 

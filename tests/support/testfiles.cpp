@@ -18,7 +18,7 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
 
 QByteArray engineFixture(const QString &name)
 {
-    QFile file(QStringLiteral(QUORVEX_SOURCE_DIR "/tests/core/engine/data/") + name);
+    QFile file(QStringLiteral(QUORVEX_SOURCE_DIR "/tests/core/ffmpeg/data/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();

@@ -7,6 +7,6 @@
 QByteArray readFileBytes(const QString &path);
 // Creates or replaces the file; failing to write fails the running test function.
 void writeFileBytes(const QString &path, const QByteArray &bytes);
-// A captured encoder report from tests/core/engine/data/. A missing one stops the test program:
+// A captured encoder report from tests/core/ffmpeg/data/. A missing one stops the test program:
 // nothing that follows could be trusted.
 QByteArray engineFixture(const QString &name);

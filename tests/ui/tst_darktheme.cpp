@@ -6,7 +6,7 @@
 #include "testhome.h"
 
 #include "app/appparams.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/mediaprobe.h"
 
 #include <QApplication>
 #include <QHash>

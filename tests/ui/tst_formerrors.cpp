@@ -1,7 +1,7 @@
 #include "formerrors.h"
 
 #include "app/translators.h"
-#include "engine/errorlog.h"
+#include "batch/errorlog.h"
 #include "findchild.h"
 #include "testhome.h"
 

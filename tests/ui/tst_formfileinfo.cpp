@@ -2,7 +2,7 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/mediaprobe.h"
 #include "fakedialogs.h"
 #include "filelistview.h"
 #include "findchild.h"

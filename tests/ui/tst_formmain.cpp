@@ -12,7 +12,7 @@
 #include "testhome.h"
 
 #include "app/translators.h"
-#include "engine/batchdriver.h"
+#include "batch/batchdriver.h"
 #include "model/filelistmodel.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"

@@ -3,9 +3,9 @@
 
 #include "app/translators.h"
 #include "designunits.h"
-#include "engine/batchstate.h"
-#include "engine/batchsummary.h"
-#include "engine/outputmonitor.h"
+#include "batch/batchstate.h"
+#include "batch/batchsummary.h"
+#include "ffmpeg/outputmonitor.h"
 #include "consolefeed.h"
 #include "testfiles.h"
 #include "findchild.h"

@@ -5,7 +5,7 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
-#include "engine/mediaprobetask.h"
+#include "ffmpeg/mediaprobetask.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "testhome.h"
 
 #include "app/translators.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/mediaprobe.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

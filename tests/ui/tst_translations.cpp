@@ -8,8 +8,8 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
-#include "engine/errorlog.h"
-#include "engine/mediaprobe.h"
+#include "batch/errorlog.h"
+#include "ffmpeg/mediaprobe.h"
 #include "util/sizetext.h"
 #include "findchild.h"
 #include "testhome.h"

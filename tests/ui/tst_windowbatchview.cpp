@@ -1,7 +1,7 @@
 #include "windowbatchview.h"
 
 #include "app/valuelists.h"
-#include "engine/batchdriver.h"
+#include "batch/batchdriver.h"
 #include "fakesystemactions.h"
 #include "findchild.h"
 #include "formerrors.h"

@@ -1,6 +1,6 @@
 #include "persistence/batchjournal.h"
 
-#include "engine/messagesink.h"
+#include "app/messagesink.h"
 #include "model/filelistmodel.h"
 #include "persistence/atomicfile.h"
 #include "persistence/inifile.h"

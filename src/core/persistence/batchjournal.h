@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/batchdriver.h"
-#include "engine/batchobserver.h"
+#include "batch/batchjob.h"
+#include "batch/batchobserver.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "psp/pspcopier.h"
 
-#include "engine/workfile.h"
+#include "batch/workfile.h"
 #include "psp/fatnames.h"
 #include "util/filesystem.h"
 #include "util/strings.h"

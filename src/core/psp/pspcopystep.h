@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/batchfinalstep.h"
-#include "engine/batchobserver.h"
+#include "batch/batchfinalstep.h"
+#include "batch/batchobserver.h"
 #include "psp/pspcopier.h"
 #include "psp/pspstick.h"
 

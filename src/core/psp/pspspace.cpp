@@ -1,10 +1,10 @@
 #include "psp/pspspace.h"
 
 #include "app/valuelists.h"
-#include "engine/argumentbuilder.h"
-#include "engine/batchdriver.h"
-#include "engine/ffmpegdialect.h"
-#include "engine/mediaprobe.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "batch/batchdriver.h"
+#include "ffmpeg/ffmpegdialect.h"
+#include "ffmpeg/mediaprobe.h"
 #include "model/filelistmodel.h"
 #include "psp/silentsink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/messagesink.h"
+#include "app/messagesink.h"
 
 // For reading numbers and names off the settings before or after a batch: the batch itself
 // reports what is wrong with them.

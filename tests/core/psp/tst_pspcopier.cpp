@@ -2,7 +2,7 @@
 // file exists" rule on a file system that ignores case, a stick that fills up or is pulled out,
 // and an abort. The files on the disk are only ever read.
 
-#include "engine/workfile.h"
+#include "batch/workfile.h"
 #include "psp/fatnames.h"
 #include "psp/pspcopier.h"
 

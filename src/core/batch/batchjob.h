@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/appparams.h"
+#include "app/encodersettings.h"
+
+#include <QChar>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// What one batch works from: snapshots of the settings taken when the command starts.
+struct BatchJob
+{
+    TEncoderSettings settings;
+    TOutputOptions options;
+    // The whole resolution list, indexed by TEncoderSettings::Resolution.
+    QStringList resolutionList;
+    // The user's decimal separator; tests inject it.
+    QChar decimalSeparator;
+    // Rows converted at the same time; 0 or less: as many as the machine has cores. A script
+    // is always written one row after the other.
+    int jobs = 1;
+    // Results that an earlier run of this same batch made (a continued batch): no row writes
+    // over them.
+    QStringList earlierResults;
+    // Of those, the results of rows stopped before their end, by list index: such a row is
+    // converted again over its own result.
+    QHash<int, QString> ownResults;
+};

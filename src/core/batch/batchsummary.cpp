@@ -1,0 +1,27 @@
+#include "batch/batchsummary.h"
+
+#include <QCoreApplication>
+
+QString elapsedText(qint64 ms)
+{
+    const qint64 total = qMax<qint64>(0, ms) / 1000;
+    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
+                         : minSec;
+}
+
+QString BatchSummary::text() const
+{
+    const QString counted[] = {QCoreApplication::translate("BatchSummary", "%n done", nullptr, done),
+                               QCoreApplication::translate("BatchSummary", "%n failed", nullptr, failed),
+                               QCoreApplication::translate("BatchSummary", "%n skipped", nullptr, skipped),
+                               QCoreApplication::translate("BatchSummary", "%n aborted", nullptr, aborted)};
+    if (notStarted > 0) {
+        return QCoreApplication::translate("BatchSummary", "Summary: %1, %2, %3, %4, %5 in %6")
+            .arg(counted[0], counted[1], counted[2], counted[3],
+                 QCoreApplication::translate("BatchSummary", "%n not started", nullptr, notStarted),
+                 elapsedText(elapsedMs));
+    }
+    return QCoreApplication::translate("BatchSummary", "Summary: %1, %2, %3, %4 in %5")
+        .arg(counted[0], counted[1], counted[2], counted[3], elapsedText(elapsedMs));
+}

@@ -1,0 +1,176 @@
+#include "ffmpeg/rowarguments.h"
+
+#include "ffmpeg/ffmpegdialect.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// A sound track this much shorter than the picture is continued with silence; a smaller gap is
+// the usual unevenness of the ends.
+constexpr double SoundGapPadded = 0.5; // seconds
+
+// The track option is honoured when the input has that track or its tracks are unknown.
+bool hasTrack(const TMediaInfo &probe, int track)
+{
+    return track > 0 && (!probe.streamsKnown() || track <= probe.AudioStreams);
+}
+
+// An MP4 file spends a little on its sample tables and headers besides the streams: a
+// share of the size, and about 8 kbit/s for the tables at common frame and sample rates.
+constexpr double ContainerShare = 0.03;
+constexpr double ContainerKbits = 8;
+// A silent track (no sound in the input, or "Do not copy audio stream") costs the AAC encoder
+// about 2 kbit/s whatever bitrate is asked for.
+constexpr int SilentTrackKbits = 4;
+
+QString clockText(double seconds)
+{
+    const qint64 whole = qint64(seconds + 0.5);
+    return whole >= 3600 ? QStringLiteral("%1:%2:%3")
+                               .arg(whole / 3600)
+                               .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+                               .arg(whole % 60, 2, 10, QLatin1Char('0'))
+                         : QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The length of the sound the output takes; without a chosen track FFmpeg chooses one, so the
+// shortest stands for it (the padding leaves a longer one as it is).
+double soundDuration(const TMediaInfo &probe, int track)
+{
+    if (track > 0)
+        return track <= probe.AudioDurations.size() ? probe.AudioDurations.at(track - 1) : 0;
+    double shortest = 0;
+    for (const double duration : probe.AudioDurations) {
+        if (duration <= 0)
+            return 0;
+        shortest = shortest > 0 ? qMin(shortest, duration) : duration;
+    }
+    return shortest;
+}
+
+// The filter that continues a sound track clearly shorter than the picture to the picture's
+// end; empty when the sound needs none or the lengths are unknown.
+QString soundPadding(const TMediaInfo &probe, const RowRules &rules)
+{
+    const double sound = soundDuration(probe, hasTrack(probe, rules.audioTrack) ? rules.audioTrack : 0);
+    if (sound <= 0 || probe.PictureDuration - sound <= SoundGapPadded)
+        return QString();
+    return FFmpegDialect::padSoundFilter(probe.PictureDuration);
+}
+
+// The source's title tag, else the file's name without its extension; on one line.
+QString titleOf(const TMediaInfo &probe, const QString &input)
+{
+    QString title = probe.Title;
+    for (QChar &c : title) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    title = title.trimmed();
+    return title.isEmpty() ? QFileInfo(input).completeBaseName() : title;
+}
+
+} // namespace
+
+SizeFit FitWholeVideo(const RowRules &rules, const TMediaInfo &probe)
+{
+    SizeFit fit;
+    double seconds = probe.DurationExact - double(rules.fitStart);
+    if (rules.fitDuration > 0)
+        seconds = qMin(seconds, double(rules.fitDuration));
+    if (probe.DurationExact <= 0 || seconds <= 0)
+        return fit;
+    fit.seconds = seconds;
+    const double totalKbits = double(rules.fitBytes) * 8 * (1 - ContainerShare) / seconds / 1000;
+    const bool silent = rules.audioDropped || (probe.streamsKnown() && probe.AudioStreams == 0);
+    const int audioKbits = silent ? SilentTrackKbits : rules.fitAudioKbits;
+    fit.videoKbits = int(std::floor(totalKbits - audioKbits - ContainerKbits));
+    return fit;
+}
+
+QString FitProblem(const RowRules &rules, const TMediaInfo &probe)
+{
+    const SizeFit fit = FitWholeVideo(rules, probe);
+    if (!fit.known()) {
+        return QCoreApplication::translate("RowArguments",
+                                           "its length is unknown, so it cannot be fitted into the size limit");
+    }
+    if (!fit.fits()) {
+        return QCoreApplication::translate("RowArguments",
+                                           "the size limit leaves %1 kbit/s for its %2 of picture; at least %3 "
+                                           "kbit/s are needed")
+            .arg(qMax(0, fit.videoKbits))
+            .arg(clockText(fit.seconds))
+            .arg(FitVideoKbitsMin);
+    }
+    return QString();
+}
+
+QString DeinterlaceFilter(const TMediaInfo &probe)
+{
+    switch (probe.PictureFields) {
+    case FieldOrder::Interlaced:
+        return FFmpegDialect::deinterlaceFilter(true);
+    case FieldOrder::Progressive:
+        return QString();
+    case FieldOrder::Unknown:
+        break;
+    }
+    // The frames themselves say whether they are interlaced; the rest pass unchanged.
+    return FFmpegDialect::deinterlaceFilter(false);
+}
+
+RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
+                              const QString &input, const QString &output, const QString &passLog)
+{
+    RowArguments row;
+    row.pieces = pieces;
+    const bool known = probe.streamsKnown();
+    if (rules.pspOutput) {
+        if (known && probe.VideoStreams == 0) {
+            row.refusal = QCoreApplication::translate("RowArguments", "no picture to convert");
+            return row;
+        }
+        if (known && probe.StillPicture) {
+            row.refusal = QCoreApplication::translate("RowArguments", "a still picture, not a video");
+            return row;
+        }
+        if (rules.audioDropped || (known && probe.AudioStreams == 0)) {
+            row.rowOptions << FFmpegDialect::silentAudioInput() << FFmpegDialect::mapPicture()
+                           << FFmpegDialect::mapSilentAudio();
+        } else {
+            if (hasTrack(probe, rules.audioTrack))
+                row.rowOptions << FFmpegDialect::mapPicture() << FFmpegDialect::mapAudioTrack(rules.audioTrack);
+            // After the volume change, in the same chain.
+            row.pieces.AParams = FFmpegDialect::withFilter(row.pieces.AParams, FFmpegDialect::AudioFilterOption,
+                                                           soundPadding(probe, rules), true);
+        }
+        // Before the crop and the scaling, which would mix the two fields of each frame.
+        row.pieces.AdvParams = FFmpegDialect::withFilter(row.pieces.AdvParams, FFmpegDialect::VideoFilterOption,
+                                                         DeinterlaceFilter(probe));
+        // The user's own title among the additional parameters comes later and wins.
+        row.rowOptions << FFmpegDialect::title(titleOf(probe, input));
+    } else if (hasTrack(probe, rules.audioTrack)) {
+        row.rowOptions << FFmpegDialect::mapAudioTrack(rules.audioTrack);
+    }
+    if (rules.pspOutput && rules.fitBytes > 0) {
+        row.refusal = FitProblem(rules, probe);
+        if (row.refused())
+            return row;
+        // A generous limit on a short file would ask more than any encoder setting allows.
+        row.fittedKbits = qMin(FitWholeVideo(rules, probe).videoKbits, ArgumentBuilder::MaxVideoBitrate);
+        const QStringList bitrate = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
+        row.firstPass = conversionArgumentVector(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
+                                                 bitrate + FFmpegDialect::pass(1, passLog)
+                                                     + FFmpegDialect::firstPassOnly());
+        row.arguments = conversionArgumentVector(row.pieces, input, output, row.rowOptions,
+                                                 bitrate + FFmpegDialect::pass(2, passLog));
+        return row;
+    }
+    row.arguments = conversionArgumentVector(row.pieces, input, output, row.rowOptions);
+    return row;
+}

@@ -1,0 +1,140 @@
+#include "app/valuelists.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "recordingmessagesink.h"
+#include "settingswith.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(TEncoderSettings)
+
+// The argument vectors, run through the real encoder on a one-second clip.
+class TestFFmpegArguments : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_input;
+
+    static bool runFFmpeg(const QStringList &args, QString &output)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-hide_banner", "-loglevel", "error"} + args);
+        const bool finished = process.waitForFinished(60000);
+        output = QString::fromLocal8Bit(process.readAll());
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_input = m_dir.filePath(QStringLiteral("my clip.avi"));
+        QString output;
+        QVERIFY2(runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                            "sine=duration=1", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", m_input},
+                           output),
+                 qPrintable(output));
+    }
+
+    void conversion_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::newRow("MPEG-4 defaults") << TEncoderSettings();
+        QTest::newRow("H.264") << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; });
+        QTest::newRow("MPEG-4 without audio") << settingsWith([](auto &s) { s.DoNotCopyAudio = true; });
+        QTest::newRow("H.264 without audio")
+            << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.DoNotCopyAudio = true; });
+        QTest::newRow("crop, scale, volume, limits") << settingsWith([](auto &s) {
+            s.CropTop = 8; s.CropBottom = 4; s.CropLeft = 6; s.CropRight = 2;
+            s.Resolution = 1; s.ResWidth = 96; s.ResHeight = 64;
+            s.Volume = 33; s.AudioBitrate = 11; s.AudioSampling = 6;
+            s.TimeLimitDuration = true; s.TimeLimitDS = 1;
+            s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 1;
+        });
+        QTest::newRow("H.264 crop and volume") << settingsWith([](auto &s) {
+            s.OutputFormat = OutputFormat::Mp4H264; s.CropLeft = 16; s.Volume = 150; s.VideoFPS = "29.97";
+        });
+        QTest::newRow("user parameters with quotes")
+            << settingsWith([](auto &s) { s.AdditionalParams = QStringList{"-metadata \"title=My clip\""}; });
+        for (OutputFormat format : {OutputFormat::Mp3, OutputFormat::Aac, OutputFormat::M4a, OutputFormat::Wma,
+                                    OutputFormat::Wav})
+            QTest::addRow("audio format %d", storedChoice(format))
+                << settingsWith([=](auto &s) { s.OutputFormat = format; });
+        QTest::newRow("frame rate typed with a comma") << settingsWith([](auto &s) { s.VideoFPS = "29,97"; });
+        QTest::newRow("H.264 frame rate typed with a comma")
+            << settingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp4H264; s.VideoFPS = "23,976"; });
+        QTest::newRow("MPEG-4 odd custom size")
+            << settingsWith([](auto &s) { s.Resolution = 1; s.ResWidth = 97; s.ResHeight = 63; });
+        QTest::newRow("lowest typed values") << settingsWith([](auto &s) {
+            s.VideoBitrate = "1"; s.VideoFPS = "1";
+            s.SizeLimit = true; s.SizeLimitValue = "1"; s.SizeLimitUnit = 0;
+        });
+        QTest::newRow("H.264 highest typed values") << settingsWith([](auto &s) {
+            s.OutputFormat = OutputFormat::Mp4H264; s.VideoBitrate = "100000"; s.VideoFPS = "240";
+            s.SizeLimit = true; s.SizeLimitValue = "1048576"; s.SizeLimitUnit = 1;
+        });
+        // WMA at the lowest listed bitrate (at Auto, the lowest and the highest sampling rate), and at the
+        // highest bitrate at the lowest rate.
+        for (const int sampling : {0, 1, 7}) {
+            QTest::addRow("WMA 16 kbps, sampling %d", sampling)
+                << settingsWith([=](auto &s) {
+                    s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 1; s.AudioSampling = sampling;
+                });
+        }
+        QTest::newRow("WMA 320 kbps at 11025 Hz")
+            << settingsWith([](auto &s) {
+                s.OutputFormat = OutputFormat::Wma; s.AudioBitrate = 16; s.AudioSampling = 1;
+            });
+        // Scaling and cropping apply to every format; without a picture they must do no harm.
+        QTest::newRow("audio only with volume, scale and crop") << settingsWith([](auto &s) {
+            s.OutputFormat = OutputFormat::Mp3; s.Volume = 50; s.CropTop = 2; s.Resolution = 5;
+        });
+    }
+    void conversion()
+    {
+        QFETCH(TEncoderSettings, settings);
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, ValueLists::LoadResolutionList(QString()), sink, QLatin1Char('.'));
+        const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+        QVERIFY(pieces.has_value());
+        const QString output = m_dir.filePath(QStringLiteral("out ") + QTest::currentDataTag() + builder.GetExt(true));
+        QString log;
+        QVERIFY2(runFFmpeg(conversionArgumentVector(*pieces, m_input, output), log), qPrintable(log));
+        QVERIFY(QFileInfo(output).size() > 0);
+    }
+
+    void thumbnail_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("originalSize");
+        QTest::newRow("THM (JPEG)") << 1 << false;
+        QTest::newRow("PNG original size") << 2 << true;
+        QTest::newRow("BMP") << 3 << false;
+    }
+    void thumbnail()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, originalSize);
+        TEncoderSettings settings;
+        settings.ThumbFormat = format;
+        settings.ThumbOriginalSize = originalSize;
+        settings.ThumbFramePos = 0;
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, {}, sink, QLatin1Char('.'));
+        const QString path = thumbnailPath(m_dir.filePath(QStringLiteral("thumb %1.mp4").arg(format)),
+                                           builder.GetThumbExt(true));
+        QString log;
+        QVERIFY2(runFFmpeg(thumbnailArgumentVector(m_input, builder.GetThumbParamsStr(), path), log), qPrintable(log));
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFFmpegArguments)
+#include "tst_ffmpegarguments.moc"
