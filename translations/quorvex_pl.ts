@@ -1571,4 +1571,27 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Odczyt informacji o plikach wymaga pakietu %1 (biblioteki FFmpeg); zainstaluj go, aby zobaczyć szczegóły wideo.</translation>
     </message>
 </context>
+<context>
+    <name>CliSample</name>
+    <message>
+        <source>The whole file would be about %1.</source>
+        <translation>Cały plik miałby około %1.</translation>
+    </message>
+    <message>
+        <source>%1, %2 kbit/s, picture %3</source>
+        <translation>%1, %2 kbit/s, obraz %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 from %3 of %4</source>
+        <translation>%1: %2 od %3 z %4</translation>
+    </message>
+    <message>
+        <source>the sample could not be made (FFmpeg ended with %1)</source>
+        <translation>nie udało się utworzyć próbki (FFmpeg zakończył się kodem %1)</translation>
+    </message>
+    <message>
+        <source>stopped; nothing was written</source>
+        <translation>zatrzymano; nic nie zostało zapisane</translation>
+    </message>
+</context>
 </TS>

@@ -2,6 +2,7 @@
 #include "cmdconvert.h"
 #include "cmdpreview.h"
 #include "cmdprobe.h"
+#include "cmdsample.h"
 #include "commands.h"
 
 #include "app/version.h"
@@ -19,13 +20,16 @@
 
 namespace {
 
-const std::array<CliCommand, 5> commands = {{
+const std::array<CliCommand, 6> commands = {{
     {"args", "args [SETTINGS] INPUT OUTPUT  print the FFmpeg arguments that convert INPUT to OUTPUT",
      runArgsCommand},
     {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
      runPreviewCommand},
     {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams of a media file",
      runProbeCommand},
+    {"sample", "sample FILE [SETTINGS] --to OUT.mp4\n"
+               "                                convert ten seconds from the middle of FILE with the settings",
+     runSampleCommand},
     {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
                 "                                convert the files\n"
                 "  convert --resume              continue the batch that a killed run left unfinished",

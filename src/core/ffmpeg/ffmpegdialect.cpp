@@ -307,6 +307,16 @@ QString nullDevice()
     return QStringLiteral("/dev/null");
 }
 
+QStringList inputStart(double seconds)
+{
+    return {QStringLiteral("-ss"), QString::number(seconds, 'f', 3)};
+}
+
+QStringList outputLength(double seconds)
+{
+    return {QStringLiteral("-t"), QString::number(seconds, 'f', 3)};
+}
+
 QStringList title(const QString &text)
 {
     return {QStringLiteral("-metadata"), QStringLiteral("title=") + text};

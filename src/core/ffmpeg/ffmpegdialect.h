@@ -93,6 +93,10 @@ QStringList pass(int pass, const QString &passLog);
 QStringList firstPassOnly(); // -an -f mp4
 QString nullDevice();        // /dev/null
 
+// A sample's part of the input: where it starts (an input option, before -i) and how long it is.
+QStringList inputStart(double seconds); // -ss S
+QStringList outputLength(double seconds); // -t S
+
 // Picture codec of a thumbnail format (0 JPG, 1 THM, 2 PNG, anything else BMP).
 QString thumbnailCodec(int thumbFormat);
 // Thumbnail options; `width`/`height` are ignored when `originalSize` is set. Otherwise the

@@ -174,3 +174,24 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
     row.arguments = conversionArgumentVector(row.pieces, input, output, row.rowOptions);
     return row;
 }
+
+SampleArguments MakeSampleArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
+                                    const QString &input, const QString &output)
+{
+    SampleArguments sample;
+    sample.row = MakeRowArguments(pieces, rules, probe, input, output);
+    if (sample.row.refused())
+        return sample;
+    const double length = qMax(0.0, probe.DurationExact);
+    sample.seconds = length > 0 ? qMin(SampleSeconds, length) : SampleSeconds;
+    sample.start = qMax(0.0, (length - sample.seconds) / 2);
+    QStringList tail = FFmpegDialect::outputLength(sample.seconds);
+    if (sample.row.fittedKbits > 0)
+        tail = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, sample.row.fittedKbits) + tail;
+    QStringList arguments = conversionArgumentVector(sample.row.pieces, input, output, sample.row.rowOptions, tail);
+    // Seeking on the input is quick; the offset of the output's clock stays at 0.
+    arguments = FFmpegDialect::inputStart(sample.start) + arguments;
+    sample.row.arguments = arguments;
+    sample.row.firstPass.clear();
+    return sample;
+}

@@ -67,3 +67,16 @@ SizeFit FitWholeVideo(const RowRules &rules, const TMediaInfo &probe);
 
 // Why `probe` cannot be fitted into the size limit (in the interface language), or empty.
 QString FitProblem(const RowRules &rules, const TMediaInfo &probe);
+
+// A sample of the conversion: SampleSeconds from the middle of the input (the whole input when it
+// is shorter), converted with the row's own arguments into `output` in one pass. A fitted video
+// keeps the bitrate fitted for the whole file, so that the sample shows what the file will be.
+inline constexpr double SampleSeconds = 10;
+struct SampleArguments
+{
+    RowArguments row;
+    double start = 0;   // seconds into the input
+    double seconds = 0; // the sample's length; 0 when the input's length is unknown
+};
+SampleArguments MakeSampleArguments(const ArgumentPieces &pieces, const RowRules &rules, const TMediaInfo &probe,
+                                    const QString &input, const QString &output);
