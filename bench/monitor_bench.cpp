@@ -2,8 +2,8 @@
 // conversion run feeds the progress window: every line is handed to the monitor, and the memo and
 // status are read back. Each size is run twice as often as the previous one to show that the
 // cost per line does not grow with the length of the output.
-#include "process/consolerunner.h"
 #include "ffmpeg/outputmonitor.h"
+#include "process/consolerunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // feels (quorvex-bench-input is). Runs offscreen with the real progress and errors windows. Also prints how far the
 // batch's estimate, taken once a fifth of its media time is done, was from the truth.
 //   quorvex-bench-stall OUT_DIR JOBS FILE...
+#include "app/messagesink.h"
 #include "app/valuelists.h"
 #include "batch/batchdriver.h"
-#include "app/messagesink.h"
 #include "batch/systemactions.h"
 #include "formerrors.h"
 #include "formprogress.h"

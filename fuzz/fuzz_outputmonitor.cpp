@@ -2,9 +2,9 @@
 // feeds it. The first bytes choose the batch inputs, so the percentage and status paths are
 // reached too.
 
-#include "process/consolelines.h"
 #include "ffmpeg/outputmonitor.h"
 #include "fuzzcheck.h"
+#include "process/consolelines.h"
 
 #include <cstring>
 

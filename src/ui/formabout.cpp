@@ -1,10 +1,10 @@
 #include "formabout.h"
 #include "ui_formabout.h"
 
-#include "dialogs.h"
 #include "app/ffmpegpath.h"
 #include "app/version.h"
 #include "app/weblinks.h"
+#include "dialogs.h"
 #include "linklabel.h"
 #include "screenfit.h"
 #include "toolwindow.h"

@@ -2,8 +2,8 @@
 #include "ui_formerrors.h"
 
 #include "app/appparams.h"
-#include "dialogs.h"
 #include "batch/errorlog.h"
+#include "dialogs.h"
 #include "screenfit.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 #include "ui_formfileinfo.h"
 
 #include "dialogs.h"
+#include "ffmpeg/streamtext.h"
 #include "linklabel.h"
 #include "screenfit.h"
 #include "toolwindow.h"
-#include "ffmpeg/streamtext.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 

@@ -1,12 +1,12 @@
 #include "formprogress.h"
 #include "ui_formprogress.h"
 
+#include "batch/batchstate.h"
+#include "batch/batchsummary.h"
 #include "designunits.h"
 #include "dialogs.h"
 #include "readablecolor.h"
 #include "screenfit.h"
-#include "batch/batchstate.h"
-#include "batch/batchsummary.h"
 
 #include <QAction>
 #include <QCloseEvent>

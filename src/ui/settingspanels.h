@@ -2,8 +2,8 @@
 
 #include "app/enablerules.h"
 #include "app/encodersettings.h"
-#include "app/settingsmodel.h"
 #include "app/messagesink.h"
+#include "app/settingsmodel.h"
 
 #include <QMap>
 #include <QWidget>

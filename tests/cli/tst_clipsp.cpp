@@ -1,8 +1,8 @@
 // quorvex-cli convert --to-psp: real conversions copied onto a FAT stick image, the stick named
 // or found, and a batch that would not fit refused before anything runs.
 
-#include "lavficlips.h"
 #include "fatstick.h"
+#include "lavficlips.h"
 #include "testfiles.h"
 #include "testhome.h"
 

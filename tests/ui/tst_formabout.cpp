@@ -3,8 +3,8 @@
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "app/weblinks.h"
-#include "linklabel.h"
 #include "findchild.h"
+#include "linklabel.h"
 #include "testhome.h"
 #include "urlcatcher.h"
 
@@ -137,5 +137,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormAbout)
-#include "tst_formabout.moc"
 #include "moc_urlcatcher.cpp"
+#include "tst_formabout.moc"

@@ -2,8 +2,8 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
-#include "ffmpeg/mediaprobe.h"
 #include "fakedialogs.h"
+#include "ffmpeg/mediaprobe.h"
 #include "filelistview.h"
 #include "findchild.h"
 #include "hostilemedia.h"
@@ -349,5 +349,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormFileInfo)
-#include "tst_formfileinfo.moc"
 #include "moc_urlcatcher.cpp"
+#include "tst_formfileinfo.moc"

@@ -1,7 +1,7 @@
 #include "fakedialogs.h"
 #include "fakenotifier.h"
-#include "findchild.h"
 #include "filelistview.h"
+#include "findchild.h"
 #include "formabout.h"
 #include "formcmdline.h"
 #include "formerrors.h"
@@ -16,16 +16,16 @@
 #include "testfiles.h"
 #include "testhome.h"
 
+#include "app/settingsmodel.h"
 #include "app/translators.h"
-#include "ffmpeg/argumentbuilder.h"
 #include "batch/batchdriver.h"
+#include "batch/systemactions.h"
+#include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/cmdlinepreview.h"
 #include "ffmpeg/ffmpegnotfound.h"
 #include "ffmpeg/numbercheck.h"
-#include "batch/systemactions.h"
 #include "model/filelistmodel.h"
 #include "persistence/batchjournal.h"
-#include "app/settingsmodel.h"
 
 #include <QAction>
 #include <QApplication>

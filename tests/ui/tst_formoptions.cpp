@@ -2,8 +2,8 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
-#include "platform/shortcuts.h"
 #include "findchild.h"
+#include "platform/shortcuts.h"
 #include "testhome.h"
 
 #include <QAction>

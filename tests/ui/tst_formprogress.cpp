@@ -2,13 +2,13 @@
 #include "readablecolor.h"
 
 #include "app/translators.h"
-#include "designunits.h"
 #include "batch/batchstate.h"
 #include "batch/batchsummary.h"
-#include "ffmpeg/outputmonitor.h"
 #include "consolefeed.h"
-#include "testfiles.h"
+#include "designunits.h"
+#include "ffmpeg/outputmonitor.h"
 #include "findchild.h"
+#include "testfiles.h"
 #include "testhome.h"
 #include "urlcatcher.h"
 
@@ -460,5 +460,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormProgress)
-#include "tst_formprogress.moc"
 #include "moc_urlcatcher.cpp"
+#include "tst_formprogress.moc"

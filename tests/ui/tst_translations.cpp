@@ -10,9 +10,9 @@
 #include "app/translators.h"
 #include "batch/errorlog.h"
 #include "ffmpeg/mediaprobe.h"
-#include "util/sizetext.h"
 #include "findchild.h"
 #include "testhome.h"
+#include "util/sizetext.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

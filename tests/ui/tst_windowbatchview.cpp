@@ -302,5 +302,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestWindowBatchView)
-#include "tst_windowbatchview.moc"
 #include "moc_urlcatcher.cpp"
+#include "tst_windowbatchview.moc"

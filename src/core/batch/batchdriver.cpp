@@ -1,24 +1,25 @@
 #include "batch/batchdriver.h"
 
 #include "app/ffmpegpath.h"
+#include "app/messagesink.h"
 #include "app/translators.h"
-#include "ffmpeg/argumentbuilder.h"
 #include "batch/batchclaims.h"
 #include "batch/batchclock.h"
 #include "batch/batchfinalstep.h"
 #include "batch/batchobserver.h"
 #include "batch/batchsummary.h"
 #include "batch/batchview.h"
-#include "process/consolerunner.h"
+#include "batch/rowsteps.h"
+#include "batch/systemactions.h"
+#include "batch/workfile.h"
+#include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/ffmpegnotfound.h"
 #include "ffmpeg/mediaprobetask.h"
-#include "app/messagesink.h"
 #include "ffmpeg/rowarguments.h"
-#include "script/scriptwriter.h"
-#include "batch/systemactions.h"
-#include "batch/workfile.h"
 #include "model/filelistmodel.h"
+#include "process/consolerunner.h"
+#include "script/scriptwriter.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
 
@@ -89,168 +90,6 @@ constexpr int ThumbnailLinesKept = 200;
 
 // How often a pause between rows lets the view handle user input, in milliseconds.
 constexpr qint64 PauseSliceMs = 10;
-
-// The steps of one row as a coroutine: it runs until it waits for its encoder and goes on when
-// the encoder ended, so that several rows can wait at once on the one thread. The row's end and
-// an exception that left it go to `whenDone`, after its frame is gone.
-template<typename End>
-class RowRun
-{
-public:
-    using Done = std::function<void(End, std::exception_ptr)>;
-
-    struct promise_type
-    {
-        End end{};
-        std::exception_ptr error;
-        Done whenDone;
-
-        RowRun get_return_object() { return RowRun(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        auto final_suspend() noexcept
-        {
-            struct Finish
-            {
-                bool await_ready() noexcept { return false; }
-                void await_suspend(std::coroutine_handle<promise_type> handle) noexcept
-                {
-                    promise_type &promise = handle.promise();
-                    const Done done = std::move(promise.whenDone);
-                    const End end = promise.end;
-                    const std::exception_ptr error = promise.error;
-                    handle.destroy();
-                    done(end, error);
-                }
-                void await_resume() noexcept {}
-            };
-            return Finish{};
-        }
-        void return_value(End value) { end = value; }
-        void unhandled_exception() { error = std::current_exception(); }
-    };
-
-    // Runs the row up to its first wait (or to its end).
-    void start(Done whenDone)
-    {
-        m_handle.promise().whenDone = std::move(whenDone);
-        std::exchange(m_handle, {}).resume();
-    }
-
-private:
-    explicit RowRun(std::coroutine_handle<promise_type> handle) : m_handle(handle) {}
-    std::coroutine_handle<promise_type> m_handle;
-};
-
-// Waits in a row's coroutine for its encoder run to end; gives the exit code.
-struct RunEnded
-{
-    ConsoleProcess &process;
-    quint32 code = 0;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(
-            &process, &ConsoleProcess::finished, &process,
-            [this, handle](quint32 exitCode) {
-                code = exitCode;
-                handle.resume();
-            },
-            Qt::SingleShotConnection);
-    }
-    quint32 await_resume() const noexcept { return code; }
-};
-
-// The log files of a two-pass run, in the result's folder, removed when the row ends however it
-// ends. An empty file reserves their name, which stays short whatever the result's name.
-class PassLog
-{
-public:
-    explicit PassLog(const QString &folder)
-    {
-        QByteArray name = QFile::encodeName(folder + QStringLiteral("/.quorvex-pass-XXXXXX"));
-        const int fd = mkstemp(name.data());
-        if (fd >= 0) {
-            ::close(fd);
-            m_prefix = QFile::decodeName(name);
-        }
-    }
-    ~PassLog()
-    {
-        if (m_prefix.isEmpty())
-            return;
-        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp", ""})
-            QFile::remove(m_prefix + QLatin1String(suffix));
-    }
-    PassLog(const PassLog &) = delete;
-    PassLog &operator=(const PassLog &) = delete;
-
-    // Empty when the reservation failed (errno says why).
-    const QString &prefix() const { return m_prefix; }
-
-private:
-    QString m_prefix;
-};
-
-// A run's object may be released from inside its own signal.
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-// One probe on a thread of its own, so that decoding a Full-HD frame never holds back the
-// window. end() gives what is known, once: when the probe is over, or at once on an abort.
-class ProbeRun : public QObject
-{
-public:
-    ProbeRun()
-    {
-        QObject::connect(&m_task, &MediaProbeTask::finished, this, [this](const TMediaInfo &info) {
-            m_info = info;
-            end();
-        });
-        QObject::connect(&m_task, &MediaProbeTask::failed, this, [this] { end(); });
-    }
-
-    void start(const QString &file, const QString &ffmpeg) { m_task.start(file, ffmpeg); }
-    void abandon()
-    {
-        m_task.stop();
-        QTimer::singleShot(0, this, [this] { end(); });
-    }
-
-    bool ended() const { return m_ended; }
-    // Called once the probe is over; the run may be released from inside.
-    void setOnEnd(std::function<void()> onEnd) { m_onEnd = std::move(onEnd); }
-    const TMediaInfo &info() const { return m_info; }
-
-private:
-    void end()
-    {
-        if (std::exchange(m_ended, true))
-            return;
-        if (m_onEnd)
-            std::exchange(m_onEnd, {})();
-    }
-
-    MediaProbeTask m_task;
-    TMediaInfo m_info;
-    bool m_ended = false;
-    std::function<void()> m_onEnd;
-};
-
-// Waits in a row's coroutine for its probe; gives what the probe found.
-struct ProbeEnded
-{
-    ProbeRun &run;
-
-    bool await_ready() const noexcept { return run.ended(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        run.setOnEnd([handle] { handle.resume(); });
-    }
-    TMediaInfo await_resume() const { return run.info(); }
-};
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "ffmpeg/argumentbuilder.h"
 
+#include "app/messagesink.h"
 #include "app/settingsmodel.h"
 #include "app/valuelists.h"
 #include "ffmpeg/ffmpegdialect.h"
-#include "app/messagesink.h"
 #include "ffmpeg/numbercheck.h"
 #include "util/filesystem.h"
 #include "util/strings.h"

@@ -1,9 +1,9 @@
 #include "psp/pspcopystep.h"
 
-#include "ffmpeg/argumentbuilder.h"
 #include "batch/batchdriver.h"
 #include "batch/batchview.h"
 #include "batch/errorlog.h"
+#include "ffmpeg/argumentbuilder.h"
 #include "psp/pspejector.h"
 #include "psp/silentsink.h"
 #include "util/filesystem.h"

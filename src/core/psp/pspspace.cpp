@@ -1,8 +1,8 @@
 #include "psp/pspspace.h"
 
 #include "app/valuelists.h"
-#include "ffmpeg/argumentbuilder.h"
 #include "batch/batchdriver.h"
+#include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/mediaprobe.h"
 #include "model/filelistmodel.h"

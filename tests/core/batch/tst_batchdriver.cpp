@@ -1,12 +1,12 @@
 #include "app/translators.h"
 #include "ffmpeg/argumentbuilder.h"
-#include "process/consolerunner.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/outputmonitor.h"
 #include "ffmpeg/rowarguments.h"
+#include "process/consolerunner.h"
 
-#include "fakeencoder.h"
 #include "batchfixture.h"
+#include "fakeencoder.h"
 #include "lavficlips.h"
 #include "testhome.h"
 

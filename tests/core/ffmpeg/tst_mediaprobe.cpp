@@ -1,7 +1,7 @@
-#include "process/consolerunner.h"
 #include "ffmpeg/mediaprobe.h"
 #include "hostilemedia.h"
 #include "lavficlips.h"
+#include "process/consolerunner.h"
 #include "testfiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/translators.h"
-#include "process/consolerunner.h"
-#include "ffmpeg/outputmonitor.h"
 #include "consolefeed.h"
+#include "ffmpeg/outputmonitor.h"
+#include "process/consolerunner.h"
 #include "testfiles.h"
 
 #include <QProcess>

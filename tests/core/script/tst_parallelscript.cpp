@@ -1,8 +1,8 @@
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/mediaprobe.h"
-#include "script/scriptwriter.h"
 #include "lavficlips.h"
 #include "psppieces.h"
+#include "script/scriptwriter.h"
 #include "testfiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ffmpeg/argumentbuilder.h"
-#include "script/scriptwriter.h"
 #include "psppieces.h"
+#include "script/scriptwriter.h"
 #include "testfiles.h"
 
 #include <QDir>
