@@ -61,12 +61,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("CliSample", text);
 }
 
-QString clockText(double seconds)
-{
-    const qint64 whole = qint64(seconds + 0.5);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 int runSampleCommand(const QStringList &args, QTextStream &out, QTextStream &err)

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "readablecolor.h"
 #include "screenfit.h"
+#include "util/strings.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,32 +1,9 @@
+#include "clirun.h"
 #include "testfiles.h"
 #include "testhome.h"
 
 #include <QProcess>
 #include <QTest>
-
-namespace {
-
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUORVEX_CLI_PATH), args);
-    CliResult result;
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-} // namespace
 
 // The default "Fit to the PSP screen" filter chain, alone and after a crop, and fitted into a chosen size.
 #define FIT_CHAIN "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"
@@ -147,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, err);
         writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\nWidescreen\n");
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
-        const CliResult result = runCli(args);
+        const CliRun result = runCli(args);
         QCOMPARE(result.err, err);
         QCOMPARE(result.out, out);
         QCOMPARE(result.exitCode, exitCode);
@@ -183,7 +160,7 @@ private Q_SLOTS:
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      QStringList{"-nostdin", "-v", "error", "-y"} + make + QStringList{input});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-        const CliResult result = runCli({"args", input, m_home->filePath(QStringLiteral("out.mp4"))});
+        const CliRun result = runCli({"args", input, m_home->filePath(QStringLiteral("out.mp4"))});
         QCOMPARE(result.exitCode, exitCode);
         for (const QString &part : parts)
             QVERIFY2(result.out.contains(part), qPrintable(result.out));
@@ -244,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QString, errorPart);
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
-        const CliResult result = runCli(args);
+        const CliRun result = runCli(args);
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QString());
         QVERIFY2(result.err.contains(errorPart), qPrintable(result.err));
@@ -280,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QString, usage);
         QFETCH(QStringList, options);
-        const CliResult result = runCli(args);
+        const CliRun result = runCli(args);
         QCOMPARE(result.err, QString());
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
@@ -291,7 +268,7 @@ private Q_SLOTS:
 
     void version()
     {
-        const CliResult result = runCli({QStringLiteral("--version")});
+        const CliRun result = runCli({QStringLiteral("--version")});
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out, QStringLiteral("quorvex-cli " QUORVEX_PROJECT_VERSION "\n"));
         QCOMPARE(result.exitCode, 0);
@@ -299,7 +276,7 @@ private Q_SLOTS:
 
     void helpListsTheCommands()
     {
-        const CliResult result = runCli({QStringLiteral("--help")});
+        const CliRun result = runCli({QStringLiteral("--help")});
         QCOMPARE(result.exitCode, 0);
         QVERIFY(result.out.contains(QLatin1String("args [SETTINGS] INPUT OUTPUT")));
         QVERIFY(result.out.contains(QLatin1String("preview [SETTINGS]")));

@@ -1,6 +1,7 @@
 // quorvex-cli convert --to-psp: real conversions copied onto a FAT stick image, the stick named
 // or found, and a batch that would not fit refused before anything runs.
 
+#include "clirun.h"
 #include "fatstick.h"
 #include "lavficlips.h"
 #include "testfiles.h"
@@ -17,22 +18,6 @@
 #include <cmath>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &args)
-{
-    QProcess cli;
-    cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
-    cli.waitForFinished(120000);
-    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
-            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
-}
 
 QStringList entries(const QString &folder)
 {
@@ -76,7 +61,7 @@ void TestCliPsp::copiesWithSafeNames()
 
     const QStringList toPsp = joined ? QStringList{QStringLiteral("--to-psp=") + stick.path()}
                                      : QStringList{QStringLiteral("--to-psp"), stick.path()};
-    const Run run = runCli(QStringList{QStringLiteral("convert")} + toPsp + QStringList{clip});
+    const CliRun run = runCli(QStringList{QStringLiteral("convert")} + toPsp + QStringList{clip});
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     const QString output = disk.filePath(QStringLiteral("Who? Me: 1.mp4"));
@@ -108,7 +93,7 @@ void TestCliPsp::skipKeepsTheStickFile()
     const QString clip = disk.filePath(QStringLiteral("clip.avi"));
     QVERIFY(LavfiClips::make(clip, 1));
 
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--if-exists"), QStringLiteral("skip"),
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--if-exists"), QStringLiteral("skip"),
                             QStringLiteral("--to-psp"), stick.path(), clip});
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
@@ -130,7 +115,7 @@ void TestCliPsp::tooSmallRefusedBeforeAnything()
     QVERIFY(LavfiClips::make(clip, 20));
     const qint64 free = QStorageInfo(stick.path()).bytesAvailable();
 
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
 
     QCOMPARE(run.exitCode, 2);
     static const QRegularExpression numbers(
@@ -153,14 +138,14 @@ void TestCliPsp::stickNotFoundOrSeveral()
         FatStick second(disk.path(), 2, QStringLiteral("second"));
         if (first.path().isEmpty() || second.path().isEmpty())
             QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
-        const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
+        const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("PSPs found; name the mount point of one")), qPrintable(run.err));
         QVERIFY2(run.err.contains(first.path()) && run.err.contains(second.path()), qPrintable(run.err));
         QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
     }
     // With none mounted (as far as this machine's other users allow).
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), clip});
     QCOMPARE(run.exitCode, 2);
     if (run.err.contains(QStringLiteral("PSPs found")))
         QSKIP("Another PSP is mounted on this machine");
@@ -178,7 +163,7 @@ void TestCliPsp::notAPsp()
         QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
     QVERIFY(QDir(stick.path()).rmdir(QStringLiteral("PSP")));
 
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
 
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(stick.path() + QStringLiteral(" has no PSP folder at its root")), qPrintable(run.err));

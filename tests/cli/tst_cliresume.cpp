@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "fakeencoder.h"
 #include "lavficlips.h"
 #include "testhome.h"
@@ -15,22 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList &args)
-{
-    QProcess cli;
-    cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
-    cli.waitForFinished(120000);
-    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
-            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
-}
 
 // The states the journal shows, one per row; empty while there is no readable journal.
 QList<JournalRow::State> journalStates(const QString &journal)
@@ -160,7 +145,7 @@ void TestCliResume::killedBatchContinues()
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     QFile(batch.gate()).open(QIODevice::WriteOnly);
-    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
     QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 4 done\n")),
              qPrintable(resumed.out));
@@ -195,7 +180,7 @@ void TestCliResume::killedWhileThumbnailIsMade()
     QCOMPARE(journalStates(journal), (QList<JournalRow::State>{JournalRow::State::Pending, JournalRow::State::Pending}));
 
     QFile(batch.gate()).open(QIODevice::WriteOnly);
-    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"clip1.mp4", "clip1.thm", "clip2.mp4", "clip2.thm"}));
@@ -224,7 +209,7 @@ void TestCliResume::nothingToResume()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(journal);
     }
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QCOMPARE(run.exitCode, 3);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
@@ -235,7 +220,7 @@ void TestCliResume::nothingToResume()
 void TestCliResume::resumeTakesNoFiles()
 {
     TestHome home;
-    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--resume"), QStringLiteral("/tmp/a.avi")});
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--resume"), QStringLiteral("/tmp/a.avi")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains(QStringLiteral("--resume")));
 }
@@ -255,7 +240,7 @@ void TestCliResume::unwritableJournalWarnsOnce()
     QVERIFY(QDir().mkpath(journal));
     const QString out = dir.filePath(QStringLiteral("out"));
 
-    const Run run = runCli(QStringList{QStringLiteral("convert"), QStringLiteral("--out-dir"), out, QStringLiteral("--set"),
+    const CliRun run = runCli(QStringList{QStringLiteral("convert"), QStringLiteral("--out-dir"), out, QStringLiteral("--set"),
                                        QStringLiteral("ADVANCED/CreateThumb=0")}
                            + clips);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
@@ -303,7 +288,7 @@ void TestCliResume::toldToEndKeepsTheBatch()
     QVERIFY(firstBefore.inode != 0);
 
     QFile(batch.gate()).open(QIODevice::WriteOnly);
-    const Run resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
     QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 4 done\n")),
              qPrintable(resumed.out));

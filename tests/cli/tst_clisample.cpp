@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "lavficlips.h"
 #include "testfiles.h"
 #include "testhome.h"
@@ -10,26 +11,6 @@
 // quorvex-cli sample: ten seconds from the middle of a file, converted for real, and nothing
 // else left behind, whether it worked or not.
 namespace {
-
-struct CliResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUORVEX_CLI_PATH), args);
-    CliResult result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 QStringList filesIn(const QString &folder)
 {
@@ -77,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_dir.filePath(input), copy));
         const QString sample = folder.filePath(QStringLiteral("sample.mp4"));
 
-        const CliResult result = runCli({QStringLiteral("sample"), copy, QStringLiteral("--set"),
+        const CliRun result = runCli({QStringLiteral("sample"), copy, QStringLiteral("--set"),
                                          QStringLiteral("VIDEO/OutputFormat=") + format, QStringLiteral("--to"),
                                          sample});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
@@ -123,7 +104,7 @@ private Q_SLOTS:
         }
         const QStringList before = filesIn(folder.path());
 
-        const CliResult result = runCli({QStringLiteral("sample"), input, QStringLiteral("--to"), sample});
+        const CliRun result = runCli({QStringLiteral("sample"), input, QStringLiteral("--to"), sample});
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(said), qPrintable(result.err));
         QCOMPARE(filesIn(folder.path()), before);

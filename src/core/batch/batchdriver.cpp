@@ -70,12 +70,6 @@ struct BatchTexts
     QString close = tr("Close");
 };
 
-// "1:05" or "1:02:03" for whole seconds.
-QString clockText(double seconds)
-{
-    return elapsedText(qRound64(seconds) * 1000);
-}
-
 // How far apart the asked-for and the written length of a result may be, in seconds.
 constexpr double LengthTolerance = 1.0;
 // A file stopped by the size limit holds at least the limit; a fiftieth below it is allowed for

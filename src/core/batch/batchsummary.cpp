@@ -1,14 +1,8 @@
 #include "batch/batchsummary.h"
 
-#include <QCoreApplication>
+#include "util/strings.h"
 
-QString elapsedText(qint64 ms)
-{
-    const qint64 total = qMax<qint64>(0, ms) / 1000;
-    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
-                         : minSec;
-}
+#include <QCoreApplication>
 
 QString BatchSummary::text() const
 {

@@ -17,6 +17,3 @@ struct BatchSummary
     // started are counted before the time when there are any ("..., 1 aborted, 2 not started in 0:12").
     QString text() const;
 };
-
-// "4:12" or "1:04:12" for a length in milliseconds, whole seconds rounded down.
-QString elapsedText(qint64 ms);

@@ -1,6 +1,7 @@
 #include "ffmpeg/rowarguments.h"
 
 #include "ffmpeg/ffmpegdialect.h"
+#include "util/strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,16 +27,6 @@ constexpr double ContainerKbits = 8;
 // A silent track (no sound in the input, or "Do not copy audio stream") costs the AAC encoder
 // about 2 kbit/s whatever bitrate is asked for.
 constexpr int SilentTrackKbits = 4;
-
-QString clockText(double seconds)
-{
-    const qint64 whole = qint64(seconds + 0.5);
-    return whole >= 3600 ? QStringLiteral("%1:%2:%3")
-                               .arg(whole / 3600)
-                               .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
-                               .arg(whole % 60, 2, 10, QLatin1Char('0'))
-                         : QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
 
 // The length of the sound the output takes; without a chosen track FFmpeg chooses one, so the
 // shortest stands for it (the padding leaves a longer one as it is).

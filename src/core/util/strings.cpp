@@ -67,3 +67,16 @@ QString terminalSafeLines(QStringView text)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+QString elapsedText(qint64 ms)
+{
+    const qint64 total = qMax<qint64>(0, ms) / 1000;
+    const QString minSec = QStringLiteral("%1:%2").arg(total / 60 % 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+    return total >= 3600 ? QStringLiteral("%1:").arg(total / 3600) + minSec.rightJustified(5, QLatin1Char('0'))
+                         : minSec;
+}
+
+QString clockText(double seconds)
+{
+    return elapsedText(qRound64(seconds) * 1000);
+}

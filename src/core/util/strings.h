@@ -24,3 +24,8 @@ QString terminalSafeLine(QStringView text);
 // Lines of text from outside, safe to print: each line as terminalSafeLine makes it, separated by
 // "\n" where text had CR LF, LF or CR.
 QString terminalSafeLines(QStringView text);
+
+// "4:12" or "1:04:12" for a length in milliseconds, whole seconds rounded down.
+QString elapsedText(qint64 ms);
+// The same for seconds, rounded to the nearest second.
+QString clockText(double seconds);

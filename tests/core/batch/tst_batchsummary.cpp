@@ -1,5 +1,6 @@
 #include "app/translators.h"
 #include "batch/batchsummary.h"
+#include "util/strings.h"
 
 #include <QTest>
 
