@@ -650,7 +650,10 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     d.m_view.pumpEvents();
 
-    {
+    // A fitted batch probed every row before it started.
+    if (const auto known = probedRows.constFind(index); known != probedRows.cend()) {
+        *task.info = *known;
+    } else {
         const auto probed = probe(input);
         *task.info = co_await ProbeEnded{*probed};
         probes.remove(probed.get());
@@ -831,6 +834,10 @@ void BatchDriver::Batch::probeNextAhead()
         // Rows that started meanwhile probe themselves.
         if (fileNo <= s.FileNo || times.hasDuration(fileNo))
             continue;
+        if (const auto known = probedRows.constFind(aheadIndex); known != probedRows.cend()) {
+            times.setDuration(fileNo, known->DurationExact * passCount());
+            continue;
+        }
         aheadProbe.reset(new ProbeRun);
         aheadProbe->setOnEnd([this, fileNo] {
             if (!stopping() && !times.hasDuration(fileNo))
