@@ -2,6 +2,7 @@
 
 #include "commandparser.h"
 #include "commands.h"
+#include "outputoptions.h"
 #include "settingsoptions.h"
 #include "terminalprogress.h"
 
@@ -208,141 +209,6 @@ private:
     QString m_summary;
 };
 
-struct BatchCommandLine
-{
-    SettingsOptions settings;
-    TOutputOptions output;
-    QString ffmpeg;
-    QString scriptFile;
-    // --force: replace a --to file that is not a script of ours.
-    bool replaceScriptTarget = false;
-    // Files converted at the same time (convert only); 0: one per core.
-    int jobs = 1;
-    std::optional<ScriptWriter::Kind> scriptKind; // --for; by the script's name when unset
-    // The --list files in their order, and the files named on the command line.
-    QStringList lists;
-    QStringList files;
-};
-
-// The output options of convert and script; --to only for script.
-class OutputOptions
-{
-public:
-    explicit OutputOptions(bool script) : m_script(script) {}
-
-    void addTo(QCommandLineParser &parser) const
-    {
-        parser.addOption(m_outDir);
-        parser.addOption(m_ifExists);
-        parser.addOption(m_ffmpeg);
-        parser.addOption(m_list);
-        if (m_script) {
-            parser.addOption(m_to);
-            parser.addOption(m_for);
-            parser.addOption(m_force);
-        } else {
-            parser.addOption(m_jobs);
-        }
-    }
-
-    // Takes the output options into `line`. False with `error` for a refused value.
-    bool read(const QCommandLineParser &parser, BatchCommandLine &line, QString &error) const
-    {
-        std::vector<const QCommandLineOption *> options = {&m_outDir, &m_ifExists, &m_ffmpeg, &m_list};
-        if (m_script)
-            options.push_back(&m_to);
-        for (const QCommandLineOption *option : options) {
-            // Such a name would be written back as another one: never create or read files under it.
-            for (const QString &value : parser.values(*option)) {
-                if (hasUndecodableBytes(value)) {
-                    error = QStringLiteral("--%1: the name is not valid UTF-8: %2")
-                                .arg(option->names().constFirst(), readableFileName(value));
-                    return false;
-                }
-            }
-        }
-        if (parser.isSet(m_outDir)) {
-            line.output.OutIn = false;
-            line.output.OutDir = parser.value(m_outDir);
-        }
-        const QStringList rules = {QStringLiteral("rename"), QStringLiteral("overwrite"), QStringLiteral("skip")};
-        for (const QString &rule : parser.values(m_ifExists)) {
-            const qsizetype stored = rules.indexOf(rule);
-            line.output.OutputExists = outputExistsRule(int(stored));
-            if (stored < 0) {
-                error = QStringLiteral("--if-exists takes rename, overwrite or skip, not '%1'").arg(rule);
-                return false;
-            }
-        }
-        if (!m_script && parser.isSet(m_jobs)) {
-            bool ok = false;
-            const QString value = parser.value(m_jobs);
-            line.jobs = value.toInt(&ok);
-            if (!ok || line.jobs < 0 || line.jobs > MaxSimultaneousConversions) {
-                error = QStringLiteral("--jobs takes a whole number from 0 (one per core) to %1, not '%2'")
-                            .arg(MaxSimultaneousConversions)
-                            .arg(value);
-                return false;
-            }
-        }
-        line.ffmpeg = parser.value(m_ffmpeg);
-        line.lists = parser.values(m_list);
-        if (m_script) {
-            line.scriptFile = parser.value(m_to);
-            if (line.scriptFile.isEmpty()) {
-                error = QStringLiteral("--to FILE.bat|FILE.sh is required");
-                return false;
-            }
-            line.replaceScriptTarget = parser.isSet(m_force);
-            const QStringList forms = {QStringLiteral("bat"), QStringLiteral("sh"), QStringLiteral("parallel")};
-            for (const QString &form : parser.values(m_for)) {
-                switch (forms.indexOf(form)) {
-                case 0:
-                    line.scriptKind = ScriptWriter::Kind::Batch;
-                    break;
-                case 1:
-                    line.scriptKind = ScriptWriter::Kind::Shell;
-                    break;
-                case 2:
-                    line.scriptKind = ScriptWriter::Kind::Parallel;
-                    break;
-                default:
-                    error = QStringLiteral("--for takes bat, sh or parallel, not '%1'").arg(form);
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    bool m_script;
-    QCommandLineOption m_outDir{QStringLiteral("out-dir"),
-                                QStringLiteral("Write the output files into DIR instead of beside their inputs."),
-                                QStringLiteral("DIR")};
-    QCommandLineOption m_ifExists{QStringLiteral("if-exists"),
-                                  QStringLiteral("What to do with an output file that exists already."),
-                                  QStringLiteral("rename|overwrite|skip")};
-    QCommandLineOption m_ffmpeg{QStringLiteral("ffmpeg"), QStringLiteral("The FFmpeg program to run."),
-                                QStringLiteral("PATH")};
-    QCommandLineOption m_list{QStringLiteral("list"),
-                              QStringLiteral("Add the files of a saved file list (repeatable)."),
-                              QStringLiteral("F.lst")};
-    QCommandLineOption m_jobs{QStringLiteral("jobs"),
-                              QStringLiteral("Convert N files at the same time; 0 for one per processor core (default 1)."),
-                              QStringLiteral("N")};
-    QCommandLineOption m_to{QStringLiteral("to"), QStringLiteral("The script to write: .bat for Windows, else a shell script."),
-                            QStringLiteral("FILE.bat|FILE.sh")};
-    QCommandLineOption m_for{QStringLiteral("for"),
-                             QStringLiteral("The script's form: a Windows batch file, a shell script, or a shell script "
-                                            "that runs the conversions through GNU parallel, on the machines listed "
-                                            "in the sshlogin file named by $QUORVEX_HOSTS when set. By default the "
-                                            "name of the --to file decides between bat and sh."),
-                             QStringLiteral("bat|sh|parallel")};
-    QCommandLineOption m_force{QStringLiteral("force"),
-                               QStringLiteral("Replace the --to file even when it is not a script written by this "
-                                              "program; never one of the files to convert.")};
-};
 
 // Why the script must not be written where --to says; empty when it may.
 QString scriptTargetRefusal(const BatchCommandLine &line, const QStringList &files)

@@ -1,3 +1,8 @@
+// The encoder's options from the settings: every setting of the panels becomes its piece of the
+// command line here, with the check that names the field when its value cannot be used. The file
+// is longer than most because the pieces share the settings' reading rules (decimal separator,
+// resolution entries, PSP limits); split by setting, each part would repeat them.
+
 #include "ffmpeg/argumentbuilder.h"
 
 #include "app/messagesink.h"

@@ -1,3 +1,9 @@
+// Reads what a media file holds through libavformat, in the words of the encoder's own report.
+// It stays one file because every part works on the library's structures in one probe: the
+// guarded reads (no pipe waited on, no nested address followed), the stream lines and the
+// numbers behind the readable descriptions. Apart from the loader, only this file sees the
+// library's types.
+
 #include "ffmpeg/mediaprobe.h"
 
 #include "ffmpeg/libavloader.h"

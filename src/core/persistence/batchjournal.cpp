@@ -1,3 +1,8 @@
+// The journal of a running batch: an append-only file of JSON lines with a header that is
+// rewritten now and then, read back after a crash to continue the batch. Writing and reading
+// are kept in one file on purpose: the format exists only here, and each line kind is read next
+// to where it is written.
+
 #include "persistence/batchjournal.h"
 
 #include "app/messagesink.h"
