@@ -10,9 +10,9 @@
 
 #include "app/appparams.h"
 #include "batch/batchdriver.h"
+#include "batch/batchjournal.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
-#include "persistence/batchjournal.h"
 #include "platform/desktopnotifier.h"
 #include "platform/logindinhibitor.h"
 #include "platform/platformsystemactions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "persistence/batchjournal.h"
+#include "batch/batchjournal.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "lavficlips.h"
 #include "testhome.h"
 
-#include "persistence/batchjournal.h"
+#include "batch/batchjournal.h"
 
 #include <QDir>
 #include <QFile>

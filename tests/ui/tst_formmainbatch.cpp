@@ -19,13 +19,13 @@
 #include "app/settingsmodel.h"
 #include "app/translators.h"
 #include "batch/batchdriver.h"
+#include "batch/batchjournal.h"
 #include "batch/systemactions.h"
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/cmdlinepreview.h"
 #include "ffmpeg/ffmpegnotfound.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
-#include "persistence/batchjournal.h"
 
 #include <QAction>
 #include <QApplication>

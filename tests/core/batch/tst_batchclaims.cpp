@@ -2,8 +2,8 @@
 // follow the "If output file exists" rule, and a continued batch keeps what it made before.
 
 #include "batch/batchclaims.h"
+#include "batch/batchjournal.h"
 #include "batch/batchobserver.h"
-#include "persistence/batchjournal.h"
 #include "util/filesystem.h"
 
 #include "batchfixture.h"

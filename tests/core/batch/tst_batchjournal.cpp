@@ -1,4 +1,4 @@
-#include "persistence/batchjournal.h"
+#include "batch/batchjournal.h"
 
 #include "model/filelistmodel.h"
 #include "persistence/atomicfile.h"

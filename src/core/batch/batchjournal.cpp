@@ -3,7 +3,7 @@
 // are kept in one file on purpose: the format exists only here, and each line kind is read next
 // to where it is written.
 
-#include "persistence/batchjournal.h"
+#include "batch/batchjournal.h"
 
 #include "app/messagesink.h"
 #include "model/filelistmodel.h"
