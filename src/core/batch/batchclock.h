@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 // How far a batch has got and how long it still needs. The batch's share of work is its media
 // time: every checked row weighs its probed duration, so a long file counts for more than a
 // short one, and a file being converted counts up to the position its encoder reported.
@@ -12,9 +14,6 @@ public:
     // Seconds still needed for the media from `position` to `duration` at `speed` times real time
     // (the encoder's "speed="); -1 when not known yet.
     static double fileRemaining(double duration, double position, double speed);
-    // Seconds still needed for `total` seconds of media of which `done` took `elapsed` seconds;
-    // -1 when not known yet.
-    static double batchRemaining(double total, double done, double elapsed);
     // The factor of the encoder's "speed=1.5x" in a progress report; -1 when there is none.
     static double encoderSpeed(const QString &report);
 
@@ -25,6 +24,20 @@ public:
     // The row's whole duration counts as done, whatever its outcome.
     void setEnded(int fileNo);
 
+    // The steps of a row, in seconds on the batch's clock. A row also spends time outside its
+    // encoder (the probe, the thumbnail, checking and naming the result) that does not grow with
+    // its length; that time is fitted apart from the media pace, so that neither distorts the other.
+    void rowStarted(int fileNo, double at);
+    // Each encoder run of the row (a fitted video has two); the time between them counts as the
+    // encoder's.
+    void encoderStarted(int fileNo, double at);
+    void encoderEnded(int fileNo, double at);
+    // Also what setEnded() does.
+    void rowEnded(int fileNo, double at);
+    // Seconds the batch still needs at `now`, with up to `slots` rows converted at once; -1 until
+    // an encoder has got somewhere. Counts the rows whose duration is known.
+    double remaining(double now, int slots) const;
+
     // Kept as running sums: they are asked for with every progress line of every row.
     double total() const { return m_total; }
     double done() const { return m_done; }
@@ -32,6 +45,15 @@ public:
     int percent() const;
 
 private:
+    struct Steps
+    {
+        std::optional<double> started;
+        std::optional<double> encoding; // the first encoder run's start
+        std::optional<double> encoded;  // the last encoder run's end, while no other runs
+        std::optional<double> ended;
+    };
+
+    QHash<int, Steps> m_steps;
     QHash<int, double> m_durations;
     QHash<int, double> m_positions;
     double m_total = 0;

@@ -196,8 +196,8 @@ private:
     QString commitResult(RowTask &task, WorkFile &work, bool replace, QString &output, QString &outcome);
     void showRunProgress(RowTask &task);
     void showTimes(const QString &fileTimes);
-    // Batch time, in seconds, when the first encoder started.
-    std::optional<double> paceFrom;
+    // The batch's clock, in seconds.
+    double seconds() const { return clock.elapsed() / 1000.0; }
     void rowTimesEnded(int fileNo);
     // The thumbnail run's arguments, or nothing when the row gets no thumbnail (a note says why
     // when a file was kept).
@@ -596,6 +596,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     RowTask task;
     task.index = index;
     task.fileNo = ++s.FileNo;
+    times.rowStarted(task.fileNo, seconds());
     if (!parallel()) {
         task.info = &s.CurrentMediaInfo;
         task.monitor = &s.Monitor;
@@ -709,9 +710,9 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         });
         process->start(ffmpeg, passes.at(task.pass));
         runs.insert(process.get());
-        if (!paceFrom)
-            paceFrom = clock.elapsed() / 1000.0;
+        times.encoderStarted(task.fileNo, seconds());
         code = co_await RunEnded{*process};
+        times.encoderEnded(task.fileNo, seconds());
         runs.remove(process.get());
     }
 
@@ -811,17 +812,15 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
 
 void BatchDriver::Batch::showTimes(const QString &fileTimes)
 {
-    const double elapsed = clock.elapsed() / 1000.0;
-    // The pace is taken from the start of the first encoder on: the wait and the probes before
-    // it happen once, and would make every later estimate too long.
-    const double left = paceFrom ? BatchClock::batchRemaining(times.total(), times.done(), elapsed - *paceFrom) : -1;
+    const double elapsed = seconds();
+    const double left = times.remaining(elapsed, jobs);
     d.m_view.setTimes(fileTimes, times.percent(),
                       texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
 }
 
 void BatchDriver::Batch::rowTimesEnded(int fileNo)
 {
-    times.setEnded(fileNo);
+    times.rowEnded(fileNo, seconds());
     showTimes(QString());
 }
 

@@ -30,26 +30,78 @@ private Q_SLOTS:
         QCOMPARE(BatchClock::fileRemaining(duration, position, speed), remaining);
     }
 
-    void batchRemaining_data()
+    // A batch's steps: "d2=30" sets the duration of row 2, "p2=10" its position, "s2@4" starts the
+    // row at 4 s, "b2@5" begins an encoder run, "f2@9" finishes it, "e2@10" ends the row.
+    void remaining_data()
     {
-        QTest::addColumn<double>("total");
-        QTest::addColumn<double>("done");
-        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<int>("slots");
         QTest::addColumn<double>("remaining");
-        // A quarter of the media in 10 s: three quarters in 30 s more.
-        QTest::newRow("a quarter") << 100.0 << 25.0 << 10.0 << 30.0;
-        QTest::newRow("all done") << 100.0 << 100.0 << 40.0 << 0.0;
-        QTest::newRow("nothing done yet") << 100.0 << 0.0 << 3.0 << -1.0;
-        QTest::newRow("nothing to do") << 0.0 << 0.0 << 3.0 << -1.0;
-        QTest::newRow("no time passed") << 100.0 << 10.0 << 0.0 << -1.0;
+        QTest::newRow("no encoder yet") << QStringList{"d1=60", "s1@0"} << 3.0 << 1 << -1.0;
+        QTest::newRow("an encoder without progress") << QStringList{"d1=60", "s1@0", "b1@1"} << 3.0 << 1 << -1.0;
+        // 30 s of media in 10 s of encoding: three times real time.
+        QTest::newRow("halfway through the only row")
+            << QStringList{"d1=60", "s1@0", "b1@2", "p1=30"} << 12.0 << 1 << 10.0;
+        // Row 1 spent 5 s before and 2 s after its encoder: so will row 2, whatever its length.
+        QTest::newRow("time outside the encoder, apart from the pace")
+            << QStringList{"d1=30", "d2=90", "s1@0", "b1@5", "p1=30", "f1@15", "e1@17"} << 17.0 << 1 << 37.0;
+        QTest::newRow("a row in its first steps")
+            << QStringList{"d1=30", "d2=30", "s1@0", "b1@5", "p1=30", "f1@15", "e1@17", "s2@17"} << 20.0 << 1 << 14.0;
+        QTest::newRow("a row after its encoder")
+            << QStringList{"d1=30", "d2=30", "s1@0", "b1@5", "p1=30", "f1@15", "e1@17", "s2@17", "b2@22", "p2=30",
+                           "f2@32"}
+            << 33.0 << 1 << 1.0;
+        // Two at once, each at real time: rows 1 and 2 need 20 s more, rows 3 and 4 31 s each.
+        QTest::newRow("two slots share the rows")
+            << QStringList{"d1=30", "d2=30", "d3=30", "d4=30", "s1@0", "s2@0", "b1@1", "b2@1", "p1=10", "p2=10"}
+            << 11.0 << 2 << 51.0;
+        QTest::newRow("the last row is not shared")
+            << QStringList{"d1=10", "d2=100", "s1@0", "s2@0", "b1@0", "b2@0", "p1=10", "p2=10", "f1@10", "e1@10"}
+            << 10.0 << 2 << 90.0;
+        // Two passes over 30 s: the pause between them counts as encoding.
+        QTest::newRow("between the passes of a fitted video")
+            << QStringList{"d1=60", "s1@0", "b1@0", "p1=30", "f1@10", "b1@10.5", "p1=40"} << 14.0 << 1 << 7.0;
+        QTest::newRow("a row of unknown length is not counted")
+            << QStringList{"d1=60", "s1@0", "b1@0", "p1=30", "s2@0"} << 10.0 << 2 << 10.0;
+        QTest::newRow("all ended")
+            << QStringList{"d1=30", "s1@0", "b1@0", "p1=30", "f1@10", "e1@11"} << 11.0 << 1 << 0.0;
     }
-    void batchRemaining()
+    void remaining()
     {
-        QFETCH(double, total);
-        QFETCH(double, done);
-        QFETCH(double, elapsed);
+        QFETCH(QStringList, steps);
+        QFETCH(double, now);
+        QFETCH(int, slots);
         QFETCH(double, remaining);
-        QCOMPARE(BatchClock::batchRemaining(total, done, elapsed), remaining);
+        BatchClock clock;
+        for (const QString &step : std::as_const(steps)) {
+            const qsizetype mark = step.indexOf(QRegularExpression(QStringLiteral("[=@]")));
+            const int fileNo = step.mid(1, mark - 1).toInt();
+            const double value = step.mid(mark + 1).toDouble();
+            switch (step.at(0).toLatin1()) {
+            case 'd':
+                clock.setDuration(fileNo, value);
+                break;
+            case 'p':
+                clock.setPosition(fileNo, value);
+                break;
+            case 's':
+                clock.rowStarted(fileNo, value);
+                break;
+            case 'b':
+                clock.encoderStarted(fileNo, value);
+                break;
+            case 'f':
+                clock.encoderEnded(fileNo, value);
+                break;
+            case 'e':
+                clock.rowEnded(fileNo, value);
+                break;
+            default:
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(clock.remaining(now, slots), remaining);
     }
 
     void encoderSpeed_data()
