@@ -81,7 +81,8 @@ void TFormPreview::reject()
 void TFormPreview::closeEvent(QCloseEvent *event)
 {
     m_preview->stop();
-    QDialog::closeEvent(event);
+    // QDialog's own would reject() again, which only hides.
+    QWidget::closeEvent(event);
 }
 
 void TFormPreview::showState()
@@ -89,8 +90,12 @@ void TFormPreview::showState()
     using State = SamplePreview::State;
     const State state = m_preview->state();
     const bool running = m_preview->isRunning();
+    // The keyboard's place moves on from Abort once there is nothing to abort.
+    const bool aborting = ui->btnAbort->hasFocus();
     ui->btnAbort->setEnabled(running);
     ui->btnOpen->setEnabled(state == State::Done);
+    if (aborting && !running)
+        (state == State::Done ? ui->btnOpen : ui->btnClose)->setFocus(Qt::OtherFocusReason);
     ui->pbProgress->setVisible(running);
     const QString name = QFileInfo(m_input).fileName();
     const SampleResult &result = m_preview->result();
@@ -136,10 +141,8 @@ void TFormPreview::showResult()
         ui->meOutput->setVisible(!m_preview->encoderOutput().isEmpty());
         ui->meOutput->moveCursor(QTextCursor::End);
     }
-    if (m_preview->state() != SamplePreview::State::Done) {
-        ui->btnClose->setFocus(Qt::OtherFocusReason);
+    if (m_preview->state() != SamplePreview::State::Done)
         return;
-    }
     ui->pvSource->setImage(QImage(result.sourceFrame));
     ui->pvResult->setImage(QImage(result.resultFrame));
     ui->lbSize->setText(GetFileSizeStr(result.bytes));
@@ -149,8 +152,6 @@ void TFormPreview::showResult()
                                : QString());
     ui->lbWhole->setText(result.estimatedBytes > 0 ? tr("about %1").arg(GetFileSizeStr(result.estimatedBytes))
                                                    : tr("unknown (the length of the source is not known)"));
-    if (!ui->btnOpen->hasFocus() && !ui->btnClose->hasFocus())
-        ui->btnOpen->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormPreview::openInPlayer()

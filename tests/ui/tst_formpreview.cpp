@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,6 +76,8 @@ private Q_SLOTS:
         QSignalSpy finished(&form->preview(), &SamplePreview::finished);
         form->start(m_clip, defaultJob(), QStringLiteral("ffmpeg"));
         QVERIFY(form->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(child<QPushButton>(*form, "btnAbort")->hasFocus());
         QVERIFY(child<QPushButton>(*form, "btnAbort")->isEnabled());
         QVERIFY(!child<QPushButton>(*form, "btnOpen")->isEnabled());
         QVERIFY(finished.wait(RunTimeoutMs));
@@ -94,7 +97,7 @@ private Q_SLOTS:
 
         auto *open = child<QPushButton>(*form, "btnOpen");
         QVERIFY(open->isEnabled());
-        QVERIFY(open->hasFocus() || QApplication::focusWidget() == nullptr);
+        QVERIFY(open->hasFocus());
         QTest::mouseClick(open, Qt::LeftButton);
         const QString sample = form->preview().result().sampleFile;
         QCOMPARE(dialogs.opened, QList<QUrl>{QUrl::fromLocalFile(sample)});

@@ -73,6 +73,13 @@ private Q_SLOTS:
         garbage.write(QByteArray(64 * 1024, '\x5a'));
         garbage.close();
         m_savedTmp = qgetenv("TMPDIR");
+        // An encoder that never finishes and shrugs off SIGTERM: only a kill ends it.
+        m_stubborn = m_clips.filePath(QStringLiteral("stubborn-encoder"));
+        QFile script(m_stubborn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     // Every run gets a temporary folder of its own to look at afterwards.
@@ -150,6 +157,8 @@ private Q_SLOTS:
                                                   << "";
         QTest::newRow("aborted while picturing") << "clip.avi" << "ffmpeg" << State::Picturing << State::Aborted
                                                  << "";
+        QTest::newRow("aborted, encoder deaf to SIGTERM") << "clip.avi" << "stubborn" << State::Converting
+                                                          << State::Aborted << "";
     }
     void leavesNothingBehind()
     {
@@ -158,6 +167,8 @@ private Q_SLOTS:
         QFETCH(SamplePreview::State, stopAt);
         QFETCH(SamplePreview::State, ending);
         QFETCH(QString, error);
+        if (ffmpeg == QLatin1String("stubborn"))
+            ffmpeg = m_stubborn;
         auto preview = std::make_unique<SamplePreview>();
         QSignalSpy finished(preview.get(), &SamplePreview::finished);
         bool childSeen = false;
@@ -183,18 +194,19 @@ private Q_SLOTS:
         QVERIFY2(entriesUnder(m_tmp->path()).isEmpty(), qPrintable(entriesUnder(m_tmp->path()).join('\n')));
     }
 
-    // Closing the window in the middle of a conversion: the child goes with the preview.
+    // Closing the window in the middle of a conversion: the child goes with the preview at once,
+    // even one that ignores SIGTERM.
     void destroyedWhileConverting()
     {
         auto preview = std::make_unique<SamplePreview>();
-        QSignalSpy states(preview.get(), &SamplePreview::stateChanged);
-        preview->start(m_clip, defaultJob(), QStringLiteral("ffmpeg"));
-        QTRY_VERIFY_WITH_TIMEOUT(preview->state() == SamplePreview::State::Converting
-                                     || !preview->isRunning(),
+        preview->start(m_clip, defaultJob(), m_stubborn);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->state() == SamplePreview::State::Converting || !preview->isRunning(),
                                  RunTimeoutMs);
         QCOMPARE(preview->state(), SamplePreview::State::Converting);
+        QVERIFY(!processesUsing(m_tmp->path()).isEmpty());
         preview.reset();
-        QTRY_VERIFY2(processesUsing(m_tmp->path()).isEmpty(), qPrintable(processesUsing(m_tmp->path()).join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(processesUsing(m_tmp->path()).isEmpty(),
+                                  qPrintable(processesUsing(m_tmp->path()).join('\n')), 1000);
         QVERIFY2(entriesUnder(m_tmp->path()).isEmpty(), qPrintable(entriesUnder(m_tmp->path()).join('\n')));
     }
 
@@ -220,6 +232,7 @@ private:
     QTemporaryDir m_clips;
     QString m_clip;
     QString m_garbage;
+    QString m_stubborn;
     QByteArray m_savedTmp;
     std::unique_ptr<QTemporaryDir> m_tmp;
 };
