@@ -93,7 +93,7 @@ void SamplePreview::start(const QString &input, const SampleJob &job, const QStr
 {
     if (isRunning())
         return;
-    discard();
+    m_dir.reset(); // the last run's sample
     m_input = input;
     m_job = job;
     m_ffmpeg = ffmpegPath;
@@ -126,14 +126,6 @@ void SamplePreview::stop()
     }
     m_probeTask->stop();
     end(State::Aborted);
-}
-
-void SamplePreview::discard()
-{
-    if (isRunning())
-        return;
-    m_work.reset();
-    m_dir.reset();
 }
 
 void SamplePreview::probed(const TMediaInfo &info)

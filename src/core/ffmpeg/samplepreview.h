@@ -57,7 +57,7 @@ struct SampleResult
 // (the probes on threads, FFmpeg as a child that dies with the program) and never waits for it.
 //
 // The temporary folder goes away when the run fails or is aborted, and otherwise with the object
-// (or discard()): until then the sample can be opened in a player.
+// or the next start(): until then the sample can be opened in a player.
 class SamplePreview : public QObject
 {
     Q_OBJECT
@@ -74,8 +74,6 @@ public:
     void start(const QString &input, const SampleJob &job, const QString &ffmpegPath);
     // Ends a run: the child gets stopped and the run ends as Aborted once it is gone.
     void stop();
-    // Removes the temporary folder of a finished run.
-    void discard();
 
     State state() const { return m_state; }
     bool isRunning() const;
@@ -84,11 +82,10 @@ public:
     QString error() const { return m_error; }
     // What FFmpeg said during the last step it ran, the latest lines; text only.
     const QStringList &encoderOutput() const { return m_output; }
-    // How far the conversion is, 0..100.
-    int percent() const { return m_percent; }
 
 Q_SIGNALS:
     void stateChanged(SamplePreview::State state);
+    // How far the conversion is, 0..100.
     void progressed(int percent);
     // The run has ended: Done, Failed or Aborted.
     void finished(SamplePreview::State state);
