@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,6 +106,30 @@ private Q_SLOTS:
 
         // Esc closes the window, and the sample goes with it.
         QTest::keyClick(form, Qt::Key_Escape);
+        QTRY_VERIFY(form.isNull());
+        QCOMPARE(entriesIn(m_tmp), QStringList());
+    }
+
+    // A failed conversion says why, with FFmpeg's words below, and offers nothing to open.
+    void showsWhyItFailed()
+    {
+        FakeDialogs::State dialogs;
+        FakeDialogs fake(dialogs);
+        QPointer<TFormPreview> form = new TFormPreview(fake);
+        QSignalSpy finished(&form->preview(), &SamplePreview::finished);
+        SampleJob job = defaultJob();
+        job.pieces.AddParams = QStringLiteral("-no-such-option");
+        form->start(m_clip, job, QStringLiteral("ffmpeg"));
+        QVERIFY(finished.wait(RunTimeoutMs));
+        QCOMPARE(form->preview().state(), SamplePreview::State::Failed);
+        QCOMPARE(child<QLabel>(*form, "lbStatus")->text(), form->preview().error());
+        auto *output = child<QPlainTextEdit>(*form, "meOutput");
+        QVERIFY(output->isVisible());
+        QVERIFY(output->isReadOnly());
+        QVERIFY(output->toPlainText().contains(QStringLiteral("no-such-option")));
+        QVERIFY(!child<QPushButton>(*form, "btnOpen")->isEnabled());
+        QVERIFY(child<PictureView>(*form, "pvResult")->image().isNull());
+        form->close();
         QTRY_VERIFY(form.isNull());
         QCOMPARE(entriesIn(m_tmp), QStringList());
     }

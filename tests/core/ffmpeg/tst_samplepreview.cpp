@@ -146,19 +146,24 @@ private Q_SLOTS:
         QTest::addColumn<SamplePreview::State>("stopAt");
         QTest::addColumn<SamplePreview::State>("ending");
         QTest::addColumn<QString>("error");
+        // Added to the conversion's arguments.
+        QTest::addColumn<QString>("extra");
         using State = SamplePreview::State;
-        QTest::newRow("done") << "clip.avi" << "ffmpeg" << State::Idle << State::Done << "";
+        QTest::newRow("done") << "clip.avi" << "ffmpeg" << State::Idle << State::Done << "" << "";
         QTest::newRow("undecodable input") << "garbage.avi" << "ffmpeg" << State::Idle << State::Failed
-                                           << "garbage.avi could not be read";
+                                           << "garbage.avi could not be read" << "";
         QTest::newRow("no encoder there") << "clip.avi" << "/nonexistent/ffmpeg" << State::Idle << State::Failed
-                                          << "FFmpeg could not be started";
-        QTest::newRow("aborted while probing") << "clip.avi" << "ffmpeg" << State::Probing << State::Aborted << "";
+                                          << "FFmpeg could not be started" << "";
+        QTest::newRow("encoder refuses the settings") << "clip.avi" << "ffmpeg" << State::Idle << State::Failed
+                                                      << "FFmpeg could not convert the sample" << "-no-such-option";
+        QTest::newRow("aborted while probing") << "clip.avi" << "ffmpeg" << State::Probing << State::Aborted << ""
+                                               << "";
         QTest::newRow("aborted while converting") << "clip.avi" << "ffmpeg" << State::Converting << State::Aborted
-                                                  << "";
+                                                  << "" << "";
         QTest::newRow("aborted while picturing") << "clip.avi" << "ffmpeg" << State::Picturing << State::Aborted
-                                                 << "";
+                                                 << "" << "";
         QTest::newRow("aborted, encoder deaf to SIGTERM") << "clip.avi" << "stubborn" << State::Converting
-                                                          << State::Aborted << "";
+                                                          << State::Aborted << "" << "";
     }
     void leavesNothingBehind()
     {
@@ -167,6 +172,9 @@ private Q_SLOTS:
         QFETCH(SamplePreview::State, stopAt);
         QFETCH(SamplePreview::State, ending);
         QFETCH(QString, error);
+        QFETCH(QString, extra);
+        SampleJob job = defaultJob();
+        job.pieces.AddParams = extra;
         if (ffmpeg == QLatin1String("stubborn"))
             ffmpeg = m_stubborn;
         auto preview = std::make_unique<SamplePreview>();
@@ -179,10 +187,14 @@ private Q_SLOTS:
                     childSeen = !processesUsing(m_tmp->path()).isEmpty();
                     preview->stop();
                 });
-        preview->start(m_clips.filePath(input), defaultJob(), ffmpeg);
+        preview->start(m_clips.filePath(input), job, ffmpeg);
         QVERIFY(finished.count() == 1 || finished.wait(RunTimeoutMs));
         QCOMPARE(preview->state(), ending);
         QVERIFY2(preview->error().contains(error), qPrintable(preview->error()));
+        // What FFmpeg said about it is there to show (it names the option without its dash).
+        if (!extra.isEmpty())
+            QVERIFY2(preview->encoderOutput().join('\n').contains(extra.mid(1)),
+                     qPrintable(preview->encoderOutput().join('\n')));
         if (stopAt == SamplePreview::State::Converting || stopAt == SamplePreview::State::Picturing)
             QVERIFY2(childSeen, "the encoder was not running when the run was stopped");
         QVERIFY2(processesUsing(m_tmp->path()).isEmpty(), qPrintable(processesUsing(m_tmp->path()).join('\n')));
