@@ -12,6 +12,7 @@
 #include "ffmpeg/mediaprobe.h"
 #include "ffmpeg/numbercheck.h"
 #include "ffmpeg/rowarguments.h"
+#include "ffmpeg/samplepreview.h"
 #include "process/consolerunner.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"
@@ -103,13 +104,7 @@ int runSampleCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (ffmpeg.isEmpty() || !FileExists(ffmpeg))
         return command.refused(QStringLiteral("FFmpeg was not found"), err);
 
-    // A sample shows the picture and sound of a stretch of the file: the limits that cut the
-    // whole file do not apply, a bitrate fitted to the whole file does.
-    TEncoderSettings settings = options.settings;
-    settings.TimeLimitDuration = false;
-    settings.TimeLimitStart = false;
-    if (!settings.SizeLimitWholeVideo)
-        settings.SizeLimit = false;
+    const TEncoderSettings settings = SampleSettings(options.settings);
     StreamMessageSink sink(err);
     const ArgumentBuilder builder(settings, cliResolutionList(), sink, systemDecimalSeparator());
     for (const QString &notice : builder.notices())

@@ -11,6 +11,7 @@
 #include "icons.h"
 #include "mainactions.h"
 #include "maincommands.h"
+#include "previewcommand.h"
 #include "profilecontroller.h"
 #include "rowtexts.h"
 #include "screenfit.h"
@@ -158,6 +159,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
     }
     FormClose();
     m_c.tools->closeAll();
+    m_c.preview->closeWindow();
     event->accept();
 }
 
@@ -282,6 +284,8 @@ void TFormMain::createPanels()
         updateMinimumSize();
     });
     m_c.links = new DesktopLinks(m_params, *m_settings, *m_model, *lv, *m_dialogs, *this);
+    m_c.preview = new PreviewCommand(m_params, *m_settings, *m_model, *lv, *m_dialogs, *m_messages, *this);
+    connect(m_c.preview, &PreviewCommand::settingsRefused, this, &TFormMain::showInvalidField);
     m_store = new WindowSettingsStore(m_params, *this, *lv, *m_settings, *m_c.files, *pnBottom);
     // On a low screen the panel scrolls rather than pushing the window past the screen's bottom.
     scrollBottom = new VerticalScrollArea(pnBottom, central);

@@ -71,8 +71,9 @@ QToolBar *MainActions::makeToolBar(QWidget &window, unsigned colour) const
                            .arg(DesignUnits(metrics).width(76))
                            .arg(metrics.averageCharWidth()));
     const QList<std::pair<const char *, const char *>> buttons = {
-        {"actAddFiles", "btnAdd"},       {"actRemoveChecked", "btnRemove"}, {"actConvert", "btnConvert"},
-        {"actShowOptions", "btnOptions"}, {"actGoToHomePage", "btnHomePage"}, {"actAbout", "btnAbout"},
+        {"actAddFiles", "btnAdd"},       {"actRemoveChecked", "btnRemove"},   {"actConvert", "btnConvert"},
+        {"actPreview", "btnPreview"},    {"actShowOptions", "btnOptions"},    {"actGoToHomePage", "btnHomePage"},
+        {"actAbout", "btnAbout"},
     };
     for (const auto &[command, name] : buttons) {
         auto *b = new QToolButton(bar);
@@ -89,7 +90,8 @@ QToolBar *MainActions::makeToolBar(QWidget &window, unsigned colour) const
 void MainActions::fillMenuBar(QMenuBar &bar) const
 {
     const QList<std::pair<const char *, QList<const char *>>> menus = {
-        {"mnuFile", {"actConvert", "-", "actSaveBAT", "-", "actShowOptions", "-", "actMinimizeToTray", "actExit"}},
+        {"mnuFile",
+         {"actConvert", "actPreview", "-", "actSaveBAT", "-", "actShowOptions", "-", "actMinimizeToTray", "actExit"}},
         {"mnuView",
          {"actShowProgressWindow", "actShowHideBottomPanel", "actShowHideFileInfo", "-", "actShowHideFormErrors"}},
         {"mnuFileList",
@@ -110,9 +112,9 @@ void MainActions::fillMenuBar(QMenuBar &bar) const
 QMenu *MainActions::listMenu(QWidget &parent) const
 {
     return popupMenu(parent, "popLv",
-                     {"actConvert", "-", "actAddFiles", "actRemoveChecked", "actRemoveSelected", "-", "actCheckAll",
-                      "actInvertSelection", "-", "actLoadFileList", "actSaveFileList", "-", "actShowHideFileInfo", "-",
-                      "actExploreDirectory"});
+                     {"actConvert", "actPreview", "-", "actAddFiles", "actRemoveChecked", "actRemoveSelected", "-",
+                      "actCheckAll", "actInvertSelection", "-", "actLoadFileList", "actSaveFileList", "-",
+                      "actShowHideFileInfo", "-", "actExploreDirectory"});
 }
 
 QMenu *MainActions::trayMenu(QWidget &parent) const

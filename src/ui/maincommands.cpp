@@ -3,6 +3,7 @@
 #include "batchcontroller.h"
 #include "desktoplinks.h"
 #include "filelistcontroller.h"
+#include "previewcommand.h"
 #include "profilecontroller.h"
 #include "toolwindowcommands.h"
 #include "windowcommands.h"
@@ -39,6 +40,9 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
         {"actConvert", Qt::CTRL | Qt::Key_E, -1, Rule::RowChecked,
          [&c] { c.batch->actConvertExecute(); },
          {QT_TRANSLATE_NOOP("TFormMain", "&Convert checked files")}, {QT_TRANSLATE_NOOP("TFormMain", "CONVERT")}},
+        {"actPreview", Qt::Key_F5, -1, Rule::RowSelected,
+         [&c] { c.preview->actPreviewExecute(); },
+         {QT_TRANSLATE_NOOP("TFormMain", "&Preview selected file...")}, {QT_TRANSLATE_NOOP("TFormMain", "Preview")}},
         {"actMinimizeToTray", Qt::CTRL | Qt::SHIFT | Qt::Key_M, 0, Rule::Always,
          windowCommand(&WindowCommands::actMinimizeToTrayExecute), {QT_TRANSLATE_NOOP("TFormMain", "&Minimize to system tray")}},
         // Quitting during a batch asks first, as closing the window does.

@@ -5,6 +5,7 @@
 class BatchController;
 class DesktopLinks;
 class FileListController;
+class PreviewCommand;
 class ProfileController;
 class ToolWindowCommands;
 class WindowCommands;
@@ -19,6 +20,7 @@ struct MainControllers
     ToolWindowCommands *tools = nullptr;
     WindowCommands *window = nullptr;
     DesktopLinks *links = nullptr;
+    PreviewCommand *preview = nullptr;
 };
 
 // Every command of the main window, for MainActions: name, shortcut, toolbar image, enable rule,
