@@ -673,6 +673,14 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>TFormMain</name>
     <message>
+        <source>Preview</source>
+        <translation>Podgląd</translation>
+    </message>
+    <message>
+        <source>&amp;Preview selected file...</source>
+        <translation>&amp;Podgląd zaznaczonego pliku...</translation>
+    </message>
+    <message>
         <source>Eject the PSP after copying</source>
         <translation>Wysuń PSP po skopiowaniu</translation>
     </message>
@@ -1592,6 +1600,132 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>stopped; nothing was written</source>
         <translation>zatrzymano; nic nie zostało zapisane</translation>
+    </message>
+</context>
+<context>
+    <name>TFormPreview</name>
+    <message>
+        <source>unknown (the length of the source is not known)</source>
+        <translation>nieznany (długość źródła jest nieznana)</translation>
+    </message>
+    <message>
+        <source>about %1</source>
+        <translation>około %1</translation>
+    </message>
+    <message>
+        <source>%1 kbit/s</source>
+        <translation>%1 kbit/s</translation>
+    </message>
+    <message>
+        <source>No picture</source>
+        <translation>Brak obrazu</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>Trwa praca...</translation>
+    </message>
+    <message>
+        <source>Aborted.</source>
+        <translation>Przerwano.</translation>
+    </message>
+    <message>
+        <source>%1 from %2 of %3, converted with the current settings.</source>
+        <translation>%1 od %2 pliku %3, przekonwertowane z bieżącymi ustawieniami.</translation>
+    </message>
+    <message>
+        <source>Measuring the result...</source>
+        <translation>Pomiar wyniku...</translation>
+    </message>
+    <message>
+        <source>Taking a frame of the source and of the result...</source>
+        <translation>Pobieranie klatki źródła i wyniku...</translation>
+    </message>
+    <message>
+        <source>Converting %1 from %2 of %3 with the current settings...</source>
+        <translation>Konwersja %1 od %2 pliku %3 z bieżącymi ustawieniami...</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Odczyt %1...</translation>
+    </message>
+    <message>
+        <source>Preview: %1</source>
+        <translation>Podgląd: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Za&amp;mknij</translation>
+    </message>
+    <message>
+        <source>&amp;Abort</source>
+        <translation>&amp;Przerwij</translation>
+    </message>
+    <message>
+        <source>&amp;Open in player</source>
+        <translation>&amp;Otwórz w odtwarzaczu</translation>
+    </message>
+    <message>
+        <source>Whole file:</source>
+        <translation>Cały plik:</translation>
+    </message>
+    <message>
+        <source>Picture:</source>
+        <translation>Obraz:</translation>
+    </message>
+    <message>
+        <source>Bitrate:</source>
+        <translation>Przepływność:</translation>
+    </message>
+    <message>
+        <source>Sample size:</source>
+        <translation>Rozmiar próbki:</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Wynik</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Źródło</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Podgląd</translation>
+    </message>
+</context>
+<context>
+    <name>SamplePreview</name>
+    <message>
+        <source>The result could not be kept in %1.</source>
+        <translation>Nie można zachować wyniku w %1.</translation>
+    </message>
+    <message>
+        <source>FFmpeg could not take a picture (it ended with %1).</source>
+        <translation>FFmpeg nie pobrał klatki (zakończył z kodem %1).</translation>
+    </message>
+    <message>
+        <source>FFmpeg could not convert the sample (it ended with %1).</source>
+        <translation>FFmpeg nie przekonwertował próbki (zakończył z kodem %1).</translation>
+    </message>
+    <message>
+        <source>FFmpeg could not be started: %1</source>
+        <translation>Nie można uruchomić FFmpeg: %1</translation>
+    </message>
+    <message>
+        <source>The chosen format holds sound only: there is no picture to compare.</source>
+        <translation>Wybrany format zawiera tylko dźwięk: nie ma obrazu do porównania.</translation>
+    </message>
+    <message>
+        <source>%1 has no moving picture to preview.</source>
+        <translation>%1 nie ma ruchomego obrazu do podglądu.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: it is no video file that FFmpeg understands.</source>
+        <translation>Nie można odczytać %1: to nie jest plik wideo zrozumiały dla FFmpeg.</translation>
+    </message>
+    <message>
+        <source>No temporary folder could be made in %1: %2</source>
+        <translation>Nie można utworzyć folderu tymczasowego w %1: %2</translation>
     </message>
 </context>
 </TS>

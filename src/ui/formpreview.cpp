@@ -59,7 +59,9 @@ void TFormPreview::start(const QString &input, const SampleJob &job, const QStri
 void TFormPreview::SetLang()
 {
     ui->retranslateUi(this);
-    setWindowTitle(tr("Preview: %1").arg(QFileInfo(m_input).fileName()));
+    // The form's own title ("Preview") until a file is previewed.
+    if (!m_input.isEmpty())
+        setWindowTitle(tr("Preview: %1").arg(QFileInfo(m_input).fileName()));
     showState();
     if (m_preview->state() == SamplePreview::State::Done)
         showResult();

@@ -4,11 +4,13 @@
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
+#include "formpreview.h"
 #include "formprogress.h"
 
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "batch/errorlog.h"
+#include "fakedialogs.h"
 #include "ffmpeg/mediaprobe.h"
 #include "findchild.h"
 #include "testhome.h"
@@ -404,9 +406,13 @@ private Q_SLOTS:
         tools.errors = new TFormErrors(&main);
         tools.cmdLine = new TFormCmdLine(&main);
         main.setToolWindows(tools);
+        // Made when a preview starts; its texts are those of the form.
+        FakeDialogs::State dialogsState;
+        FakeDialogs dialogs(dialogsState);
+        auto *preview = new TFormPreview(dialogs, &main);
         main.show();
         for (QWidget *w : std::initializer_list<QWidget *>{tools.about, tools.progress, tools.options,
-                                                           tools.fileInfo, tools.errors, tools.cmdLine})
+                                                           tools.fileInfo, tools.errors, tools.cmdLine, preview})
             w->show();
         QCoreApplication::processEvents();
 
@@ -420,7 +426,7 @@ private Q_SLOTS:
         QVERIFY2(logged(wrong, "Not Polish"), qPrintable(wrong.join(u'\n')));
         // The walk does reach every window.
         for (const char *text : {"Skrót na Pulpi&cie", "WSPARCIE", "Właściwości pliku wideo", "Dodaj pliki",
-                                 "&Wyjście kodera :", "&Wyczyść log", "Minimalizuj do zasobnika"})
+                                 "&Wyjście kodera :", "&Wyczyść log", "Minimalizuj do zasobnika", "Cały plik:"})
             QVERIFY2(shows(QString::fromUtf8(text)), text);
 
         // Polish writes "wideo".
@@ -456,6 +462,7 @@ private Q_SLOTS:
             {"FormProgress", {"lblEncoderOutput"}},
             {"FormAbout", {}},
             {"FormCmdLine", {}},
+            {"FormPreview", {}},
         };
         for (const auto &[window, lettered] : windows) {
             for (const bool polish : {false, true}) {
@@ -484,12 +491,15 @@ private Q_SLOTS:
         tools.errors = new TFormErrors(&main);
         tools.cmdLine = new TFormCmdLine(&main);
         main.setToolWindows(tools);
+        FakeDialogs::State dialogsState;
+        FakeDialogs dialogs(dialogsState);
+        auto *preview = new TFormPreview(dialogs, &main);
         child<QRadioButton>(*tools.options, polish ? "rbLangPolish" : "rbLangEnglish")->click();
         QCoreApplication::processEvents();
 
         QWidget *shown = nullptr;
         for (QWidget *w : std::initializer_list<QWidget *>{&main, tools.about, tools.progress, tools.options,
-                                                           tools.fileInfo, tools.errors, tools.cmdLine}) {
+                                                           tools.fileInfo, tools.errors, tools.cmdLine, preview}) {
             if (w->objectName() == window)
                 shown = w;
         }
