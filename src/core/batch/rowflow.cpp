@@ -3,6 +3,7 @@
 #include "batch/batchobserver.h"
 #include "batch/batchview.h"
 #include "batch/errorlog.h"
+#include "batch/passlog.h"
 #include "batch/rowlistener.h"
 #include "batch/rowthumbnail.h"
 #include "batch/workfile.h"
