@@ -137,8 +137,9 @@ BatchEnd BatchDriver::Batch::run()
     s.AudioOnly = builder.audioOnly();
 
     jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
-    if (jobs > 1)
-        listener = &runningFiles;
+    // The rows are shown in the progress window's own fields one at a time, as a list of running
+    // files several at once; they go through the same steps either way.
+    listener = jobs > 1 ? static_cast<RowListener *>(&runningFiles) : &singleFile;
     rowCount = d.m_rows.count();
     // Every file on the list is a source, the unchecked ones too: a continued batch lists its
     // finished rows unchecked.

@@ -98,7 +98,7 @@ private:
     ArgumentPieces pieces;
     OutputNames names;
     ScriptRows script;
-    // The views of the rows: one of them listens to this batch.
+    // The two views of the rows; run() picks the one that listens to this batch.
     SingleFileListener singleFile;
     RunningFilesListener runningFiles;
     RowListener *listener = &singleFile;
