@@ -4,22 +4,17 @@
 #include "ffmpeg/mediaprobetask.h"
 #include "process/consolerunner.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <coroutine>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <utility>
 
-#include <unistd.h>
-
-// What a row of a batch waits for while it runs as a coroutine, and the files it keeps for its
-// runs: the plumbing of the row flow in batchdriver.cpp, kept apart from the flow itself.
+// What a row of a batch waits for while it runs as a coroutine: the plumbing of the row flow in
+// rowflow.cpp, kept apart from the flow itself.
 
 // The steps of one row as a coroutine: it runs until it waits for its encoder and goes on when
 // the encoder ended, so that several rows can wait at once on the one thread. The row's end and
@@ -90,37 +85,6 @@ struct RunEnded
             Qt::SingleShotConnection);
     }
     quint32 await_resume() const noexcept { return code; }
-};
-
-// The log files of a two-pass run, in the result's folder, removed when the row ends however it
-// ends. An empty file reserves their name, which stays short whatever the result's name.
-class PassLog
-{
-public:
-    explicit PassLog(const QString &folder)
-    {
-        QByteArray name = QFile::encodeName(folder + QStringLiteral("/.quorvex-pass-XXXXXX"));
-        const int fd = mkstemp(name.data());
-        if (fd >= 0) {
-            ::close(fd);
-            m_prefix = QFile::decodeName(name);
-        }
-    }
-    ~PassLog()
-    {
-        if (m_prefix.isEmpty())
-            return;
-        for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp", ""})
-            QFile::remove(m_prefix + QLatin1String(suffix));
-    }
-    PassLog(const PassLog &) = delete;
-    PassLog &operator=(const PassLog &) = delete;
-
-    // Empty when the reservation failed (errno says why).
-    const QString &prefix() const { return m_prefix; }
-
-private:
-    QString m_prefix;
 };
 
 // A run's object may be released from inside its own signal.

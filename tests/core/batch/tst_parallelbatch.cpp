@@ -48,6 +48,8 @@ class TestParallelBatch : public QObject
 private Q_SLOTS:
     void initTestCase();
     void rowsRunAtOnceAndAllAreChecked();
+    void oneFlowEitherView_data();
+    void oneFlowEitherView();
     void abortStopsEveryRunAndItsGroup();
     void sameOutputName_data();
     void sameOutputName();
@@ -149,6 +151,53 @@ void TestParallelBatch::rowsRunAtOnceAndAllAreChecked()
     QCOMPARE(f.view.abortCaption, QStringLiteral("Close"));
     QCOMPARE(f.view.progress, 100);
     QVERIFY(filesIn(dir, WorkFile::namePrefix(dir + QStringLiteral("/a.mp4")) + QLatin1Char('*')).isEmpty());
+}
+
+void TestParallelBatch::oneFlowEitherView_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
+// The rows go through the same steps however many run at once; only the way they are shown differs.
+void TestParallelBatch::oneFlowEitherView()
+{
+    QFETCH(int, jobs);
+    // Records each running file's times as well.
+    struct TimedView : RecordingBatchView
+    {
+        void fileTimes(int fileNo, const QString &, int percent, double, double, double) override
+        {
+            events << QStringLiteral("times %1 %2").arg(fileNo).arg(percent);
+        }
+    };
+    TimedView view;
+    BatchFixture f;
+    BatchDriver driver(f.params, f.rows, view, f.messages, f.system, 0);
+    const QStringList inputs = {copy(m_short, QStringLiteral("a.avi")), copy(m_short, QStringLiteral("b.avi"))};
+    for (const QString &input : inputs)
+        QVERIFY(f.rows.AddToList(input));
+    BatchJob batch = job();
+    batch.jobs = jobs;
+
+    QCOMPARE(driver.actConvertExecute(batch), BatchEnd::Finished);
+    QStringList rows = view.rows;
+    rows.sort();
+    const QString dir = folder();
+    QCOMPARE(rows, (QStringList{QStringLiteral("1/2 %1/a.avi -> %1/a.mp4: Done").arg(dir),
+                                QStringLiteral("2/2 %1/b.avi -> %1/b.mp4: Done").arg(dir)}));
+    for (int fileNo = 1; fileNo <= 2; ++fileNo) {
+        const QString input = inputs.at(fileNo - 1);
+        QVERIFY(!view.events.filter(QRegularExpression(QStringLiteral("^times %1 \\d+$").arg(fileNo))).isEmpty());
+        // One row at a time fills the progress window's own fields; several at once get a line each.
+        QCOMPARE(view.events.contains(QStringLiteral("input ") + input), jobs == 1);
+        QCOMPARE(view.events.contains(QStringLiteral("file %1 0 %2").arg(fileNo).arg(input)), jobs > 1);
+        QCOMPARE(view.events.contains(QStringLiteral("fileEnded %1").arg(fileNo)), jobs > 1);
+    }
+    QCOMPARE(view.summary.done, 2);
+    QCOMPARE(view.progress, 100);
+    QCOMPARE(view.statusColor, std::optional<RgbColor>(f.params.SuccessColor));
 }
 
 // Two wrapper scripts each hold a child of their own; Abort ends both groups and leaves only the

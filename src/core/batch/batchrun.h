@@ -1,0 +1,126 @@
+#pragma once
+
+#include "batch/batchclock.h"
+#include "batch/batchdriver.h"
+#include "batch/batchprobes.h"
+#include "batch/batchsummary.h"
+#include "batch/batchtexts.h"
+#include "batch/outputnames.h"
+#include "batch/resultcheck.h"
+#include "batch/rowsteps.h"
+#include "batch/rowviewlisteners.h"
+#include "batch/scriptrows.h"
+#include "ffmpeg/argumentbuilder.h"
+#include "ffmpeg/outputmonitor.h"
+#include "process/consolerunner.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// The batch driver's own: one run of a batch, the locals of one batch and its steps. The run of
+// the batch, its rows started in row order and its end, is in batchdriver.cpp; the steps of one
+// row, the same however many rows run at once, in rowflow.cpp. The row listener chosen at the
+// start shows the rows.
+class BatchDriver::Batch
+{
+public:
+    Batch(BatchDriver &driver, const BatchJob &job)
+        : d(driver), s(driver.m_state), job(job),
+          builder(job.settings, job.resolutionList, driver.m_messages, job.decimalSeparator),
+          names(job.options, texts), script(job, builder, texts), singleFile(driver.m_view, driver.m_params),
+          runningFiles(driver.m_view),
+          results(driver.m_state, job.settings.SizeLimit && !builder.fitsWholeVideo() ? builder.sizeLimitBytes()
+                                                                                      : std::nullopt)
+    {
+    }
+
+    BatchEnd run();
+
+private:
+    enum class RowEnd { Next, Stop, FolderFailed };
+
+    // What one row being converted works with. With one row at a time the monitor and the probe
+    // result are those the state publishes.
+    struct RowTask
+    {
+        int index = 0;
+        int fileNo = 0;
+        QElapsedTimer running;
+        QString input;
+        QString output;
+        TMediaInfo ownInfo;
+        OutputMonitor ownMonitor;
+        TMediaInfo *info = &ownInfo;
+        OutputMonitor *monitor = &ownMonitor;
+        // The encoder runs of the row (two for a fitted video) and the one going on.
+        int passes = 1;
+        int pass = 0;
+    };
+
+    // The batch (batchdriver.cpp).
+    // False, with a message naming each file, when a file cannot be fitted into the size limit.
+    bool allFit();
+    // Starts rows in row order until `jobs` of them run or none is left.
+    void startRows();
+    void rowEnded(RowEnd end, std::exception_ptr error);
+    // Stops what runs: asked for by Abort, or because a row raised an error.
+    bool stopping() const { return s.AbortRequested || failing; }
+    void stopRuns();
+    void pause() const;
+    void pollAbort() const;
+    // Reports the end of a batch that went through its rows, and does what was asked for after it.
+    void endBatch();
+
+    // One row (rowflow.cpp).
+    RowRun<RowEnd> convertRow(int index);
+    // Encoder runs over each input: two when the whole video is fitted into the size limit.
+    int passCount() const { return builder.fitsWholeVideo() ? 2 : 1; }
+    void showRunProgress(RowTask &task);
+    void showTimes();
+    // The batch's clock, in seconds.
+    double seconds() const { return clock.elapsed() / 1000.0; }
+    void note(RowTask &task, const QString &text);
+    // Ends a row that ran no encoder; a non-empty `why` makes it a logged failure.
+    RowEnd finishRow(RowTask &task, const QString &outcome, const QString &why = QString());
+    // Gives the row its outcome and reports its end; `ran` as in RowEnding.
+    RowEnd endRow(RowTask &task, const QString &outcome, bool ran);
+    RowResult countOutcome(int index, const QString &output, const QString &outcome);
+
+    BatchDriver &d;
+    BatchState &s;
+    const BatchJob &job;
+    ArgumentBuilder builder;
+    BatchTexts texts;
+    QString ffmpeg;
+    ArgumentPieces pieces;
+    OutputNames names;
+    ScriptRows script;
+    // The two views of the rows; run() picks the one that listens to this batch.
+    SingleFileListener singleFile;
+    RunningFilesListener runningFiles;
+    RowListener *listener = &singleFile;
+    ResultCheck results;
+    QElapsedTimer clock;
+    BatchSummary summary;
+
+    int jobs = 1;
+    int rowCount = 0;
+    int nextIndex = 0;
+    int running = 0;
+    bool noMoreRows = false;
+    bool startingRows = false;
+    bool folderFailed = false;
+    bool failing = false;
+    std::exception_ptr error;
+    QEventLoop *waiting = nullptr;
+    // The encoder runs going on.
+    QSet<ConsoleProcess *> runs;
+    BatchClock times;
+    // Declared last, so that a probe looking ahead is abandoned before what it reports to is gone.
+    BatchProbes probes;
+};

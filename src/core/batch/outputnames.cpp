@@ -1,0 +1,146 @@
+#include "batch/outputnames.h"
+
+#include "batch/batchtexts.h"
+#include "batch/workfile.h"
+#include "util/filesystem.h"
+#include "util/strings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("BatchDriver", text);
+}
+
+} // namespace
+
+OutputNames::OutputNames(const TOutputOptions &options, const BatchTexts &texts)
+    : m_options(options)
+    , m_texts(texts)
+{
+}
+
+OutputNames::ExistsRule OutputNames::existsRule() const
+{
+    switch (m_options.OutputExists) {
+    case OutputExistsRule::Overwrite:
+        return ExistsRule::Overwrite;
+    case OutputExistsRule::Skip:
+        return ExistsRule::Skip;
+    case OutputExistsRule::Rename:
+        break;
+    }
+    return ExistsRule::Rename;
+}
+
+bool OutputNames::nameTaken(const QString &output) const
+{
+    // An input of the batch is there, so PathTaken covers it.
+    return PathTaken(output) || m_claims.isClaimed(output);
+}
+
+QString OutputNames::uniqueName(const QString &output) const
+{
+    // GetUniqueFileName's names, past those this batch gave out as well.
+    if (!nameTaken(output))
+        return output;
+    for (int n = 1; n <= 100000; ++n) {
+        const QString candidate
+            = InsertBeforeExt(output, QStringLiteral("_") + PadLeft(QString::number(n), 3, QLatin1Char('0')));
+        if (!nameTaken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool OutputNames::outputPathFor(const QString &input, const QString &ext, bool script, QString &output) const
+{
+    if (m_options.OutIn) {
+        output = input;
+    } else {
+        const QString folder = m_options.OutDir;
+        if (!script && !DirExists(folder) && !folder.isEmpty())
+            QDir().mkpath(folder);
+        if (folder.isEmpty() || (!script && !DirExists(folder)))
+            return false;
+        output = RemovePathDelimiter(folder) + QLatin1Char('/') + QFileInfo(input).fileName();
+    }
+    output = ChangeFileExt(output, ext);
+    // However the folder was spelled, no input of the batch, this row's own or another's, is
+    // ever an output.
+    while (m_claims.isInput(output))
+        output = InsertBeforeExt(output, QStringLiteral("_NEW"));
+    return true;
+}
+
+bool OutputNames::claimName(QString &name, QString &outcome, QString &why)
+{
+    if (m_claims.isClaimed(name) || m_claims.isInput(name)) {
+        name = uniqueName(name);
+        outcome = m_texts.renamed;
+    } else if (PathTaken(name)) {
+        switch (existsRule()) {
+        case ExistsRule::Rename:
+            name = uniqueName(name);
+            outcome = m_texts.renamed;
+            break;
+        case ExistsRule::Skip:
+            outcome = m_texts.skipped;
+            return false;
+        case ExistsRule::Overwrite:
+            if (DirExists(name)) {
+                why = tr("%1 is a folder; it cannot be overwritten.").arg(name);
+                return false;
+            }
+            outcome = m_texts.overwritten;
+            break;
+        }
+    }
+    // Every numbered name is taken: leave the files alone rather than overwrite one.
+    if (name.isEmpty()) {
+        outcome = m_texts.skipped;
+        return false;
+    }
+    // A name the file system cannot take fails the row before anything is encoded.
+    why = WorkFile::nameProblem(name);
+    if (!why.isEmpty())
+        return false;
+    m_claims.claim(name);
+    return true;
+}
+
+QString OutputNames::commitResult(WorkFile &work, bool replace, QString &output, QString &outcome,
+                                  const std::function<void(const QString &, const QString &)> &naming)
+{
+    for (;;) {
+        QString error;
+        // Told first, so that a run stopped right after the rename knows the result as its own.
+        naming(work.path(), output);
+        switch (work.commit(output, replace, &error)) {
+        case WorkFile::Commit::Done:
+            return {};
+        case WorkFile::Commit::Failed:
+            return tr("Cannot name the result %1: %2").arg(output, error);
+        case WorkFile::Commit::Taken:
+            // Another program claimed the name while this one was converting.
+            if (existsRule() == ExistsRule::Skip) {
+                outcome = m_texts.skipped;
+                return {};
+            }
+            output = uniqueName(output);
+            outcome = m_texts.renamed;
+            if (output.isEmpty()) {
+                outcome = m_texts.skipped;
+                return {};
+            }
+            if (const QString problem = WorkFile::nameProblem(output); !problem.isEmpty())
+                return problem;
+            m_claims.claim(output);
+            break;
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/encodersettings.h"
+#include "batch/batchclaims.h"
+
+#include <QString>
+
+#include <functional>
+
+struct BatchTexts;
+class WorkFile;
+
+// The names the results of one batch take: where a row's result goes, which name it may have by
+// the "If output file exists" rule, and the rename that puts it there. No result lands on a file
+// the batch reads or on a name another of its rows claimed; such a name is numbered whatever the
+// rule.
+class OutputNames
+{
+public:
+    enum class ExistsRule { Rename, Overwrite, Skip };
+
+    // `texts` give the outcomes a name choice leads to; both must outlive this object.
+    OutputNames(const TOutputOptions &options, const BatchTexts &texts);
+
+    BatchClaims &claims() { return m_claims; }
+    ExistsRule existsRule() const;
+
+    // The result's name for `input`, with the extension `ext`, in the output folder, which is made
+    // when it is missing (not for a script: whoever runs it makes it). False when there is no
+    // folder to write to.
+    bool outputPathFor(const QString &input, const QString &ext, bool script, QString &output) const;
+    // Picks the name of a result (or of its thumbnail) and claims it; `outcome` tells how it was
+    // chosen. False when nothing is to be written (`why` says so when it is a failure).
+    bool claimName(QString &name, QString &outcome, QString &why);
+    // The first of `output`, `output_001`, ... that is neither there nor claimed; empty when all are.
+    QString uniqueName(const QString &output) const;
+
+    // Moves the result in `work` to `output`, or to another name when that was claimed by another
+    // program meanwhile (`outcome` then says so); `naming` hears each name before the rename.
+    // With `replace`, a file at the name is replaced. Returns why it cannot; empty when done.
+    QString commitResult(WorkFile &work, bool replace, QString &output, QString &outcome,
+                         const std::function<void(const QString &workPath, const QString &output)> &naming);
+
+private:
+    // Anything is there, or another row of this batch will write it.
+    bool nameTaken(const QString &output) const;
+
+    const TOutputOptions &m_options;
+    const BatchTexts &m_texts;
+    BatchClaims m_claims;
+};

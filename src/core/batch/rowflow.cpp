@@ -1,0 +1,299 @@
+#include "batch/batchrun.h"
+
+#include "batch/batchobserver.h"
+#include "batch/batchview.h"
+#include "batch/errorlog.h"
+#include "batch/passlog.h"
+#include "batch/rowlistener.h"
+#include "batch/rowthumbnail.h"
+#include "batch/workfile.h"
+#include "ffmpeg/rowarguments.h"
+#include "model/filelistmodel.h"
+#include "util/filesystem.h"
+#include "util/strings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <coroutine>
+#include <cstring>
+#include <memory>
+
+// The steps of one row of a conversion batch (or of its script), the same however many rows run
+// at once: the row listener the batch chose shows them.
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("BatchDriver", text);
+}
+
+// The end of a thumbnail run's output that an error log entry shows.
+constexpr int ThumbnailLinesKept = 200;
+
+} // namespace
+
+RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
+{
+    pause();
+    // An abort in the pause leaves this row and the rest as they were.
+    if (stopping())
+        co_return RowEnd::Stop;
+    RowTask task;
+    task.index = index;
+    task.fileNo = ++s.FileNo;
+    times.rowStarted(task.fileNo, seconds());
+    // The one row at a time publishes its probe and its encoder's output in the state.
+    if (jobs == 1) {
+        task.info = &s.CurrentMediaInfo;
+        task.monitor = &s.Monitor;
+    }
+
+    const QString input = d.m_rows.fullPath(index);
+    task.input = input;
+    listener->rowStarted(task.fileNo, input);
+
+    QString &output = task.output;
+    if (!names.outputPathFor(input, builder.GetExt(true), s.BatMode, output)) {
+        d.m_messages.warning(tr("Couldn't create directory \"%1\" !").arg(job.options.OutDir));
+        co_return RowEnd::FolderFailed;
+    }
+    if (s.BatMode) {
+        d.m_view.setStatusText(
+            script.add(s.FileNo, input, output, probes.probedRows().value(index), s.AudioOnly, names, s.Errors));
+        co_return RowEnd::Next;
+    }
+
+    d.m_rows.setStatus(index, texts.converting);
+    QString outcome = texts.done;
+
+    if (!IsRegularFile(input)) {
+        const QString why = PathTaken(input)
+            ? tr("%1 is not a regular file (a folder, a pipe or a device); it was not read.").arg(input)
+            : tr("%1 does not exist.").arg(input);
+        co_return finishRow(task, texts.error, why);
+    }
+
+    // A row of a continued batch that was stopped after its result took its name makes that
+    // result again, in its place; the rest claim their names now.
+    const QString ownResult = job.ownResults.value(index);
+    if (!ownResult.isEmpty()) {
+        output = ownResult;
+        names.claims().claim(output);
+    } else {
+        QString why;
+        if (!names.claimName(output, outcome, why))
+            co_return why.isEmpty() ? finishRow(task, outcome) : finishRow(task, texts.error, why);
+    }
+
+    OutputMonitor &monitor = *task.monitor;
+    monitor.clear();
+    listener->rowPreparing(task.fileNo, input, output, texts.pleaseWait);
+    d.m_view.pumpEvents();
+
+    // A fitted batch probed every row before it started.
+    if (const auto known = probes.probedRows().constFind(index); known != probes.probedRows().cend()) {
+        *task.info = *known;
+    } else {
+        const auto probed = probes.probe(input);
+        *task.info = co_await ProbeEnded{*probed};
+        probes.release(probed.get());
+    }
+    times.setDuration(task.fileNo, task.info->DurationExact * passCount());
+    pause();
+    if (stopping())
+        co_return finishRow(task, texts.aborted);
+
+    // What this input needs, or why it cannot be converted.
+    const RowRules rules = builder.rowRules();
+    const RowArguments plan = MakeRowArguments(pieces, rules, *task.info, input, output);
+    if (plan.refused())
+        co_return finishRow(task, texts.error + QStringLiteral(": ") + plan.refusal,
+                            input + QStringLiteral("\r\n") + plan.refusal);
+
+    WorkFile work;
+    QString error;
+    if (!work.create(output, &error))
+        co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
+
+    // A fitted video runs twice: the first pass only writes the log the second one reads.
+    std::optional<PassLog> passLog;
+    if (!plan.firstPass.isEmpty()) {
+        passLog.emplace(QFileInfo(work.path()).absolutePath());
+        if (passLog->prefix().isEmpty())
+            co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2")
+                                                       .arg(output, QString::fromLocal8Bit(strerror(errno))));
+    }
+    const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(),
+                                                  passLog ? passLog->prefix() : QString());
+    QList<QStringList> passes;
+    if (!runPlan.firstPass.isEmpty())
+        passes << runPlan.firstPass;
+    passes << runPlan.arguments;
+    task.passes = int(passes.size());
+    task.running.start();
+    quint32 code = 0;
+    for (task.pass = 0; task.pass < task.passes && code == 0 && !stopping(); ++task.pass) {
+        monitor.clear();
+        monitor.setInputs({static_cast<quint32>(qMax(0, task.info->Duration)), task.info->EstFrames,
+                           s.LimitDuration, s.DurationLimit, s.LimitStart, s.AudioOnly, task.fileNo, s.FileCount});
+        const std::unique_ptr<ConsoleProcess, DeleteLater> process(new ConsoleProcess);
+        process->setOutput(&monitor.EncoderOutput());
+        QObject::connect(process.get(), &ConsoleProcess::lineRead, process.get(),
+                         [this, &task](qint64, const QString &) {
+                             pollAbort();
+                             showRunProgress(task);
+                         });
+        QObject::connect(process.get(), &ConsoleProcess::readDone, process.get(), [this, &process] {
+            if (stopping())
+                process->stop();
+        });
+        process->start(ffmpeg, passes.at(task.pass));
+        runs.insert(process.get());
+        times.encoderStarted(task.fileNo, seconds());
+        code = co_await RunEnded{*process};
+        times.encoderEnded(task.fileNo, seconds());
+        runs.remove(process.get());
+    }
+
+    QString problem;
+    if (code != 0) {
+        outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+        s.Errors.addFailure(ErrorLog::failureText(code, monitor.memoText()));
+    } else if (!stopping()) {
+        double expected = 0;
+        QString cut;
+        std::optional<QString> checked
+            = results.problem(work.path(), task.info->DurationExact, monitor.time(), expected, cut);
+        if (!cut.isEmpty())
+            note(task, cut);
+        if (!checked) {
+            // The encoder's own count is missing or off: the file itself decides.
+            const auto probed = probes.probe(work.path());
+            const TMediaInfo written = co_await ProbeEnded{*probed};
+            probes.release(probed.get());
+            checked = ResultCheck::lengthProblem(written.DurationExact, expected);
+        }
+        problem = *checked;
+        if (problem.isEmpty() && !stopping()) {
+            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite || !ownResult.isEmpty();
+            problem = names.commitResult(work, replace, output, outcome,
+                                         [this, &task](const QString &workPath, const QString &name) {
+                                             for (BatchObserver *observer : std::as_const(d.m_observers))
+                                                 observer->resultNaming(task.index, workPath, name);
+                                         });
+        }
+    }
+    if (!problem.isEmpty()) {
+        outcome = texts.error;
+        s.Errors.addFailure(problem + QStringLiteral("\r\n") + monitor.memoText());
+    }
+    const bool failed = code != 0 || !problem.isEmpty();
+    if (stopping())
+        outcome = texts.aborted;
+
+    // The row counts as finished, for a later run of the batch too, once its thumbnail is made.
+    if (!failed && !stopping() && outcome != texts.skipped) {
+        RowThumbnail thumbnail(job, builder, d.m_messages, names, s.Errors, texts,
+                               [this, &task](const QString &text) { note(task, text); });
+        if (const std::optional<QStringList> arguments = thumbnail.prepare(input, *task.info, output, s.AudioOnly)) {
+            const std::unique_ptr<ConsoleProcess, DeleteLater> thumbRun(new ConsoleProcess);
+            // The run's own output, of which the end is kept, goes to the log when it fails.
+            QStringList said;
+            thumbRun->setOutput(&said);
+            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(),
+                             [this, &said](qint64, const QString &) {
+                                 if (said.size() > 2 * ThumbnailLinesKept)
+                                     said.erase(said.begin(), said.end() - ThumbnailLinesKept);
+                                 pollAbort();
+                             });
+            thumbRun->start(ffmpeg, *arguments);
+            runs.insert(thumbRun.get());
+            const quint32 thumbCode = co_await RunEnded{*thumbRun};
+            runs.remove(thumbRun.get());
+            thumbnail.ended(thumbCode, said);
+        }
+    }
+    endRow(task, outcome, true);
+    co_return stopping() ? RowEnd::Stop : RowEnd::Next;
+}
+
+void BatchDriver::Batch::showRunProgress(RowTask &task)
+{
+    OutputMonitor &monitor = *task.monitor;
+    if (!monitor.update())
+        return;
+    // The passes of a fitted video count as one run over the input per pass.
+    const double length = task.info->DurationExact;
+    const double position = task.pass * length + qMax<qint64>(0, monitor.time());
+    times.setPosition(task.fileNo, position);
+    RowProgress progress;
+    progress.fileNo = task.fileNo;
+    progress.input = task.input;
+    const QStringList &said = monitor.EncoderOutput();
+    progress.speed = said.isEmpty() ? -1 : BatchClock::encoderSpeed(said.constLast());
+    progress.left = BatchClock::fileRemaining(length * task.passes, position, progress.speed);
+    progress.elapsed = task.running.elapsed() / 1000.0;
+    progress.times = texts.fileTimes.arg(clockText(progress.elapsed),
+                                         progress.left < 0 ? texts.unknown : clockText(progress.left));
+    progress.percent = (task.pass * 100 + monitor.percent()) / qMax(1, task.passes);
+    progress.status = monitor.statusText();
+    progress.memo = monitor.memoLines();
+    progress.memoUnchanged = monitor.memoUnchangedLines();
+    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(progress.percent));
+    listener->rowProgress(progress);
+    showTimes();
+}
+
+void BatchDriver::Batch::showTimes()
+{
+    const double elapsed = seconds();
+    const double left = times.remaining(elapsed, jobs);
+    listener->batchTimes(times.percent(),
+                         texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::endRow(RowTask &task, const QString &outcome, bool ran)
+{
+    d.m_rows.setStatus(task.index, outcome);
+    const RowResult result = countOutcome(task.index, task.output, outcome);
+    times.rowEnded(task.fileNo, seconds());
+    listener->rowEnded({task.fileNo, s.FileCount, task.input, task.output, outcome, result, ran});
+    showTimes();
+    return RowEnd::Next;
+}
+
+BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QString &outcome, const QString &why)
+{
+    if (!why.isEmpty())
+        s.Errors.addFailure(why + QStringLiteral("\r\n"));
+    return endRow(task, outcome, false);
+}
+
+RowResult BatchDriver::Batch::countOutcome(int index, const QString &output, const QString &outcome)
+{
+    RowResult result = RowResult::Failed;
+    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten) {
+        ++summary.done;
+        result = RowResult::Converted;
+    } else if (outcome == texts.skipped) {
+        ++summary.skipped;
+        result = RowResult::Skipped;
+    } else if (outcome == texts.aborted) {
+        ++summary.aborted;
+        result = RowResult::Aborted;
+    } else {
+        ++summary.failed;
+    }
+    for (BatchObserver *observer : std::as_const(d.m_observers))
+        observer->rowFinished(index, result, output, outcome);
+    return result;
+}
+
+void BatchDriver::Batch::note(RowTask &task, const QString &text)
+{
+    s.Errors.AddToErrorLog(task.input + QStringLiteral("\r\n") + text, 0);
+    d.m_view.rowNote(task.fileNo, task.input, text);
+}
