@@ -7,7 +7,6 @@
 #include "app/appparams.h"
 #include "app/ffmpegpath.h"
 #include "app/translators.h"
-#include "batch/workfile.h"
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/mediaprobe.h"
 #include "ffmpeg/numbercheck.h"
@@ -17,6 +16,7 @@
 #include "util/filesystem.h"
 #include "util/sizetext.h"
 #include "util/strings.h"
+#include "util/workfile.h"
 
 #include <QCoreApplication>
 

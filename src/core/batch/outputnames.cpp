@@ -1,9 +1,9 @@
 #include "batch/outputnames.h"
 
 #include "batch/batchtexts.h"
-#include "batch/workfile.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
+#include "util/workfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

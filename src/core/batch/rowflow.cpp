@@ -6,11 +6,11 @@
 #include "batch/passlog.h"
 #include "batch/rowlistener.h"
 #include "batch/rowthumbnail.h"
-#include "batch/workfile.h"
 #include "ffmpeg/rowarguments.h"
 #include "model/filelistmodel.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
+#include "util/workfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

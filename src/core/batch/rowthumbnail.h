@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/workfile.h"
 #include "ffmpeg/mediaprobe.h"
+#include "util/workfile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "ffmpeg/samplepreview.h"
 
-#include "batch/workfile.h"
 #include "ffmpeg/mediaprobetask.h"
 #include "process/consolerunner.h"
 #include "util/sizetext.h"
+#include "util/workfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "psp/pspcopier.h"
 
-#include "batch/workfile.h"
 #include "psp/fatnames.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
+#include "util/workfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

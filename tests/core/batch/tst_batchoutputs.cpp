@@ -2,7 +2,7 @@
 // user asked for them to be replaced and a checked result is there to replace them; "Done" only
 // for a result that checked out.
 
-#include "batch/workfile.h"
+#include "util/workfile.h"
 
 #include "batchfixture.h"
 #include "fakeencoder.h"

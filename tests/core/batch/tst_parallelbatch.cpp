@@ -1,4 +1,4 @@
-#include "batch/workfile.h"
+#include "util/workfile.h"
 
 #include "batchfixture.h"
 #include "fakeencoder.h"

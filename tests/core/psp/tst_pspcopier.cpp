@@ -2,9 +2,9 @@
 // file exists" rule on a file system that ignores case, a stick that fills up or is pulled out,
 // and an abort. The files on the disk are only ever read.
 
-#include "batch/workfile.h"
 #include "psp/fatnames.h"
 #include "psp/pspcopier.h"
+#include "util/workfile.h"
 
 #include "fatstick.h"
 #include "testfiles.h"

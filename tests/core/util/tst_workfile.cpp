@@ -1,4 +1,4 @@
-#include "batch/workfile.h"
+#include "util/workfile.h"
 
 #include "testfiles.h"
 #include "util/filesystem.h"
