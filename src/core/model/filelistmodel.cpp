@@ -286,7 +286,8 @@ void FileListModel::setSizeText(int index, const QString &text)
 void FileListModel::setDetails(const QString &path, const RowDetails &details)
 {
     for (int i = 0; i < count(); ++i) {
-        if (fullPath(i) != path)
+        // The name first: most rows differ there, and it costs no new string.
+        if (!path.endsWith(m_rows.at(i).texts.FileName) || fullPath(i) != path)
             continue;
         m_rows[i].details = details;
         Q_EMIT dataChanged(index(i, ColThumbnail), index(i, ColAudioTracks));
