@@ -1116,6 +1116,17 @@ private Q_SLOTS:
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
             child<FileListView>(*form, "lv")->setColumnWidth(4, 323);
+            // The header's menu hides the picture's size; the file name is not offered.
+            QMenu *columns = child<FileListView>(*form, "lv")->columnMenu();
+            QStringList offered;
+            for (QAction *column : columns->actions()) {
+                offered << column->text();
+                if (column->text() == QLatin1String("Picture"))
+                    column->trigger();
+            }
+            delete columns;
+            QCOMPARE(offered, QStringList({"No", "Thumbnail", "Directory", "Size", "Status", "Duration", "Picture",
+                                           "Audio tracks"}));
             child<QAction>(*form, "actShowHideBottomPanel")->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
             form->show();
@@ -1137,6 +1148,8 @@ private Q_SLOTS:
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
         QCOMPARE(child<FileListView>(*form, "lv")->columnWidth(4), 323);
+        for (int column = 0; column < FileListModel::ColumnCount; ++column)
+            QCOMPARE(child<FileListView>(*form, "lv")->isColumnHidden(column), column == FileListModel::ColPicture);
         QVERIFY(child<SettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);
