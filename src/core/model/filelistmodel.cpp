@@ -130,6 +130,7 @@ bool FileListModel::lessThan(int column, const Row &a, const Row &b) const
     case ColSize: return a.bytes < b.bytes;
     case ColStatus: return collator.compare(a.texts.Status, b.texts.Status) < 0;
     case ColDuration: return a.details.Duration < b.details.Duration;
+    case ColThumbnail:
     case ColPicture: {
         const qint64 pixelsA = qint64(a.details.Width) * a.details.Height;
         const qint64 pixelsB = qint64(b.details.Width) * b.details.Height;
@@ -152,7 +153,7 @@ void FileListModel::sort(int column, Qt::SortOrder order)
     if (order == Qt::DescendingOrder)
         std::reverse(sequence.begin(), sequence.end());
     // Rows whose content is not known (yet) have nothing to be ordered by: they go last either way.
-    if (column == ColDuration || column == ColPicture || column == ColAudioTracks) {
+    if (column >= ColThumbnail && column <= ColAudioTracks) {
         std::stable_partition(sequence.begin(), sequence.end(),
                               [this](int row) { return m_rows.at(row).details.known(); });
     }

@@ -356,6 +356,7 @@ private Q_SLOTS:
         QTest::newRow("duration down") << int(FileListModel::ColDuration) << int(Qt::DescendingOrder) << "cadbfe";
         QTest::newRow("picture up") << int(FileListModel::ColPicture) << int(Qt::AscendingOrder) << "dabcef";
         QTest::newRow("picture down") << int(FileListModel::ColPicture) << int(Qt::DescendingOrder) << "cbadfe";
+        QTest::newRow("thumbnail: as picture") << int(FileListModel::ColThumbnail) << int(Qt::AscendingOrder) << "dabcef";
         QTest::newRow("tracks up") << int(FileListModel::ColAudioTracks) << int(Qt::AscendingOrder) << "cadbef";
     }
     void sortByDetails()
