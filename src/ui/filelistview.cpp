@@ -160,6 +160,18 @@ void FileListView::fitTextColumns(const QStringList &statuses)
     };
     widen(FileListModel::ColSize, sizeTextSamples());
     widen(FileListModel::ColStatus, statuses);
+    // The content's columns: at least their captions and the usual texts.
+    RowDetails film;
+    film.Kind = RowDetails::State::Known;
+    film.Duration = 10 * 3600 - 1;
+    film.Width = 1920;
+    film.Height = 1080;
+    film.Fps = 29.97;
+    RowDetails unreadable;
+    unreadable.Kind = RowDetails::State::Unreadable;
+    widen(FileListModel::ColDuration, {film.durationText()});
+    widen(FileListModel::ColPicture, {film.pictureText(), unreadable.pictureText()});
+    widen(FileListModel::ColAudioTracks, {QStringLiteral("2")});
 }
 
 QList<int> FileListView::selectedRowIndexes() const

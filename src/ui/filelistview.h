@@ -26,7 +26,8 @@ public:
     QList<int> selectedRowIndexes() const;
     int firstSelectedRow() const;
 
-    // Widens the size column, and the status column for these texts, where they are too narrow.
+    // Widens the size column, the status column for these texts and the content's columns for their
+    // captions and usual texts, where they are too narrow.
     void fitTextColumns(const QStringList &statuses);
 
     // Exchanges the first selected row with the row at the given point (none below the last row).
