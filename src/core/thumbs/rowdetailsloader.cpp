@@ -16,27 +16,28 @@
 
 Q_DECLARE_METATYPE(RowDetails)
 
-struct RowDetailsLoader::Shared
-{
-    QMutex mutex;
-    std::deque<QString> pending; // the front is read next
-    QString ffmpegPath;
-    int running = 0;
-    std::atomic<bool> stopping = false;
-    std::atomic<int> picturesMade = 0;
-};
-
 namespace {
 
-// The details of one file, its picture included where it has one.
-RowDetails readDetails(const QString &path, const QString &ffmpegPath, std::atomic<int> &picturesMade,
-                       const std::function<bool()> &stopRequested,
-                       const std::function<void(const RowDetails &)> &probed)
+// One file's work: its probe, then its picture; or only the picture of a file probed before.
+struct Job
 {
-    RowDetails details = RowDetails::fromMediaInfo(GetMediaInfo(path, ffmpegPath, {}, stopRequested));
-    if (!details.known() || details.soundOnly())
-        return details;
-    probed(details);
+    QString path;
+    // Shown in the view: the picture follows the probe at once instead of after all other probes.
+    bool shown = false;
+    bool probed = false;
+    RowDetails details;
+};
+
+// Where the job for `path` waits in `queue`, or its end.
+std::deque<Job>::iterator findJob(std::deque<Job> &queue, const QString &path)
+{
+    return std::find_if(queue.begin(), queue.end(), [&path](const Job &job) { return job.path == path; });
+}
+
+// The details with the file's picture, taken from the cache or made by the encoder and kept there.
+RowDetails withPicture(RowDetails details, const QString &path, const QString &ffmpegPath,
+                       std::atomic<int> &picturesMade, const std::function<bool()> &stopRequested)
+{
     details.PicturePath = ThumbnailStore::freshPicture(path);
     if (!details.PicturePath.isEmpty())
         return details;
@@ -51,6 +52,22 @@ RowDetails readDetails(const QString &path, const QString &ffmpegPath, std::atom
 }
 
 } // namespace
+
+struct RowDetailsLoader::Shared
+{
+    QMutex mutex;
+    // Probes, and pictures of shown rows; the front is taken next.
+    std::deque<Job> pending;
+    // Pictures of rows not shown, taken when nothing is pending: a long list gets every row's
+    // duration and size (to sort by) long before the encoder has made all the pictures.
+    std::deque<Job> pictures;
+    QString ffmpegPath;
+    int running = 0;
+    std::atomic<bool> stopping = false;
+    std::atomic<int> picturesMade = 0;
+
+    std::size_t queued() const { return pending.size() + pictures.size(); }
+};
 
 RowDetailsLoader::RowDetailsLoader(FileListModel &model, std::function<QString()> ffmpegPath, QObject *parent)
     : QObject(parent)
@@ -77,6 +94,7 @@ RowDetailsLoader::~RowDetailsLoader()
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->pending.clear();
+        m_shared->pictures.clear();
         m_shared->stopping = true;
     }
     m_pool.waitForDone();
@@ -91,36 +109,52 @@ void RowDetailsLoader::showRows(int first, int last)
 {
     QStringList paths;
     for (int row = std::max(0, first); row <= last && row < m_model.count(); ++row) {
-        if (m_model.details(row).Kind == RowDetails::State::Unknown)
+        const RowDetails &details = m_model.details(row);
+        const bool pictureComing = details.known() && !details.soundOnly() && details.PicturePath.isEmpty()
+                                   && details.Failure.isEmpty();
+        if (details.Kind == RowDetails::State::Unknown || pictureComing)
             paths << m_model.fullPath(row);
     }
     queue(paths, true);
 }
 
-void RowDetailsLoader::queue(const QStringList &paths, bool ahead)
+void RowDetailsLoader::queue(const QStringList &paths, bool shown)
 {
     if (paths.isEmpty())
         return;
     {
         QMutexLocker lock(&m_shared->mutex);
-        std::deque<QString> &pending = m_shared->pending;
+        std::deque<Job> &pending = m_shared->pending;
         m_shared->ffmpegPath = m_ffmpegPath();
         // Shown rows backwards to the front, so that the first of them is read first.
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            const QString &path = ahead ? paths.at(paths.size() - 1 - i) : paths.at(i);
+            const QString &path = shown ? paths.at(paths.size() - 1 - i) : paths.at(i);
             if (m_requested.contains(path)) {
                 // Waiting still: moved ahead when shown. Being read or read already: left alone.
-                const auto waiting = ahead ? std::find(pending.begin(), pending.end(), path) : pending.end();
-                if (waiting != pending.end()) {
-                    pending.erase(waiting);
-                    pending.push_front(path);
+                if (!shown)
+                    continue;
+                Job job;
+                if (const auto probe = findJob(pending, path); probe != pending.end()) {
+                    job = std::move(*probe);
+                    pending.erase(probe);
+                } else if (const auto picture = findJob(m_shared->pictures, path);
+                           picture != m_shared->pictures.end()) {
+                    job = std::move(*picture);
+                    m_shared->pictures.erase(picture);
+                } else {
+                    continue;
                 }
+                job.shown = true;
+                pending.push_front(std::move(job));
                 continue;
             }
-            if (ahead)
-                pending.push_front(path);
+            Job job;
+            job.path = path;
+            job.shown = shown;
+            if (shown)
+                pending.push_front(std::move(job));
             else
-                pending.push_back(path);
+                pending.push_back(std::move(job));
             m_requested.insert(path);
             m_waiting.insert(path);
         }
@@ -131,28 +165,41 @@ void RowDetailsLoader::queue(const QStringList &paths, bool ahead)
 void RowDetailsLoader::startWorkers()
 {
     QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->running < Threads && m_shared->running < int(m_shared->pending.size())) {
+    while (m_shared->running < Threads && std::size_t(m_shared->running) < m_shared->queued()) {
         ++m_shared->running;
         const std::shared_ptr<Shared> shared = m_shared;
         m_pool.start([shared, this] {
             const auto stopRequested = [&shared] { return shared->stopping.load(); };
             for (;;) {
-                QString path;
+                Job job;
                 QString ffmpegPath;
                 {
                     QMutexLocker lock(&shared->mutex);
-                    if (shared->stopping || shared->pending.empty()) {
+                    if (shared->stopping || shared->queued() == 0) {
                         --shared->running;
                         return;
                     }
-                    path = shared->pending.front();
-                    shared->pending.pop_front();
+                    std::deque<Job> &from = shared->pending.empty() ? shared->pictures : shared->pending;
+                    job = std::move(from.front());
+                    from.pop_front();
                     ffmpegPath = shared->ffmpegPath;
                 }
-                const RowDetails details = readDetails(
-                    path, ffmpegPath, shared->picturesMade, stopRequested,
-                    [&](const RowDetails &probed) { deliver(path, QVariant::fromValue(probed), false); });
-                deliver(path, QVariant::fromValue(details), true);
+                if (!job.probed) {
+                    job.details = RowDetails::fromMediaInfo(GetMediaInfo(job.path, ffmpegPath, {}, stopRequested));
+                    job.probed = true;
+                    const bool hasPicture = job.details.known() && !job.details.soundOnly();
+                    deliver(job.path, QVariant::fromValue(job.details), !hasPicture);
+                    if (!hasPicture)
+                        continue;
+                    if (!job.shown) {
+                        QMutexLocker lock(&shared->mutex);
+                        shared->pictures.push_back(std::move(job));
+                        continue;
+                    }
+                }
+                const RowDetails details =
+                    withPicture(job.details, job.path, ffmpegPath, shared->picturesMade, stopRequested);
+                deliver(job.path, QVariant::fromValue(details), true);
             }
         });
     }
@@ -180,10 +227,11 @@ void RowDetailsLoader::pruneRemoved()
     for (int row = 0; row < m_model.count(); ++row)
         present.insert(m_model.fullPath(row));
     QMutexLocker lock(&m_shared->mutex);
-    std::deque<QString> &pending = m_shared->pending;
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [&present](const QString &path) { return !present.contains(path); }),
-                  pending.end());
+    for (std::deque<Job> *queue : {&m_shared->pending, &m_shared->pictures}) {
+        queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                    [&present](const Job &job) { return !present.contains(job.path); }),
+                     queue->end());
+    }
     m_requested.intersect(present);
     const bool wasWaiting = !m_waiting.isEmpty();
     m_waiting.intersect(present);

@@ -13,9 +13,10 @@ class FileListModel;
 
 // Fills in the details of the list's rows in the background: each file is probed in-process and
 // its picture taken from the desktop's thumbnail cache, or made by the encoder and kept there.
-// A small pool of threads does the work, rows the view shows now first (the most recently shown
-// ahead of the others), then the rest in the order they were added. Results arrive through the
-// event loop and go to every row of the file; the work for rows removed meanwhile is dropped.
+// A small pool of threads does the work: rows the view shows now first (the most recently shown
+// ahead of the others, their pictures right after their probes), then the probes of the rest in
+// the order they were added, then the rest's pictures. Results arrive through the event loop and
+// go to every row of the file; the work for rows removed meanwhile is dropped.
 class RowDetailsLoader : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,7 @@ Q_SIGNALS:
 private:
     struct Shared;
 
-    void queue(const QStringList &paths, bool ahead);
+    void queue(const QStringList &paths, bool shown);
     void startWorkers();
     void deliver(const QString &path, const QVariant &details, bool last);
     // Forgets the files no row names any longer.

@@ -309,6 +309,37 @@ private Q_SLOTS:
         QVERIFY(listing.loader.picturesMade() <= RowDetailsLoader::Threads);
     }
 
+    void probesComeBeforePicturesOfHiddenRows()
+    {
+        TestHome home;
+        const QString clip = makeClip(home.path(), QStringLiteral("landscape"));
+        QVERIFY(!clip.isEmpty());
+        QStringList copies;
+        for (int i = 0; i < 8; ++i) {
+            copies << home.filePath(QStringLiteral("copy%1.mp4").arg(i));
+            QVERIFY(QFile::link(clip, copies.last()) || QFile::copy(clip, copies.last()));
+        }
+        FileListModel model;
+        RowDetailsLoader loader(model, [] { return QStringLiteral("ffmpeg"); });
+        int knownAtFirstPicture = -1;
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &topLeft) {
+            if (knownAtFirstPicture >= 0 || model.details(topLeft.row()).PicturePath.isEmpty())
+                return;
+            knownAtFirstPicture = 0;
+            for (int row = 0; row < model.count(); ++row)
+                knownAtFirstPicture += model.details(row).known() ? 1 : 0;
+        });
+        QSignalSpy loaded(&loader, &RowDetailsLoader::allLoaded);
+        for (const QString &path : std::as_const(copies))
+            model.AddToList(path);
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(loader.picturesMade(), copies.size());
+        // Every row could be sorted by its duration before the first picture came; the other thread
+        // may still have been on its last probe when one thread started on the pictures.
+        QVERIFY2(knownAtFirstPicture >= copies.size() - (RowDetailsLoader::Threads - 1),
+                 qPrintable(QString::number(knownAtFirstPicture)));
+    }
+
     void shownRowsGoFirst()
     {
         TestHome home;
