@@ -14,9 +14,15 @@
 #include <atomic>
 #include <deque>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(RowDetails)
 
 namespace {
+
+constexpr int BackgroundNice = 10;
 
 // One file's work: its probe, then its picture; or only the picture of a file probed before.
 struct Job
@@ -107,6 +113,8 @@ int RowDetailsLoader::picturesMade() const
 
 void RowDetailsLoader::showRows(int first, int last)
 {
+    m_shownFirst = first;
+    m_shownLast = last;
     QStringList paths;
     for (int row = std::max(0, first); row <= last && row < m_model.count(); ++row) {
         const RowDetails &details = m_model.details(row);
@@ -169,6 +177,9 @@ void RowDetailsLoader::startWorkers()
         ++m_shared->running;
         const std::shared_ptr<Shared> shared = m_shared;
         m_pool.start([shared, this] {
+            // Behind the window in the queue for the processor, and so are the encoders started from
+            // here (a Linux thread's nice value is its own, and its children inherit it).
+            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), BackgroundNice);
             const auto stopRequested = [&shared] { return shared->stopping.load(); };
             for (;;) {
                 Job job;
@@ -216,6 +227,9 @@ void RowDetailsLoader::deliver(const QString &path, const QVariant &details, boo
             m_model.setDetails(path, details.value<RowDetails>());
             if (last && m_waiting.remove(path) && m_waiting.isEmpty())
                 Q_EMIT allLoaded();
+            // A row probed while in view, but not yet shown when its probe was taken, wants its picture now.
+            if (!last)
+                showRows(m_shownFirst, m_shownLast);
         },
         Qt::QueuedConnection);
 }

@@ -57,6 +57,9 @@ private:
     QSet<QString> m_requested;
     // The files among them whose last result has not arrived yet.
     QSet<QString> m_waiting;
+    // The rows the view said it shows, last time.
+    int m_shownFirst = 0;
+    int m_shownLast = -1;
     QTimer m_prune;
     QThreadPool m_pool;
 };
