@@ -1,11 +1,11 @@
 #include "filelistpictures.h"
 
 #include "filelistview.h"
+#include "icons.h"
 
 #include "model/filelistmodel.h"
 #include "thumbs/rowdetailsloader.h"
 
-#include <QApplication>
 #include <QStyle>
 
 FileListPictures::FileListPictures(FileListModel &model, FileListView &view, std::function<QString()> ffmpegPath,
@@ -13,8 +13,7 @@ FileListPictures::FileListPictures(FileListModel &model, FileListView &view, std
     : QObject(parent)
     , m_loader(new RowDetailsLoader(model, std::move(ffmpegPath), this))
     , m_memory(FileListView::ThumbnailHeight)
-    , m_soundIcon(QIcon::fromTheme(QStringLiteral("audio-x-generic"),
-                                   view.style()->standardIcon(QStyle::SP_MediaVolume)))
+    , m_soundIcon(soundOnlyIcon())
     , m_failedIcon(view.style()->standardIcon(QStyle::SP_MessageBoxWarning))
 {
     model.setPictureLookup([this](const RowDetails &details) { return picture(details); });
