@@ -182,7 +182,10 @@ int benchListing(XTestKeyboard &keyboard, const QDir &work, int count, const QSt
     QDir().mkpath(folder);
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        paths << QStringLiteral("%1/clip%2.%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(QFileInfo(file).suffix());
+        paths << QStringLiteral("%1/clip%2.%3")
+                     .arg(folder)
+                     .arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(QFileInfo(file).suffix());
         if (!QFileInfo::exists(paths.last()) && !QFile::link(file, paths.last())
             && !QFile::copy(file, paths.last())) {
             std::fprintf(stderr, "quorvex-bench-input: cannot make %s\n", qPrintable(paths.last()));
@@ -243,7 +246,8 @@ int benchListing(XTestKeyboard &keyboard, const QDir &work, int count, const QSt
                 count, ms(listed - addFrom), ms(loaded - addFrom) / 1000.0, loader->picturesMade(),
                 loader->pendingCount());
     printDelays("input delay, idle window", idle);
-    printDelays(qPrintable(QStringLiteral("input delay, adding %1 files and loading their details").arg(count)), loading);
+    printDelays(qPrintable(QStringLiteral("input delay, adding %1 files and loading their details").arg(count)),
+                loading);
     return loader->pendingCount() == 0 ? 0 : 1;
 }
 

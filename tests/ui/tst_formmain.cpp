@@ -605,7 +605,9 @@ private Q_SLOTS:
             form->resize(width, form->height());
             QCoreApplication::processEvents();
             QVERIFY2(rightEdge() <= lv->viewport()->width(),
-                     qPrintable(QStringLiteral("the last columns scroll away: %1 > %2").arg(rightEdge()).arg(lv->viewport()->width())));
+                     qPrintable(QStringLiteral("the last columns scroll away: %1 > %2")
+                                    .arg(rightEdge())
+                                    .arg(lv->viewport()->width())));
             QVERIFY(rightEdge() >= lv->viewport()->width() - 1);
         }
         // Every status and size text fits, in both languages.

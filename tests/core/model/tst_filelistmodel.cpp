@@ -356,7 +356,8 @@ private Q_SLOTS:
         QTest::newRow("duration down") << int(FileListModel::ColDuration) << int(Qt::DescendingOrder) << "cadbfe";
         QTest::newRow("picture up") << int(FileListModel::ColPicture) << int(Qt::AscendingOrder) << "dabcef";
         QTest::newRow("picture down") << int(FileListModel::ColPicture) << int(Qt::DescendingOrder) << "cbadfe";
-        QTest::newRow("thumbnail: as picture") << int(FileListModel::ColThumbnail) << int(Qt::AscendingOrder) << "dabcef";
+        QTest::newRow("thumbnail: as picture")
+            << int(FileListModel::ColThumbnail) << int(Qt::AscendingOrder) << "dabcef";
         QTest::newRow("tracks up") << int(FileListModel::ColAudioTracks) << int(Qt::AscendingOrder) << "cadbef";
     }
     void sortByDetails()
@@ -413,7 +414,8 @@ private Q_SLOTS:
         d.AudioTracks = 2;
         model.setDetails(QStringLiteral("/v/a.mp4"), d);
         QCOMPARE(model.data(model.index(0, FileListModel::ColDuration)).toString(), QStringLiteral("1:15"));
-        QCOMPARE(model.data(model.index(0, FileListModel::ColPicture)).toString(), QStringLiteral("320x240, 29.97 fps"));
+        QCOMPARE(model.data(model.index(0, FileListModel::ColPicture)).toString(),
+                 QStringLiteral("320x240, 29.97 fps"));
         QCOMPARE(model.data(model.index(0, FileListModel::ColAudioTracks)).toString(), QStringLiteral("2"));
         QCOMPARE(model.data(model.index(1, FileListModel::ColDuration)).toString(), QString());
         model.ReplaceLvItems(0, 1);

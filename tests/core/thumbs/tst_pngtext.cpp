@@ -74,7 +74,8 @@ private Q_SLOTS:
     void writtenTextsAreReadBack()
     {
         const QByteArray png = Signature + Header + Rest;
-        const QByteArray tagged = PngText::withTexts(png, {{"Thumb::URI", "file:///a%20b.mp4"}, {"Thumb::MTime", "42"}});
+        const QByteArray tagged =
+            PngText::withTexts(png, {{"Thumb::URI", "file:///a%20b.mp4"}, {"Thumb::MTime", "42"}});
         // Right after the header, the picture's own chunks unchanged after them.
         QVERIFY(tagged.startsWith(Signature + Header));
         QVERIFY(tagged.endsWith(Rest));

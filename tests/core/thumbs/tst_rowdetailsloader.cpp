@@ -223,7 +223,8 @@ private Q_SLOTS:
         QVERIFY(!clip.isEmpty());
         // A file manager's picture: any PNG tagged by the rules, here a small red one.
         const QString red = home.filePath(QStringLiteral("red.png"));
-        QVERIFY(encode(lavfi(QStringLiteral("color=red:size=100x50")) + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), red}));
+        QVERIFY(encode(lavfi(QStringLiteral("color=red:size=100x50"))
+                       + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), red}));
         struct stat video;
         QCOMPARE(::stat(QFile::encodeName(clip).constData(), &video), 0);
         const QByteArray tagged = PngText::withTexts(
