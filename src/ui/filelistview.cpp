@@ -10,8 +10,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ void FileListView::setFileListModel(FileListModel *model)
 
 void FileListView::setColumnShown(int column, bool shown)
 {
-    if (column == FileListModel::ColFileName || column < 0 || column >= FileListModel::ColumnCount)
+    if (!canHide(column))
         return;
     setColumnHidden(column, !shown);
     fitRowHeight();
@@ -100,7 +100,7 @@ QMenu *FileListView::columnMenu()
         return menu;
     for (int visual = 0; visual < FileListModel::ColumnCount; ++visual) {
         const int column = horizontalHeader()->logicalIndex(visual);
-        if (column == FileListModel::ColFileName)
+        if (!canHide(column))
             continue;
         QAction *action = menu->addAction(m_model->headerData(column, Qt::Horizontal).toString());
         action->setCheckable(true);
@@ -108,6 +108,12 @@ QMenu *FileListView::columnMenu()
         connect(action, &QAction::toggled, this, [this, column](bool shown) { setColumnShown(column, shown); });
     }
     return menu;
+}
+
+bool FileListView::canHide(int column)
+{
+    // The number's column holds the check marks, which decide what is converted.
+    return column > FileListModel::ColFileName && column < FileListModel::ColumnCount;
 }
 
 void FileListView::fitRowHeight()

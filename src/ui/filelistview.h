@@ -36,7 +36,8 @@ public:
     // What the empty list shows in its middle; empty while the list has rows.
     QString emptyListHint() const;
 
-    // Shows or hides a column (never the file name's) and fits the rows' height to what is shown.
+    // Shows or hides a column (never the number's or the file name's) and fits the rows' height to
+    // what is shown.
     void setColumnShown(int column, bool shown);
     // The menu of the header: a check box for each column that can be hidden.
     QMenu *columnMenu();
@@ -64,6 +65,7 @@ private:
     // Rows added or moved by hand no longer follow the shown order.
     void forgetSortIndicator();
 
+    static bool canHide(int column);
     void fitRowHeight();
     void reportShownRows();
 

@@ -34,7 +34,7 @@ ProgramSettings WindowSettingsStore::current() const
     ps.Output = m_settings.outputOptions();
     ps.HiddenListColumns.clear();
     for (int i = 0; i < int(ps.ListColumns.size()); ++i) {
-        // A hidden column's width is what it had when shown.
+        // The view gives a hidden column no width: it comes back at the default one.
         if (m_view.isColumnHidden(i))
             ps.HiddenListColumns.append(i);
         else

@@ -165,9 +165,11 @@ private Q_SLOTS:
         QCOMPARE(m_view->rowHeight(0), m_view->fontMetrics().height() + 6);
         m_view->setColumnShown(FileListModel::ColThumbnail, true);
         QVERIFY(m_view->rowHeight(0) >= FileListView::ThumbnailHeight);
-        // The name is never hidden.
-        m_view->setColumnShown(FileListModel::ColFileName, false);
-        QVERIFY(!m_view->isColumnHidden(FileListModel::ColFileName));
+        // The check marks and the name are never hidden.
+        for (const int column : {FileListModel::ColNumber, FileListModel::ColFileName}) {
+            m_view->setColumnShown(column, false);
+            QVERIFY(!m_view->isColumnHidden(column));
+        }
     }
 };
 

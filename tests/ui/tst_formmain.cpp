@@ -1118,7 +1118,8 @@ private Q_SLOTS:
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
             child<FileListView>(*form, "lv")->setColumnWidth(4, 323);
-            // The header's menu hides the picture's size; the file name is not offered.
+            // The header's menu hides the picture's size; the number (with the check marks) and the
+            // file name are not offered.
             QMenu *columns = child<FileListView>(*form, "lv")->columnMenu();
             QStringList offered;
             for (QAction *column : columns->actions()) {
@@ -1127,7 +1128,7 @@ private Q_SLOTS:
                     column->trigger();
             }
             delete columns;
-            QCOMPARE(offered, QStringList({"No", "Thumbnail", "Directory", "Size", "Status", "Duration", "Picture",
+            QCOMPARE(offered, QStringList({"Thumbnail", "Directory", "Size", "Status", "Duration", "Picture",
                                            "Audio tracks"}));
             child<QAction>(*form, "actShowHideBottomPanel")->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
