@@ -4,6 +4,7 @@
 
 #include "process/consolerunner.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -59,7 +60,7 @@ QByteArray grab(const QString &ffmpegPath, const QString &file, double seconds, 
     if (result.open(QIODevice::ReadOnly) && result.size() > 0)
         return result.readAll();
     output.removeAll(QString());
-    *error = output.isEmpty() ? QStringLiteral("FFmpeg made no picture") : output.last();
+    *error = output.isEmpty() ? QCoreApplication::translate("FrameGrab", "FFmpeg made no picture.") : output.last();
     return {};
 }
 

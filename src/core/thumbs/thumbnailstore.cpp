@@ -4,6 +4,7 @@
 
 #include "app/version.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -84,16 +85,16 @@ QString store(const QByteArray &png, const QString &absolutePath, QString *error
     };
     const qint64 modified = modifiedSeconds(absolutePath);
     if (modified < 0)
-        return fail(QStringLiteral("cannot read the file's modification time"));
+        return fail(QCoreApplication::translate("ThumbnailStore", "The file's time of change cannot be read."));
     const QByteArray tagged = PngText::withTexts(
         png, {{"Thumb::URI", uriOf(absolutePath)},
               {"Thumb::MTime", QByteArray::number(modified)},
               {"Thumb::Size", QByteArray::number(QFileInfo(absolutePath).size())},
               {"Software", QByteArrayLiteral("Quorvex " QUORVEX_VERSION_STRING)}});
     if (tagged.isEmpty())
-        return fail(QStringLiteral("the encoder's picture is no PNG file"));
+        return fail(QCoreApplication::translate("ThumbnailStore", "FFmpeg's picture is no PNG file."));
     if (!makePrivateFolders(folder()))
-        return fail(QStringLiteral("cannot make the folder %1").arg(folder()));
+        return fail(QCoreApplication::translate("ThumbnailStore", "The folder %1 cannot be made.").arg(folder()));
     // QSaveFile writes a temporary file beside the target (mode 0600) and renames it over.
     const QString path = picturePath(absolutePath);
     QSaveFile file(path);

@@ -289,6 +289,24 @@ private Q_SLOTS:
         QCOMPARE(pngSize(picture), QSize(128, 72));
     }
 
+    void pictureThatCannotBeMade()
+    {
+        TestHome home;
+        const QString clip = makeClip(home.path(), QStringLiteral("landscape"));
+        QVERIFY(!clip.isEmpty());
+        FileListModel model;
+        RowDetailsLoader loader(model, [&home] { return home.filePath(QStringLiteral("no-encoder")); });
+        QSignalSpy loaded(&loader, &RowDetailsLoader::allLoaded);
+        model.AddToList(clip);
+        QVERIFY(loaded.wait(60000));
+        // What the file holds is known; the missing picture says why.
+        QCOMPARE(model.data(model.index(0, FileListModel::ColPicture)).toString(), QStringLiteral("320x180, 25 fps"));
+        QVERIFY(model.details(0).PicturePath.isEmpty());
+        const QString tip = model.data(model.index(0, FileListModel::ColThumbnail), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("no-encoder")), qPrintable(tip));
+        QVERIFY(!QFileInfo::exists(ThumbnailStore::picturePath(clip)));
+    }
+
     void removedRowsAreNotRead()
     {
         TestHome home;
