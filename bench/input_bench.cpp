@@ -6,6 +6,10 @@
 // With QUORVEX_BENCH_STACKS=MS set, the window's thread is sampled and what it ran during each
 // wait of more than MS milliseconds is shown.
 //   quorvex-bench-input WORK_DIR JOBS FILE...
+// With --list, no batch runs: COUNT hard links of FILE are added to the empty window instead; the
+// time until they are listed is shown, and the key presses while their details and pictures load
+// (into a thumbnail cache inside WORK_DIR).
+//   quorvex-bench-input --list WORK_DIR COUNT FILE
 #include "app/appparams.h"
 #include "app/encodersettings.h"
 #include "app/translators.h"
@@ -19,6 +23,7 @@
 #include "formprogress.h"
 #include "model/filelistmodel.h"
 #include "stacksampler.h"
+#include "thumbs/rowdetailsloader.h"
 #include "xtestkeyboard.h"
 
 #include <QAbstractItemView>
@@ -27,6 +32,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -166,6 +173,84 @@ void printDelays(const char *label, const Delays &delays)
     std::printf("%s: worst %.0f ms, p99 %.0f ms (n=%zu, lost %d)\n", label, ms(worst), ms(p99), n, delays.lost);
 }
 
+// Taps keys while `count` links of `file` are added to the shown window and while their details
+// load; prints the listing time and both delays.
+int benchListing(XTestKeyboard &keyboard, const QDir &work, int count, const QString &file)
+{
+    qputenv("XDG_CACHE_HOME", work.filePath(QStringLiteral("cache")).toLocal8Bit());
+    const QString folder = work.filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << QStringLiteral("%1/clip%2.%3")
+                     .arg(folder)
+                     .arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(QFileInfo(file).suffix());
+        if (!QFileInfo::exists(paths.last()) && !QFile::link(file, paths.last())
+            && !QFile::copy(file, paths.last())) {
+            std::fprintf(stderr, "quorvex-bench-input: cannot make %s\n", qPrintable(paths.last()));
+            return 2;
+        }
+    }
+
+    TAppParams params = TAppParams::forDataDir(work.filePath(QStringLiteral("home")));
+    Translators translators;
+    TFormMain window(params, translators);
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 5000)
+        runFor(20);
+    if (!window.isActiveWindow()) {
+        std::fprintf(stderr, "quorvex-bench-input: the window did not get the focus (no window manager?)\n");
+        return 2;
+    }
+    auto *list = window.findChild<QAbstractItemView *>();
+    auto *loader = window.findChild<RowDetailsLoader *>();
+    if (!list || !loader) {
+        std::fprintf(stderr, "quorvex-bench-input: the window has no list with details\n");
+        return 2;
+    }
+    list->setFocus();
+
+    KeyTapper tapper(keyboard);
+    if (!tapper.usable()) {
+        std::fprintf(stderr, "quorvex-bench-input: the keyboard map has no Shift or Control key\n");
+        return 2;
+    }
+    KeyArrivals arrivals;
+    QApplication::instance()->installEventFilter(&arrivals);
+    tapper.start();
+    runFor(1000);
+    const qint64 addFrom = monotonicNs();
+    for (const QString &path : std::as_const(paths))
+        window.AddToList(path);
+    // Listed: the rows are in the model and the window has painted them.
+    list->viewport()->repaint();
+    const qint64 listed = monotonicNs();
+    QEventLoop loop;
+    QObject::connect(loader, &RowDetailsLoader::allLoaded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+    if (loader->pendingCount() > 0)
+        loop.exec();
+    const qint64 loaded = monotonicNs();
+    runFor(500);
+    tapper.stop();
+    runFor(200);
+    QApplication::instance()->removeEventFilter(&arrivals);
+
+    const Delays idle = match(tapper.sent(), arrivals.arrived, 0, addFrom);
+    const Delays loading = match(tapper.sent(), arrivals.arrived, addFrom, loaded);
+    std::printf("listing: %d files listed in %.0f ms, details of all in %.1f s (%d pictures made, %d still waiting)\n",
+                count, ms(listed - addFrom), ms(loaded - addFrom) / 1000.0, loader->picturesMade(),
+                loader->pendingCount());
+    printDelays("input delay, idle window", idle);
+    printDelays(qPrintable(QStringLiteral("input delay, adding %1 files and loading their details").arg(count)),
+                loading);
+    return loader->pendingCount() == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -175,9 +260,13 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: quorvex-bench-input WORK_DIR JOBS FILE...\n");
+    QStringList args = QApplication::arguments();
+    const bool listing = args.size() > 1 && args.at(1) == QLatin1String("--list");
+    if (listing)
+        args.removeAt(1);
+    if (args.size() < 4 || (listing && args.size() != 4)) {
+        std::fprintf(stderr, "usage: quorvex-bench-input WORK_DIR JOBS FILE...\n"
+                             "       quorvex-bench-input --list WORK_DIR COUNT FILE\n");
         return 2;
     }
     const QDir work(args.at(1));
@@ -189,6 +278,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quorvex-bench-input: %s\n", error.c_str());
         return 2;
     }
+    if (listing)
+        return benchListing(keyboard, work, jobs, args.at(3));
     KeyTapper tapper(keyboard);
     if (!tapper.usable()) {
         std::fprintf(stderr, "quorvex-bench-input: the keyboard map has no Shift or Control key\n");

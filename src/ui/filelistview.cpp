@@ -8,11 +8,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
+#include <iterator>
 
 FileListView::FileListView(QWidget *parent)
     : QTableView(parent)
@@ -43,6 +46,14 @@ FileListView::FileListView(QWidget *parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     // Tab moves on to the next control instead of from cell to cell.
     setTabKeyNavigation(false);
+    setIconSize(QSize(32, 32));
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { columnMenu()->exec(horizontalHeader()->mapToGlobal(pos)); });
+    m_shownRows.setSingleShot(true);
+    m_shownRows.setInterval(0);
+    connect(&m_shownRows, &QTimer::timeout, this, &FileListView::reportShownRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, &m_shownRows, qOverload<>(&QTimer::start));
 }
 
 void FileListView::setFileListModel(FileListModel *model)
@@ -51,13 +62,82 @@ void FileListView::setFileListModel(FileListModel *model)
     setModel(model);
     connect(model, &QAbstractItemModel::rowsInserted, this, &FileListView::forgetSortIndicator);
     connect(model, &QAbstractItemModel::modelReset, this, &FileListView::forgetSortIndicator);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, &m_shownRows, qOverload<>(&QTimer::start));
+    connect(model, &QAbstractItemModel::layoutChanged, &m_shownRows, qOverload<>(&QTimer::start));
+    connect(model, &QAbstractItemModel::modelReset, &m_shownRows, qOverload<>(&QTimer::start));
     const DesignUnits units(fontMetrics());
-    const int widths[] = {42, 260, 285, 65, 90};
+    const int widths[] = {42, 260, 285, 65, 90, 0, 60, 130, 50};
+    static_assert(std::size(widths) == FileListModel::ColumnCount);
     for (int i = 0; i < FileListModel::ColumnCount; ++i)
         setColumnWidth(i, units.width(widths[i]));
     // The folder takes whatever width the other columns leave.
     horizontalHeader()->setSectionResizeMode(FileListModel::ColDirectory, QHeaderView::Stretch);
     horizontalHeader()->setMinimumSectionSize(units.width(30));
+    // The picture of a film is wider than high; the cell's margins on both sides.
+    setColumnWidth(FileListModel::ColThumbnail, ThumbnailHeight * 16 / 9 + 8);
+    // The picture next to the number, where a person looks first; the model keeps its place after the
+    // columns that earlier versions stored widths for.
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(FileListModel::ColThumbnail), 1);
+    fitRowHeight();
+}
+
+void FileListView::setColumnShown(int column, bool shown)
+{
+    if (!canHide(column))
+        return;
+    setColumnHidden(column, !shown);
+    fitRowHeight();
+    if (shown)
+        m_shownRows.start();
+}
+
+QMenu *FileListView::columnMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_model)
+        return menu;
+    for (int visual = 0; visual < FileListModel::ColumnCount; ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (!canHide(column))
+            continue;
+        QAction *action = menu->addAction(m_model->headerData(column, Qt::Horizontal).toString());
+        action->setCheckable(true);
+        action->setChecked(!isColumnHidden(column));
+        connect(action, &QAction::toggled, this, [this, column](bool shown) { setColumnShown(column, shown); });
+    }
+    return menu;
+}
+
+bool FileListView::canHide(int column)
+{
+    // The number's column holds the check marks, which decide what is converted.
+    return column > FileListModel::ColFileName && column < FileListModel::ColumnCount;
+}
+
+void FileListView::fitRowHeight()
+{
+    const int text = fontMetrics().height() + 6;
+    const bool pictures = m_model && !isColumnHidden(FileListModel::ColThumbnail);
+    verticalHeader()->setDefaultSectionSize(pictures ? std::max(text, ThumbnailHeight + 4) : text);
+}
+
+void FileListView::reportShownRows()
+{
+    if (!m_model || m_model->count() == 0)
+        return;
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->count() - 1;
+    Q_EMIT rowsShown(first, last);
+}
+
+void FileListView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    m_shownRows.start();
 }
 
 QStringList FileListView::sizeTextSamples()
@@ -86,6 +166,18 @@ void FileListView::fitTextColumns(const QStringList &statuses)
     };
     widen(FileListModel::ColSize, sizeTextSamples());
     widen(FileListModel::ColStatus, statuses);
+    // The content's columns: at least their captions and the usual texts.
+    RowDetails film;
+    film.Kind = RowDetails::State::Known;
+    film.Duration = 10 * 3600 - 1;
+    film.Width = 1920;
+    film.Height = 1080;
+    film.Fps = 29.97;
+    RowDetails unreadable;
+    unreadable.Kind = RowDetails::State::Unreadable;
+    widen(FileListModel::ColDuration, {film.durationText()});
+    widen(FileListModel::ColPicture, {film.pictureText(), unreadable.pictureText()});
+    widen(FileListModel::ColAudioTracks, {QStringLiteral("2")});
 }
 
 QList<int> FileListView::selectedRowIndexes() const

@@ -5,6 +5,7 @@
 #include "desktoplinks.h"
 #include "dialogs.h"
 #include "filelistcontroller.h"
+#include "filelistpictures.h"
 #include "filelistview.h"
 #include "formabout.h"
 #include "formoptions.h"
@@ -22,6 +23,7 @@
 #include "windowcommands.h"
 #include "windowsettingsstore.h"
 
+#include "app/ffmpegpath.h"
 #include "app/settingsmodel.h"
 #include "app/translators.h"
 #include "app/version.h"
@@ -263,6 +265,7 @@ void TFormMain::createPanels()
     lv->addAction(removeSelected);
     column->addWidget(lv, 1);
     m_c.files = new FileListController(*m_model, *lv, *m_dialogs, *this);
+    new FileListPictures(*m_model, *lv, [this] { return GetFFmpegPath(m_params); }, this);
     m_c.tools = new ToolWindowCommands(m_params, *m_model, *lv, *m_dialogs, *this);
 
     pnMid = new QWidget(central);

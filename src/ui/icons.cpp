@@ -134,3 +134,19 @@ QIcon programIcon()
     p.end();
     return QIcon(pixmap);
 }
+
+QIcon soundOnlyIcon()
+{
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Teal);
+    // Two heads, their stems and the beam that joins them.
+    p.drawEllipse(QRectF(5, 21, 8, 6));
+    p.drawEllipse(QRectF(18, 18, 8, 6));
+    p.drawRect(QRectF(11, 7, 2, 17));
+    p.drawRect(QRectF(24, 4, 2, 17));
+    p.drawPolygon(QPolygonF({QPointF(11, 7), QPointF(26, 4), QPointF(26, 8), QPointF(11, 11)}));
+    return QIcon(pixmap);
+}

@@ -32,8 +32,14 @@ ProgramSettings WindowSettingsStore::current() const
     ps.WindowBounds = m_window.isMaximized() && normal.isValid() ? normal : QRect(m_window.pos(), m_window.size());
     ps.OutputFormat = m_settings.encoderSettings().OutputFormat;
     ps.Output = m_settings.outputOptions();
-    for (int i = 0; i < 5; ++i)
-        ps.ListColumns[i] = m_view.columnWidth(i);
+    ps.HiddenListColumns.clear();
+    for (int i = 0; i < int(ps.ListColumns.size()); ++i) {
+        // The view gives a hidden column no width: it comes back at the default one.
+        if (m_view.isColumnHidden(i))
+            ps.HiddenListColumns.append(i);
+        else
+            ps.ListColumns[i] = m_view.columnWidth(i);
+    }
     ps.GridLines = m_view.showGrid();
     ps.LastDir = m_files.lastDir();
     return ps;
@@ -55,8 +61,11 @@ void WindowSettingsStore::load(const QRect &screen)
     if (ps.Maximized)
         m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
     m_settings.setOutputOptions(ps.Output);
-    for (int i = 0; i < 5; ++i)
-        m_view.setColumnWidth(i, ps.ListColumns[i]);
+    for (int i = 0; i < int(ps.ListColumns.size()); ++i) {
+        if (ps.ListColumns[i] > 0)
+            m_view.setColumnWidth(i, ps.ListColumns[i]);
+        m_view.setColumnShown(i, !ps.HiddenListColumns.contains(i));
+    }
     m_view.setShowGrid(ps.GridLines);
     if (!ps.LastDir.isEmpty() && QFileInfo(ps.LastDir).isDir())
         m_files.setLastDir(ps.LastDir);

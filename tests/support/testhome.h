@@ -4,9 +4,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points QUORVEX_HOME at a fresh temporary folder for the lifetime of the object,
-// so no test reads or writes the user's real data folder. The system and session buses are
-// pointed at nothing meanwhile: no test takes a real sleep lock or shows a real notification.
+// Points QUORVEX_HOME and XDG_CACHE_HOME (as "cache" inside it) at a fresh temporary folder for
+// the lifetime of the object, so no test reads or writes the user's real data or thumbnails. The
+// system and session buses are pointed at nothing meanwhile: no test takes a real sleep lock or
+// shows a real notification.
 class TestHome
 {
 public:

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -133,6 +135,41 @@ private Q_SLOTS:
         QCOMPARE(markedPixelsInTheMiddle(*m_view), 0);
         m_model->clear();
         QVERIFY(markedPixelsInTheMiddle(*m_view) > 0);
+    }
+
+    // The rows in view are reported, once a turn of the event loop, after rows come and after scrolling.
+    void shownRowsReported()
+    {
+        QSignalSpy shown(m_view.get(), &FileListView::rowsShown);
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(m_model->AddToList(QStringLiteral("/v/%1.avi").arg(i)));
+        QVERIFY(shown.wait());
+        QCOMPARE(shown.size(), 1);
+        const int lastInView = m_view->rowAt(m_view->viewport()->height() - 1);
+        QVERIFY(lastInView > 0 && lastInView < 49);
+        QCOMPARE(shown.last(), (QVariantList{0, lastInView}));
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+        QVERIFY(shown.wait());
+        QCOMPARE(shown.last().at(1).toInt(), 49);
+        QVERIFY(shown.last().at(0).toInt() > 0);
+    }
+
+    // Rows are as high as the pictures while their column shows, and as the text without it.
+    void rowHeightFollowsThePictureColumn()
+    {
+        QVERIFY(m_model->AddToList(QStringLiteral("/v/a.avi")));
+        QVERIFY(m_view->rowHeight(0) >= FileListView::ThumbnailHeight);
+        m_view->setColumnShown(FileListModel::ColThumbnail, false);
+        QVERIFY(m_view->isColumnHidden(FileListModel::ColThumbnail));
+        QVERIFY(m_view->rowHeight(0) < FileListView::ThumbnailHeight);
+        QCOMPARE(m_view->rowHeight(0), m_view->fontMetrics().height() + 6);
+        m_view->setColumnShown(FileListModel::ColThumbnail, true);
+        QVERIFY(m_view->rowHeight(0) >= FileListView::ThumbnailHeight);
+        // The check marks and the name are never hidden.
+        for (const int column : {FileListModel::ColNumber, FileListModel::ColFileName}) {
+            m_view->setColumnShown(column, false);
+            QVERIFY(!m_view->isColumnHidden(column));
+        }
     }
 };
 

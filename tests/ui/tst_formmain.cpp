@@ -593,13 +593,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         FileListView *lv = child<FileListView>(*form, "lv");
         const auto rightEdge = [lv] {
-            return lv->columnViewportPosition(FileListModel::ColStatus) + lv->columnWidth(FileListModel::ColStatus);
+            const int last = lv->horizontalHeader()->logicalIndex(FileListModel::ColumnCount - 1);
+            return lv->columnViewportPosition(last) + lv->columnWidth(last);
         };
-        // The folder takes the room a wider window gives: no empty space right of the columns.
+        // The folder takes the room a wider window gives: no empty space right of the columns. The
+        // narrowest window has room for the columns of names and sizes; the content's columns need a
+        // wider one (or are hidden from the header's menu).
         for (const int width : {form->minimumWidth(), 1600}) {
+            for (int column = FileListModel::ColThumbnail; column <= FileListModel::ColAudioTracks; ++column)
+                lv->setColumnShown(column, width > form->minimumWidth());
             form->resize(width, form->height());
             QCoreApplication::processEvents();
-            QVERIFY2(rightEdge() <= lv->viewport()->width(), "Size and Status scroll away");
+            QVERIFY2(rightEdge() <= lv->viewport()->width(),
+                     qPrintable(QStringLiteral("the last columns scroll away: %1 > %2")
+                                    .arg(rightEdge())
+                                    .arg(lv->viewport()->width())));
             QVERIFY(rightEdge() >= lv->viewport()->width() - 1);
         }
         // Every status and size text fits, in both languages.
@@ -713,7 +721,7 @@ private Q_SLOTS:
         form->fileList().setChecked(2, false);
         child<FileListView>(*form, "lv")->setFocus();
         child<FileListView>(*form, "lv")->selectionModel()->select(
-            QItemSelection(form->fileList().index(1, 0), form->fileList().index(2, FileListModel::ColStatus)),
+            QItemSelection(form->fileList().index(1, 0), form->fileList().index(2, FileListModel::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(child<FileListView>(*form, "lv"), Qt::Key_Space);
         QCOMPARE(form->fileList().checkedRows(), (QList<int>{0, 2, 3}));
@@ -1034,6 +1042,11 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         FileListView *lv = child<FileListView>(*form, "lv");
+        // Only the columns of names and sizes: rows of text height and no horizontal scroll bar, so that
+        // all four rows and the room below them are in view.
+        for (int column = FileListModel::ColThumbnail; column <= FileListModel::ColAudioTracks; ++column)
+            lv->setColumnShown(column, false);
+        QTRY_VERIFY(!lv->horizontalScrollBar()->isVisible());
         lv->selectRow(0);
         const QRect target = lv->visualRect(form->fileList().index(3, 1));
         lv->exchangeWithRowAt(target.center());
@@ -1105,6 +1118,18 @@ private Q_SLOTS:
             o.OutDir = QStringLiteral("/tmp/out");
             form->setOutputOptions(o);
             child<FileListView>(*form, "lv")->setColumnWidth(4, 323);
+            // The header's menu hides the picture's size; the number (with the check marks) and the
+            // file name are not offered.
+            QMenu *columns = child<FileListView>(*form, "lv")->columnMenu();
+            QStringList offered;
+            for (QAction *column : columns->actions()) {
+                offered << column->text();
+                if (column->text() == QLatin1String("Picture"))
+                    column->trigger();
+            }
+            delete columns;
+            QCOMPARE(offered, QStringList({"Thumbnail", "Directory", "Size", "Status", "Duration", "Picture",
+                                           "Audio tracks"}));
             child<QAction>(*form, "actShowHideBottomPanel")->trigger();
             form->AddToList(file(QStringLiteral("last/z.avi")));
             form->show();
@@ -1126,6 +1151,8 @@ private Q_SLOTS:
         QVERIFY(!form->outputOptions().OutIn);
         QCOMPARE(form->outputOptions().OutDir, QStringLiteral("/tmp/out"));
         QCOMPARE(child<FileListView>(*form, "lv")->columnWidth(4), 323);
+        for (int column = 0; column < FileListModel::ColumnCount; ++column)
+            QCOMPARE(child<FileListView>(*form, "lv")->isColumnHidden(column), column == FileListModel::ColPicture);
         QVERIFY(child<SettingsPanels>(*form, "pnBottom")->isHidden());
         QCOMPARE(form->lastDir(), m_home->filePath(QStringLiteral("last")));
         QCOMPARE(form->fileList().count(), 0);

@@ -451,6 +451,37 @@ QString chromaText(const AVPixFmtDescriptor *format)
     return {};
 }
 
+// The turn a stream's display matrix asks for, to the nearest quarter; 0 without one.
+int rotationOf(const AVStream *stream)
+{
+#if LIBAVFORMAT_VERSION_MAJOR < 61
+    const AVPacketSideData *sideData = stream->side_data;
+    const int sideDataCount = stream->nb_side_data;
+#else
+    const AVPacketSideData *sideData = stream->codecpar->coded_side_data;
+    const int sideDataCount = stream->codecpar->nb_coded_side_data;
+#endif
+    for (int i = 0; i < sideDataCount; ++i) {
+        if (sideData[i].type != AV_PKT_DATA_DISPLAYMATRIX || sideData[i].size < int(9 * sizeof(int32_t)))
+            continue;
+        // As av_display_rotation_get reads it: 16.16 fixed-point entries, the angle of the first column.
+        int32_t matrix[9];
+        std::memcpy(matrix, sideData[i].data, sizeof matrix);
+        const double a = matrix[0] / 65536.0;
+        const double b = matrix[1] / 65536.0;
+        const double c = matrix[3] / 65536.0;
+        const double d = matrix[4] / 65536.0;
+        const double scaleX = std::hypot(a, c);
+        const double scaleY = std::hypot(b, d);
+        if (scaleX == 0 || scaleY == 0)
+            return 0;
+        const double degrees = -std::atan2(b / scaleY, a / scaleX) * 180 / M_PI;
+        const int quarter = int(std::lround(degrees / 90.0)) % 4;
+        return (quarter + 4) % 4 * 90;
+    }
+    return 0;
+}
+
 TStreamDescription describeStream(const AVStream *stream)
 {
     const AVCodecParameters *codec = stream->codecpar;
@@ -486,6 +517,7 @@ TStreamDescription describeStream(const AVStream *stream)
             d.AspectNum = int(num / common);
             d.AspectDen = int(den / common);
         }
+        d.Rotation = rotationOf(stream);
         d.Fps = valid(stream->avg_frame_rate) ? av_q2d(stream->avg_frame_rate)
                 : valid(stream->r_frame_rate) ? av_q2d(stream->r_frame_rate)
                                               : 0;

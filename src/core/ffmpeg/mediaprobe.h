@@ -42,6 +42,7 @@ struct TStreamDescription
     int AspectNum = 0; // the shape shown, square pixels applied: 16 and 9
     int AspectDen = 0;
     double Fps = 0;
+    int Rotation = 0;   // degrees a player turns the picture counter-clockwise: 0, 90, 180 or 270
     int BitDepth = 0;   // bits a component
     QString Chroma;     // "4:2:0", "4:2:2", "4:4:4", "4:0:0" (grey), "RGB"
     // Sound:

@@ -79,7 +79,7 @@ QStringList pictureParts(const TStreamDescription &stream)
     }
     // Cover art has no rate worth telling.
     if (stream.Fps > 0 && !stream.AttachedPicture)
-        parts << QCoreApplication::translate("StreamText", "%1 fps").arg(shortNumber(stream.Fps));
+        parts << frameRateText(stream.Fps);
     QStringList format;
     if (stream.BitDepth > 0)
         format << QCoreApplication::translate("StreamText", "%1-bit").arg(stream.BitDepth);
@@ -171,4 +171,9 @@ QList<ReadableStream> readableStreams(const TMediaInfo &info)
         result.append({heading, readableStreamText(stream)});
     }
     return result;
+}
+
+QString frameRateText(double fps)
+{
+    return QCoreApplication::translate("StreamText", "%1 fps").arg(shortNumber(fps));
 }

@@ -23,5 +23,8 @@ QString readableStreamText(const TStreamDescription &stream);
 // the file has more than one of it ("Audio 1", "Audio 2").
 QList<ReadableStream> readableStreams(const TMediaInfo &info);
 
+// A frame rate in the installed language: "29.97 fps", "25 fps".
+QString frameRateText(double fps);
+
 // The name of a language tag ("eng", "pl") in the installed language; the tag itself when unknown.
 QString languageName(const QString &tag);

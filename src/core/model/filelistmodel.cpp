@@ -104,6 +104,7 @@ void FileListModel::ReplaceLvItems(int a, int b)
     std::swap(m_rows[a].texts, m_rows[b].texts);
     std::swap(m_rows[a].checked, m_rows[b].checked);
     std::swap(m_rows[a].bytes, m_rows[b].bytes);
+    std::swap(m_rows[a].details, m_rows[b].details);
     emitRowsChanged(std::min(a, b), std::max(a, b));
     RenumLv();
     if (m_rows[a].checked != m_rows[b].checked)
@@ -128,6 +129,14 @@ bool FileListModel::lessThan(int column, const Row &a, const Row &b) const
     }
     case ColSize: return a.bytes < b.bytes;
     case ColStatus: return collator.compare(a.texts.Status, b.texts.Status) < 0;
+    case ColDuration: return a.details.Duration < b.details.Duration;
+    case ColThumbnail:
+    case ColPicture: {
+        const qint64 pixelsA = qint64(a.details.Width) * a.details.Height;
+        const qint64 pixelsB = qint64(b.details.Width) * b.details.Height;
+        return pixelsA != pixelsB ? pixelsA < pixelsB : a.details.Fps < b.details.Fps;
+    }
+    case ColAudioTracks: return a.details.AudioTracks < b.details.AudioTracks;
     default: return false;
     }
 }
@@ -143,6 +152,11 @@ void FileListModel::sort(int column, Qt::SortOrder order)
                      [&](int a, int b) { return lessThan(column, m_rows.at(a), m_rows.at(b)); });
     if (order == Qt::DescendingOrder)
         std::reverse(sequence.begin(), sequence.end());
+    // Rows whose content is not known (yet) have nothing to be ordered by: they go last either way.
+    if (column >= ColThumbnail && column <= ColAudioTracks) {
+        std::stable_partition(sequence.begin(), sequence.end(),
+                              [this](int row) { return m_rows.at(row).details.known(); });
+    }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Selections and the current row stay on their files.
@@ -270,6 +284,17 @@ void FileListModel::setSizeText(int index, const QString &text)
     Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
+void FileListModel::setDetails(const QString &path, const RowDetails &details)
+{
+    for (int i = 0; i < count(); ++i) {
+        // The name first: most rows differ there, and it costs no new string.
+        if (!path.endsWith(m_rows.at(i).texts.FileName) || fullPath(i) != path)
+            continue;
+        m_rows[i].details = details;
+        Q_EMIT dataChanged(index(i, ColThumbnail), index(i, ColAudioTracks));
+    }
+}
+
 void FileListModel::retranslate()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
@@ -297,15 +322,26 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case ColDirectory: return r.texts.Directory;
         case ColSize: return r.texts.SizeText;
         case ColStatus: return r.texts.Status;
+        case ColDuration: return r.details.durationText();
+        case ColPicture: return r.details.pictureText();
+        case ColAudioTracks: return r.details.audioText();
         default: return {};
         }
     }
+    if (role == Qt::DecorationRole && index.column() == ColThumbnail)
+        return m_pictureLookup ? m_pictureLookup(r.details) : QVariant();
+    if (role == Qt::ToolTipRole && (index.column() == ColThumbnail || index.column() == ColPicture)
+        && !r.details.Failure.isEmpty())
+        return r.details.Failure;
     if (role == Qt::CheckStateRole && index.column() == ColNumber)
         return r.checked ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
-        case ColSize: return int(Qt::AlignRight | Qt::AlignVCenter);
-        case ColStatus: return int(Qt::AlignCenter);
+        case ColSize:
+        case ColDuration: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColStatus:
+        case ColThumbnail:
+        case ColAudioTracks: return int(Qt::AlignCenter);
         default: return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
@@ -336,8 +372,11 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (role == Qt::TextAlignmentRole) {
         switch (section) {
-        case ColSize: return int(Qt::AlignRight | Qt::AlignVCenter);
-        case ColStatus: return int(Qt::AlignCenter);
+        case ColSize:
+        case ColDuration: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ColStatus:
+        case ColThumbnail:
+        case ColAudioTracks: return int(Qt::AlignCenter);
         default: return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
@@ -352,6 +391,10 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     case ColDirectory: return tr("Directory");
     case ColSize: return tr("Size");
     case ColStatus: return tr("Status");
+    case ColThumbnail: return tr("Thumbnail");
+    case ColDuration: return tr("Duration");
+    case ColPicture: return tr("Picture");
+    case ColAudioTracks: return tr("Audio tracks");
     default: return {};
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/language.h"
+#include "model/rowdetails.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The four texts of a row besides its number.
 struct TLiRec
@@ -25,7 +28,21 @@ class FileListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { ColNumber = 0, ColFileName, ColDirectory, ColSize, ColStatus, ColumnCount };
+    // The columns after the status show what the file holds, as the background reading finds it.
+    enum Column {
+        ColNumber = 0,
+        ColFileName,
+        ColDirectory,
+        ColSize,
+        ColStatus,
+        ColThumbnail,
+        ColDuration,
+        ColPicture,
+        ColAudioTracks,
+        ColumnCount
+    };
+    // What the thumbnail column shows for a row's details: a picture or an icon, or nothing.
+    using PictureLookup = std::function<QVariant(const RowDetails &)>;
 
     explicit FileListModel(QObject *parent = nullptr);
 
@@ -73,6 +90,11 @@ public:
     // The size column's text, worded again after a language switch.
     void setSizeText(int index, const QString &text);
 
+    const RowDetails &details(int index) const { return m_rows.at(index).details; }
+    // The details of every row of the file at `path` (as fullPath gives it).
+    void setDetails(const QString &path, const RowDetails &details);
+    void setPictureLookup(PictureLookup lookup) { m_pictureLookup = std::move(lookup); }
+
     // Column captions follow the installed translation; call after a language switch.
     void retranslate();
 
@@ -94,6 +116,7 @@ private:
         TLiRec texts;
         quint64 bytes = 0; // what SizeText words, for sorting
         bool checked = true;
+        RowDetails details;
     };
 
     void emitRowsChanged(int first, int last);
@@ -101,4 +124,5 @@ private:
     bool lessThan(int column, const Row &a, const Row &b) const;
 
     QList<Row> m_rows;
+    PictureLookup m_pictureLookup;
 };

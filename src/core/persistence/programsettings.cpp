@@ -11,6 +11,7 @@
 namespace {
 
 const QString Main = QStringLiteral("MAIN");
+const QString HiddenColumnsKey = QStringLiteral("lvHiddenColumns");
 
 QString columnKey(std::size_t index)
 {
@@ -62,6 +63,17 @@ void LoadSettingsFromIni(const IniFile &ini, ProgramSettings &s, const QRect &sc
 
     for (std::size_t i = 0; i < s.ListColumns.size(); ++i)
         s.ListColumns[i] = ini.readInteger(Main, columnKey(i), s.ListColumns[i]);
+    if (ini.hasKey(Main, HiddenColumnsKey)) {
+        s.HiddenListColumns.clear();
+        const QStringList hidden =
+            ini.readString(Main, HiddenColumnsKey, QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &text : hidden) {
+            bool ok = false;
+            const int column = text.trimmed().toInt(&ok);
+            if (ok && column >= 0 && column < int(s.ListColumns.size()) && !s.HiddenListColumns.contains(column))
+                s.HiddenListColumns.append(column);
+        }
+    }
     s.GridLines = ini.readBool(Main, QStringLiteral("GridLines"), s.GridLines);
 
     const QString lastDir = ini.readString(Main, QStringLiteral("LastDir"), s.LastDir);
@@ -103,6 +115,10 @@ void SaveSettingsToIni(const ProgramSettings &s, IniFile &ini)
     ini.writeString(Main, QStringLiteral("OutDir"), s.Output.OutDir);
     for (std::size_t i = 0; i < s.ListColumns.size(); ++i)
         ini.writeInteger(Main, columnKey(i), s.ListColumns[i]);
+    QStringList hidden;
+    for (const int column : s.HiddenListColumns)
+        hidden << QString::number(column);
+    ini.writeString(Main, HiddenColumnsKey, hidden.join(QLatin1Char(',')));
     ini.writeBool(Main, QStringLiteral("GridLines"), s.GridLines);
     ini.writeString(Main, QStringLiteral("LastDir"), s.LastDir);
 }

@@ -3,6 +3,7 @@
 #include "app/encodersettings.h"
 #include "app/language.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -26,8 +27,11 @@ struct ProgramSettings
     ::OutputFormat OutputFormat = ::OutputFormat::Mp4Mpeg4;
     bool BottomPanelVisible = true;
     TOutputOptions Output;
-    // Widths of the columns "No", "Video File", "Directory", "Size", "Status".
-    std::array<int, 5> ListColumns{42, 260, 285, 65, 90};
+    // Widths of the columns "No", "Video File", "Directory", "Size", "Status", "Thumbnail", "Duration",
+    // "Picture", "Audio tracks".
+    std::array<int, 9> ListColumns{42, 260, 285, 65, 90, 80, 60, 130, 50};
+    // The list's columns the user hid, by their index in ListColumns.
+    QList<int> HiddenListColumns;
     bool GridLines = true;
     // Starting folder of the video-file open dialog.
     QString LastDir;

@@ -345,11 +345,90 @@ private Q_SLOTS:
                  int(Qt::AscendingOrder));
     }
 
+    void sortByDetails_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("names");
+        // a: 60 s 640x480 25 fps 1 track; b: 30 s 1920x1080 25 fps 2 tracks; c: 90 s 1920x1080 50 fps
+        // 0 tracks; d: sound only, 45 s 1 track; e: not read yet; f: unreadable.
+        QTest::newRow("duration up") << int(FileListModel::ColDuration) << int(Qt::AscendingOrder) << "bdacef";
+        QTest::newRow("duration down") << int(FileListModel::ColDuration) << int(Qt::DescendingOrder) << "cadbfe";
+        QTest::newRow("picture up") << int(FileListModel::ColPicture) << int(Qt::AscendingOrder) << "dabcef";
+        QTest::newRow("picture down") << int(FileListModel::ColPicture) << int(Qt::DescendingOrder) << "cbadfe";
+        QTest::newRow("thumbnail: as picture")
+            << int(FileListModel::ColThumbnail) << int(Qt::AscendingOrder) << "dabcef";
+        QTest::newRow("tracks up") << int(FileListModel::ColAudioTracks) << int(Qt::AscendingOrder) << "cadbef";
+    }
+    void sortByDetails()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QString, names);
+        FileListModel model;
+        QAbstractItemModelTester tester(&model);
+        const auto known = [](double seconds, int width, int height, double fps, int tracks) {
+            RowDetails d;
+            d.Kind = RowDetails::State::Known;
+            d.Duration = seconds;
+            d.Width = width;
+            d.Height = height;
+            d.Fps = fps;
+            d.AudioTracks = tracks;
+            return d;
+        };
+        RowDetails unreadable;
+        unreadable.Kind = RowDetails::State::Unreadable;
+        const QList<RowDetails> details = {known(60, 640, 480, 25, 1), known(30, 1920, 1080, 25, 2),
+                                           known(90, 1920, 1080, 50, 0), known(45, 0, 0, 0, 1), RowDetails(),
+                                           unreadable};
+        for (int i = 0; i < details.size(); ++i) {
+            const QString path = QStringLiteral("/v/%1.mp4").arg(QChar(u'a' + i));
+            QVERIFY(model.AddToList(path));
+            model.setDetails(path, details.at(i));
+        }
+        model.setChecked(1, false);
+        model.sort(column, Qt::SortOrder(order));
+        QString sorted;
+        for (int i = 0; i < model.count(); ++i) {
+            sorted += model.row(i).FileName.front();
+            // The details and the check mark went with their file.
+            const int was = model.row(i).FileName.front().unicode() - u'a';
+            QCOMPARE(model.details(i), details.at(was));
+            QCOMPARE(model.isChecked(i), was != 1);
+        }
+        QCOMPARE(sorted, names);
+    }
+
+    void detailsFollowDraggedRows()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/v/a.mp4"));
+        model.AddToList(QStringLiteral("/v/b.mp4"));
+        RowDetails d;
+        d.Kind = RowDetails::State::Known;
+        d.Duration = 75;
+        d.Width = 320;
+        d.Height = 240;
+        d.Fps = 29.97;
+        d.AudioTracks = 2;
+        model.setDetails(QStringLiteral("/v/a.mp4"), d);
+        QCOMPARE(model.data(model.index(0, FileListModel::ColDuration)).toString(), QStringLiteral("1:15"));
+        QCOMPARE(model.data(model.index(0, FileListModel::ColPicture)).toString(),
+                 QStringLiteral("320x240, 29.97 fps"));
+        QCOMPARE(model.data(model.index(0, FileListModel::ColAudioTracks)).toString(), QStringLiteral("2"));
+        QCOMPARE(model.data(model.index(1, FileListModel::ColDuration)).toString(), QString());
+        model.ReplaceLvItems(0, 1);
+        QCOMPARE(model.row(1).FileName, QStringLiteral("a.mp4"));
+        QCOMPARE(model.details(1), d);
+        QCOMPARE(model.details(0), RowDetails());
+    }
+
     void displayAndAlignment()
     {
         FileListModel model;
         model.AddToList(QStringLiteral("/a/1.avi"));
-        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(model.columnCount(), 9);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Video File"));
         QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("Ready"));
         QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,

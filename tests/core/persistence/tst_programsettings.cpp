@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 
 const QRect Screen(0, 0, 1280, 1024);
@@ -25,7 +27,8 @@ ProgramSettings changedSettings(const QString &existingDir)
     s.Output.EjectPsp = true;
     s.Output.OutIn = false;
     s.Output.OutDir = QStringLiteral("/home/ja/wideo ąę");
-    s.ListColumns = {10, 20, 30, 40, 50};
+    s.ListColumns = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    s.HiddenListColumns = {7, 5};
     s.GridLines = false;
     s.LastDir = existingDir;
     s.SimultaneousConversions = 4;
@@ -63,7 +66,8 @@ private Q_SLOTS:
             "Left=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\n"
             "OutputFormat=0\r\nBottomPanelVisible=1\r\nSimultaneousConversions=1\r\ncbOutputExists=0\r\ncbAfterConversion=0\r\n"
             "EjectPsp=0\r\nOutIn=1\r\nOutDir=/v\r\nlvColumn1=42\r\nlvColumn2=260\r\nlvColumn3=285\r\nlvColumn4=65\r\n"
-            "lvColumn5=90\r\nGridLines=1\r\nLastDir=/w\r\n"));
+            "lvColumn5=90\r\nlvColumn6=80\r\nlvColumn7=60\r\nlvColumn8=130\r\nlvColumn9=50\r\nlvHiddenColumns=\r\n"
+            "GridLines=1\r\nLastDir=/w\r\n"));
     }
 
     void maximisedKeepsEarlierPlacement()
@@ -107,6 +111,9 @@ private Q_SLOTS:
         QTest::newRow("after conversion copy to the PSP") << "cbAfterConversion" << "3" << "AfterConversion" << 3;
         QTest::newRow("column") << "lvColumn3" << "123" << "Column3" << 123;
         QTest::newRow("column damaged") << "lvColumn3" << "wide" << "Column3" << 285;
+        QTest::newRow("hidden columns") << "lvHiddenColumns" << "8,5" << "Hidden" << 85;
+        QTest::newRow("hidden columns damaged") << "lvHiddenColumns" << "8,x,99,-1,8" << "Hidden" << 8;
+        QTest::newRow("no hidden columns") << "lvHiddenColumns" << "" << "Hidden" << 0;
         QTest::newRow("language PL") << "Language" << "PL" << "Polish" << 1;
         QTest::newRow("language pl") << "Language" << "pl" << "Polish" << 0;
         QTest::newRow("language missing") << "Unknown" << "PL" << "Polish" << 0;
@@ -135,6 +142,7 @@ private Q_SLOTS:
         s.Output.OutputExists = OutputExistsRule::Overwrite; // a choice naming no entry gives the default, not the current one
         s.Output.AfterConversion = AfterConversionAction::CloseProgram;
         s.SimultaneousConversions = 3;
+        s.HiddenListColumns = {6}; // a stored empty list shows every column again
         LoadSettingsFromIni(ini, s, Screen);
         const QMap<QString, int> fields{
             {"Left", s.WindowBounds.left()},
@@ -144,6 +152,9 @@ private Q_SLOTS:
             {"OutputExists", storedChoice(s.Output.OutputExists)},
             {"AfterConversion", storedChoice(s.Output.AfterConversion)},
             {"Column3", s.ListColumns[2]},
+            // The hidden columns' indexes as digits, in the order stored.
+            {"Hidden", std::accumulate(s.HiddenListColumns.cbegin(), s.HiddenListColumns.cend(), 0,
+                                       [](int digits, int column) { return digits * 10 + column; })},
             {"Polish", s.language == Language::Polish},
             {"BottomPanel", s.BottomPanelVisible},
             {"GridLines", s.GridLines},

@@ -1,0 +1,67 @@
+#include "filelistpictures.h"
+#include "filelistview.h"
+
+#include "model/filelistmodel.h"
+#include "thumbs/rowdetailsloader.h"
+
+#include "testhome.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestFileListPictures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What the picture column shows for each kind of row.
+    void pictureColumn()
+    {
+        TestHome home;
+        FileListModel model;
+        FileListView view;
+        view.setFileListModel(&model);
+        FileListPictures pictures(model, view, [] { return QStringLiteral("ffmpeg"); });
+        QSignalSpy loaded(&pictures.loader(), &RowDetailsLoader::allLoaded);
+        // Files that are not there: read at once, as unreadable.
+        for (const char *name : {"film.mp4", "song.mp4", "broken.mp4", "waiting.mp4"})
+            QVERIFY(model.AddToList(home.filePath(QString::fromLatin1(name))));
+        QVERIFY(loaded.wait(20000));
+
+        const QString png = home.filePath(QStringLiteral("picture.png"));
+        QImage frame(128, 72, QImage::Format_RGB32);
+        frame.fill(Qt::darkCyan);
+        QVERIFY(frame.save(png, "PNG"));
+        RowDetails film;
+        film.Kind = RowDetails::State::Known;
+        film.Width = 1280;
+        film.Height = 720;
+        film.PicturePath = png;
+        model.setDetails(model.fullPath(0), film);
+        RowDetails song;
+        song.Kind = RowDetails::State::Known;
+        song.AudioTracks = 1;
+        model.setDetails(model.fullPath(1), song);
+        model.setDetails(model.fullPath(3), RowDetails());
+
+        const auto decoration = [&model](int row) {
+            return model.data(model.index(row, FileListModel::ColThumbnail), Qt::DecorationRole);
+        };
+        const QImage shown = decoration(0).value<QImage>();
+        QCOMPARE(shown.size(), QSize(85, FileListView::ThumbnailHeight));
+        QCOMPARE(shown.pixelColor(40, 20), QColor(Qt::darkCyan));
+        QVERIFY(!decoration(1).value<QIcon>().isNull());
+        QVERIFY(!decoration(2).value<QIcon>().isNull());
+        QVERIFY(decoration(1).value<QIcon>().cacheKey() != decoration(2).value<QIcon>().cacheKey());
+        QVERIFY(!decoration(3).isValid());
+        // The unreadable file says why.
+        QVERIFY(!model.data(model.index(2, FileListModel::ColThumbnail), Qt::ToolTipRole).toString().isEmpty());
+        QCOMPARE(model.data(model.index(2, FileListModel::ColPicture)).toString(), QStringLiteral("cannot be read"));
+    }
+};
+
+QTEST_MAIN(TestFileListPictures)
+#include "tst_filelistpictures.moc"
