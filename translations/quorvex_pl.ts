@@ -4,6 +4,22 @@
 <context>
     <name>FileListModel</name>
     <message>
+        <source>Audio tracks</source>
+        <translation>Ścieżki audio</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Obraz</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Czas trwania</translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>Miniatura</translation>
+    </message>
+    <message>
         <source>Ready</source>
         <translation>Gotowy</translation>
     </message>
@@ -1726,6 +1742,47 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>No temporary folder could be made in %1: %2</source>
         <translation>Nie można utworzyć folderu tymczasowego w %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RowDetails</name>
+    <message>
+        <source>FFmpeg finds no picture or sound in this file.</source>
+        <translation>FFmpeg nie znajduje w tym pliku obrazu ani dźwięku.</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>sound only</source>
+        <translation>tylko dźwięk</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>nie można odczytać</translation>
+    </message>
+</context>
+<context>
+    <name>ThumbnailStore</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Nie można utworzyć folderu %1.</translation>
+    </message>
+    <message>
+        <source>FFmpeg's picture is no PNG file.</source>
+        <translation>Obraz od FFmpeg nie jest plikiem PNG.</translation>
+    </message>
+    <message>
+        <source>The file's time of change cannot be read.</source>
+        <translation>Nie można odczytać czasu modyfikacji pliku.</translation>
+    </message>
+</context>
+<context>
+    <name>FrameGrab</name>
+    <message>
+        <source>FFmpeg made no picture.</source>
+        <translation>FFmpeg nie utworzył obrazu.</translation>
     </message>
 </context>
 </TS>
