@@ -13,7 +13,7 @@ FileListPictures::FileListPictures(FileListModel &model, FileListView &view, std
     : QObject(parent)
     , m_loader(new RowDetailsLoader(model, std::move(ffmpegPath), this))
     , m_memory(FileListView::ThumbnailHeight)
-    , m_soundIcon(soundOnlyIcon())
+    , m_view(view)
     , m_failedIcon(view.style()->standardIcon(QStyle::SP_MessageBoxWarning))
 {
     model.setPictureLookup([this](const RowDetails &details) { return picture(details); });
@@ -24,8 +24,14 @@ QVariant FileListPictures::picture(const RowDetails &details)
 {
     if (details.Kind == RowDetails::State::Unreadable)
         return m_failedIcon;
-    if (details.soundOnly())
+    if (details.soundOnly()) {
+        const QColor text = m_view.palette().color(QPalette::Text);
+        if (m_soundIcon.isNull() || text.rgba() != m_soundColor) {
+            m_soundIcon = soundOnlyIcon(text);
+            m_soundColor = text.rgba();
+        }
         return m_soundIcon;
+    }
     if (!details.PicturePath.isEmpty()) {
         const QImage image = m_memory.picture(details.PicturePath);
         if (!image.isNull())

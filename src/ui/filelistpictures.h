@@ -32,6 +32,9 @@ private:
 
     RowDetailsLoader *m_loader;
     ThumbnailMemory m_memory;
+    const FileListView &m_view;
+    // Drawn in the list's text colour, so that it shows on a dark list as on a light one.
     QIcon m_soundIcon;
+    QRgb m_soundColor = 0;
     QIcon m_failedIcon;
 };

@@ -67,7 +67,7 @@ void FileListView::setFileListModel(FileListModel *model)
     connect(model, &QAbstractItemModel::layoutChanged, &m_shownRows, qOverload<>(&QTimer::start));
     connect(model, &QAbstractItemModel::modelReset, &m_shownRows, qOverload<>(&QTimer::start));
     const DesignUnits units(fontMetrics());
-    const int widths[] = {42, 260, 285, 65, 90, 0, 60, 130, 50};
+    const int widths[] = {42, 190, 285, 65, 90, 0, 60, 130, 50};
     static_assert(std::size(widths) == FileListModel::ColumnCount);
     for (int i = 0; i < FileListModel::ColumnCount; ++i)
         setColumnWidth(i, units.width(widths[i]));
@@ -120,7 +120,12 @@ void FileListView::fitRowHeight()
 {
     const int text = fontMetrics().height() + 6;
     const bool pictures = m_model && !isColumnHidden(FileListModel::ColThumbnail);
-    verticalHeader()->setDefaultSectionSize(pictures ? std::max(text, ThumbnailHeight + 4) : text);
+    const int row = pictures ? std::max(text, ThumbnailHeight + 4) : text;
+    verticalHeader()->setDefaultSectionSize(row);
+    // A few rows stay in view however low the window: the settings below scroll first.
+    const int rows = horizontalHeader()->sizeHint().height() + MinimumRowsShown * row +
+                     horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+    setMinimumHeight(std::max(8 * fontMetrics().height(), rows));
 }
 
 void FileListView::reportShownRows()

@@ -18,6 +18,7 @@ class FileListView : public QTableView
 public:
     // How high the list shows a video's picture.
     static constexpr int ThumbnailHeight = 48;
+    static constexpr int MinimumRowsShown = 3;
 
     explicit FileListView(QWidget *parent = nullptr);
 

@@ -256,8 +256,6 @@ void TFormMain::createPanels()
 
     lv = new FileListView(central);
     lv->setFileListModel(m_model);
-    // A few rows stay in view however low the window: the settings below scroll first.
-    lv->setMinimumHeight(8 * fontMetrics().height());
     // Delete belongs to the list alone; in a text field it deletes text.
     QAction *removeSelected = action("actRemoveSelected");
     removeAction(removeSelected);

@@ -135,13 +135,13 @@ QIcon programIcon()
     return QIcon(pixmap);
 }
 
-QIcon soundOnlyIcon()
+QIcon soundOnlyIcon(const QColor &color)
 {
     QPixmap pixmap = canvas();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Teal);
+    p.setBrush(color);
     // Two heads, their stems and the beam that joins them.
     p.drawEllipse(QRectF(5, 21, 8, 6));
     p.drawEllipse(QRectF(18, 18, 8, 6));

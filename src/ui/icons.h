@@ -6,5 +6,5 @@
 QIcon commandIcon(int image);
 // The program's own picture (tray and window).
 QIcon programIcon();
-// A pair of musical notes: a file of sound only, in the list's picture column.
-QIcon soundOnlyIcon();
+// A pair of musical notes: a file of sound only, in the list's picture column, drawn in `color`.
+QIcon soundOnlyIcon(const QColor &color);

@@ -9,9 +9,11 @@
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "app/version.h"
+#include "model/filelistmodel.h"
 #include "util/filenamebytes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -79,9 +81,24 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
         window.AddToList(file);
     window.show();
     QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
-    QEventLoop loop;
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The list's details and pictures come from the background: the picture waits for them, a while.
+    const FileListModel &rows = window.fileList();
+    const auto settled = [&rows] {
+        for (int i = 0; i < rows.count(); ++i) {
+            const RowDetails &details = rows.details(i);
+            if (details.Kind == RowDetails::State::Unknown ||
+                (details.known() && !details.soundOnly() && details.PicturePath.isEmpty()))
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+    } while (!settled() && waited.elapsed() < 20000);
     if (!window.grab().save(args.at(2))) {
         std::fprintf(stderr, "quorvex: cannot write %s\n", qPrintable(args.at(2)));
         return 1;

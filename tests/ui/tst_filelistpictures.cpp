@@ -61,6 +61,48 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(2, FileListModel::ColThumbnail), Qt::ToolTipRole).toString().isEmpty());
         QCOMPARE(model.data(model.index(2, FileListModel::ColPicture)).toString(), QStringLiteral("cannot be read"));
     }
+
+    // The note of a sound-only file is drawn in the list's text colour: on a dark list it is light.
+    void soundIconFollowsThePalette_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x2A, 0x2A, 0x2A) << QColor(0xE8, 0xE8, 0xE8);
+    }
+    void soundIconFollowsThePalette()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        TestHome home;
+        FileListModel model;
+        FileListView view;
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        view.setPalette(palette);
+        view.setFileListModel(&model);
+        FileListPictures pictures(model, view, [] { return QStringLiteral("ffmpeg"); });
+        QVERIFY(model.AddToList(home.filePath(QStringLiteral("song.mp3"))));
+        RowDetails song;
+        song.Kind = RowDetails::State::Known;
+        song.AudioTracks = 1;
+        model.setDetails(model.fullPath(0), song);
+
+        const QIcon note = model.data(model.index(0, FileListModel::ColThumbnail), Qt::DecorationRole).value<QIcon>();
+        const QImage drawn = note.pixmap(32, 32).toImage();
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel.alpha() < 255)
+                    continue;
+                ++inked;
+                QCOMPARE(pixel.rgb(), text.rgb());
+            }
+        }
+        QVERIFY(inked > 20);
+    }
 };
 
 QTEST_MAIN(TestFileListPictures)
