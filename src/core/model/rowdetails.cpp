@@ -1,5 +1,6 @@
 #include "model/rowdetails.h"
 
+#include "ffmpeg/libavloader.h"
 #include "ffmpeg/mediaprobe.h"
 #include "ffmpeg/streamtext.h"
 #include "util/strings.h"
@@ -36,7 +37,9 @@ RowDetails RowDetails::fromMediaInfo(const TMediaInfo &info)
     RowDetails d;
     if (!info.streamsKnown() || (info.VideoStreams == 0 && info.AudioStreams == 0)) {
         d.Kind = State::Unreadable;
-        d.Failure = QCoreApplication::translate("RowDetails", "FFmpeg finds no picture or sound in this file.");
+        // Without the libraries no file can be read: the reason is what to install, not the file.
+        d.Failure = LoadLibAv() ? QCoreApplication::translate("RowDetails", "FFmpeg finds no picture or sound in this file.")
+                                : MediaProbeNotice::missingText(LibAvPackage());
         return d;
     }
     d.Kind = State::Known;

@@ -50,15 +50,22 @@ QByteArray grab(const QString &ffmpegPath, const QString &file, double seconds, 
     }
     const QString png = dir.filePath(QStringLiteral("frame.png"));
     QStringList output;
+    quint32 code = 0;
     try {
-        RunConsoleApp(ffmpegPath, arguments(file, seconds, png), &output, {}, {}, stopRequested);
+        code = RunConsoleApp(ffmpegPath, arguments(file, seconds, png), &output, {}, {}, stopRequested);
     } catch (const ProcessStartError &e) {
         *error = QString::fromLocal8Bit(e.what());
         return {};
     }
+    // The picture goes into a cache that other programs trust: only a whole one, from a run that
+    // ended well, is kept (a stopped or killed run may leave a cut PNG behind).
+    static const QByteArray pngEnd = QByteArray::fromHex("0000000049454e44ae426082");
     QFile result(png);
-    if (result.open(QIODevice::ReadOnly) && result.size() > 0)
-        return result.readAll();
+    if (code == 0 && !(stopRequested && stopRequested()) && result.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = result.readAll();
+        if (bytes.endsWith(pngEnd))
+            return bytes;
+    }
     output.removeAll(QString());
     *error = output.isEmpty() ? QCoreApplication::translate("FrameGrab", "FFmpeg made no picture.") : output.last();
     return {};

@@ -85,12 +85,7 @@ RowDetailsLoader::RowDetailsLoader(FileListModel &model, std::function<QString()
     m_prune.setSingleShot(true);
     m_prune.setInterval(0);
     connect(&m_prune, &QTimer::timeout, this, &RowDetailsLoader::pruneRemoved);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        QStringList paths;
-        for (int row = first; row <= last; ++row)
-            paths << m_model.fullPath(row);
-        queue(paths, false);
-    });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &RowDetailsLoader::rowsAdded);
     connect(&model, &QAbstractItemModel::rowsRemoved, &m_prune, qOverload<>(&QTimer::start));
     connect(&model, &QAbstractItemModel::modelReset, &m_prune, qOverload<>(&QTimer::start));
 }
@@ -104,6 +99,39 @@ RowDetailsLoader::~RowDetailsLoader()
         m_shared->stopping = true;
     }
     m_pool.waitForDone();
+}
+
+void RowDetailsLoader::rowsAdded(const QModelIndex &, int first, int last)
+{
+    QStringList paths;
+    QList<int> readBefore;
+    for (int row = first; row <= last; ++row) {
+        const QString path = m_model.fullPath(row);
+        if (m_requested.contains(path) && !m_waiting.contains(path))
+            readBefore << row;
+        else
+            paths << path;
+    }
+    if (!readBefore.isEmpty()) {
+        // A file listed again takes the details of its other row; one whose rows were all removed
+        // meanwhile (the list cleared and filled again in one go) is read again.
+        QHash<QString, int> others;
+        for (int row = 0; row < m_model.count(); ++row) {
+            if (row < first || row > last)
+                others.insert(m_model.fullPath(row), row);
+        }
+        for (const int row : std::as_const(readBefore)) {
+            const QString path = m_model.fullPath(row);
+            const auto other = others.constFind(path);
+            if (other != others.cend() && m_model.details(*other).Kind != RowDetails::State::Unknown) {
+                m_model.setDetails(path, m_model.details(*other));
+            } else {
+                m_requested.remove(path);
+                paths << path;
+            }
+        }
+    }
+    queue(paths, false);
 }
 
 int RowDetailsLoader::picturesMade() const

@@ -44,6 +44,7 @@ Q_SIGNALS:
 private:
     struct Shared;
 
+    void rowsAdded(const QModelIndex &parent, int first, int last);
     void queue(const QStringList &paths, bool shown);
     void startWorkers();
     void deliver(const QString &path, const QVariant &details, bool last);

@@ -1,5 +1,6 @@
 #include "ffmpeg/mediaprobe.h"
 #include "ffmpeg/mediaprobetask.h"
+#include "model/rowdetails.h"
 #include "lavficlips.h"
 #include "testhome.h"
 
@@ -68,6 +69,10 @@ void TestMediaProbeWithoutLibrary::probeKnowsOnlyNameAndSize()
     QCOMPARE(info.DurationText, QString());
     QCOMPARE(info.Fps, 0.0);
     QVERIFY(!info.Streams.at(0).Used);
+    // The list tells what to install rather than blaming the file.
+    const RowDetails details = RowDetails::fromMediaInfo(info);
+    QCOMPARE(details.Kind, RowDetails::State::Unreadable);
+    QVERIFY2(details.Failure.contains(QStringLiteral("libavformat")), qPrintable(details.Failure));
 }
 
 void TestMediaProbeWithoutLibrary::probeOnItsOwnThreadEnds()

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -287,6 +288,82 @@ private Q_SLOTS:
         QCOMPARE(tags.value("Thumb::MTime"), QByteArray::number(qint64(video.st_mtim.tv_sec)));
         QCOMPARE(tags.value("Thumb::URI"), ThumbnailStore::uriOf(clip));
         QCOMPARE(pngSize(picture), QSize(128, 72));
+    }
+
+    // What another program (or someone else) left at the picture's name is neither followed nor
+    // waited on: the user's file a link points at stays as it was, and the new picture takes the name.
+    void somethingElseAtThePicturesName_data()
+    {
+        QTest::addColumn<QString>("thing");
+        QTest::newRow("link to a user's file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("link to an endless device") << "device";
+    }
+    void somethingElseAtThePicturesName()
+    {
+        QFETCH(QString, thing);
+        TestHome home;
+        const QString clip = makeClip(home.path(), QStringLiteral("landscape"));
+        QVERIFY(!clip.isEmpty());
+        QVERIFY(QDir().mkpath(ThumbnailStore::folder()));
+        const QString picture = ThumbnailStore::picturePath(clip);
+        const QByteArray name = QFile::encodeName(picture);
+        const QString letter = home.filePath(QStringLiteral("letter.odt"));
+        const QByteArray words("Dear Sir, ...");
+        {
+            QFile file(letter);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(words);
+        }
+        const QString nowhere = home.filePath(QStringLiteral("nowhere.odt"));
+        if (thing == QLatin1String("link"))
+            QCOMPARE(::symlink(QFile::encodeName(letter).constData(), name.constData()), 0);
+        else if (thing == QLatin1String("dangling"))
+            QCOMPARE(::symlink(QFile::encodeName(nowhere).constData(), name.constData()), 0);
+        else if (thing == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+
+        Listing listing;
+        QVERIFY(listing.list({clip}));
+        QCOMPARE(listing.loader.picturesMade(), 1);
+        QCOMPARE(readAll(letter), words);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        const QFileInfo kept(picture);
+        QVERIFY(kept.isFile() && !kept.isSymLink());
+        QCOMPARE(PngText::read(readAll(picture)).value("Thumb::URI"), ThumbnailStore::uriOf(clip));
+        // No work file is left beside it.
+        QCOMPARE(QDir(ThumbnailStore::folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1);
+    }
+
+    // A file that was read already and is listed again gets its details too: beside its other
+    // row, or after the list was cleared and filled again in one go.
+    void fileListedAgain_data()
+    {
+        QTest::addColumn<bool>("clearFirst");
+        QTest::newRow("twice on the list") << false;
+        QTest::newRow("cleared and listed again") << true;
+    }
+    void fileListedAgain()
+    {
+        QFETCH(bool, clearFirst);
+        TestHome home;
+        const QString clip = makeClip(home.path(), QStringLiteral("landscape"));
+        QVERIFY(!clip.isEmpty());
+        Listing listing;
+        QVERIFY(listing.list({clip}));
+        QSignalSpy loaded(&listing.loader, &RowDetailsLoader::allLoaded);
+        if (clearFirst)
+            listing.model.clear();
+        QVERIFY(listing.model.AddToList(clip));
+        const int row = listing.model.count() - 1;
+        if (listing.model.details(row).PicturePath.isEmpty())
+            QVERIFY(loaded.wait(60000));
+        QCOMPARE(listing.model.data(listing.model.index(row, FileListModel::ColPicture)).toString(),
+                 QStringLiteral("320x180, 25 fps"));
+        QCOMPARE(listing.model.details(row).PicturePath, ThumbnailStore::picturePath(clip));
     }
 
     void pictureThatCannotBeMade()
