@@ -19,6 +19,11 @@ QImage ThumbnailMemory::picture(const QString &path)
         return *kept;
     ++m_fileReads;
     QImageReader reader(path, "png");
+    // A kept picture is at most 256 pixels a side (128 by the standard); a larger one under a
+    // picture's name is not decoded on the window's thread.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 256 || size.height() > 256)
+        return {};
     QImage image = reader.read();
     if (image.isNull())
         return {};

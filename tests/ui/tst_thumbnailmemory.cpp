@@ -54,11 +54,25 @@ private Q_SLOTS:
         QCOMPARE(memory.fileReads(), 8);
     }
 
+    void unreadablePicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("missing") << QSize();
+        // No thumbnail is that large: such a file is not decoded on the window's thread.
+        QTest::newRow("far too large") << QSize(4000, 3000);
+    }
     void unreadablePicture()
     {
+        QFETCH(QSize, size);
         QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        if (size.isValid()) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(path, "PNG"));
+        }
         ThumbnailMemory memory(48);
-        QVERIFY(memory.picture(dir.filePath(QStringLiteral("missing.png"))).isNull());
+        QVERIFY(memory.picture(path).isNull());
         QCOMPARE(memory.count(), 0);
     }
 };

@@ -41,8 +41,13 @@ QByteArray chunk(const QByteArray &type, const QByteArray &data)
 }
 
 // zTXt and compressed iTXt hold a zlib stream; qUncompress wants the expected size in front.
+// A tag is a short text: a larger stream (which could unpack to a thousand times its size) is
+// not unpacked at all.
 QByteArray inflate(const QByteArray &zlib)
 {
+    constexpr qsizetype CompressedTextMax = 4 * 1024;
+    if (zlib.size() > CompressedTextMax)
+        return {};
     return qUncompress(bigEndian(quint32(64 * 1024)) + zlib);
 }
 

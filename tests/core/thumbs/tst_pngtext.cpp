@@ -60,6 +60,10 @@ private Q_SLOTS:
         QTest::newRow("iTXt compressed") << chunk("iTXt", raw("Thumb::URI\0\1\0pl\0\0") + zlib(uri))
                                          << QByteArray("Thumb::URI") << uri;
         QTest::newRow("after the picture: not read") << QByteArray() << QByteArray("Late") << QByteArray();
+        // 16 MiB of one letter packs into a few KiB: no tag is that long, and it is not unpacked.
+        QTest::newRow("zTXt that unpacks too large: not read")
+            << chunk("zTXt", raw("Comment\0\0") + zlib(QByteArray(16 * 1024 * 1024, 'a'))) << QByteArray("Comment")
+            << QByteArray();
     }
     void read()
     {
