@@ -12,6 +12,7 @@
 #include "lavficlips.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
+#include "thumbs/rowdetailsloader.h"
 
 #include <QAction>
 #include <QDir>
@@ -182,7 +183,11 @@ private Q_SLOTS:
         QVERIFY(command->window());
         command->closeWindow();
         QTRY_VERIFY(!command->window());
-        QCOMPARE(entriesIn(m_tmp), QStringList());
+        // The list makes its pictures in the same temporary folder meanwhile; they leave nothing either.
+        auto *loader = main.findChild<RowDetailsLoader *>();
+        QVERIFY(loader);
+        QTRY_COMPARE_WITH_TIMEOUT(loader->pendingCount(), 0, RunTimeoutMs);
+        QTRY_COMPARE(entriesIn(m_tmp), QStringList());
     }
 
 private:

@@ -169,11 +169,13 @@ void SamplePreview::convert()
 
 QStringList SamplePreview::pictureArguments(const QString &input, double seconds, const QString &output) const
 {
-    // The picture as a player shows it: square pixels (the encoder turns it upright on its own).
+    // The picture as a player shows it: square pixels (the encoder turns it upright on its own),
+    // no larger than a screen shows it beside the other, so that the window decodes it quickly.
     return {QStringLiteral("-y"),      QStringLiteral("-ss"),      number(seconds),
             QStringLiteral("-i"),      input,                      QStringLiteral("-map"),
             QStringLiteral("0:V:0"),   QStringLiteral("-frames:v"), QStringLiteral("1"),
-            QStringLiteral("-vf"),     QStringLiteral("scale=iw*sar:ih,setsar=1"),
+            QStringLiteral("-vf"),     QStringLiteral("scale=iw*sar:ih,setsar=1,scale=min(iw\\,1280):min(ih\\,720)"
+                                                                  ":force_original_aspect_ratio=decrease"),
             QStringLiteral("-update"), QStringLiteral("1"),        output};
 }
 

@@ -5,6 +5,7 @@
 #include "process/consolerunner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,7 +44,7 @@ QStringList arguments(const QString &file, double seconds, const QString &pngPat
 QByteArray grab(const QString &ffmpegPath, const QString &file, double seconds, QString *error,
                 const std::function<bool()> &stopRequested)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quorvex-frame-XXXXXX"));
     if (!dir.isValid()) {
         *error = dir.errorString();
         return {};
