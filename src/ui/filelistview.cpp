@@ -71,9 +71,15 @@ void FileListView::setFileListModel(FileListModel *model)
     static_assert(std::size(widths) == FileListModel::ColumnCount);
     for (int i = 0; i < FileListModel::ColumnCount; ++i)
         setColumnWidth(i, units.width(widths[i]));
-    // The folder takes whatever width the other columns leave.
-    horizontalHeader()->setSectionResizeMode(FileListModel::ColDirectory, QHeaderView::Stretch);
+    // The folder takes whatever width the other columns leave, and no more than its least when they
+    // leave none (the header's own stretching would keep the folder's old width then, pushing the
+    // status off to the side).
+    horizontalHeader()->setSectionResizeMode(FileListModel::ColDirectory, QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(units.width(30));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != FileListModel::ColDirectory)
+            fitDirectoryColumn();
+    });
     // The picture of a film is wider than high; the cell's margins on both sides.
     setColumnWidth(FileListModel::ColThumbnail, ThumbnailHeight * 16 / 9 + 8);
     // The picture next to the number, where a person looks first; the model keeps its place after the
@@ -88,6 +94,7 @@ void FileListView::setColumnShown(int column, bool shown)
         return;
     setColumnHidden(column, !shown);
     fitRowHeight();
+    fitDirectoryColumn();
     if (shown)
         m_shownRows.start();
 }
@@ -142,7 +149,19 @@ void FileListView::reportShownRows()
 void FileListView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    fitDirectoryColumn();
     m_shownRows.start();
+}
+
+void FileListView::fitDirectoryColumn()
+{
+    int others = 0;
+    for (int column = 0; column < horizontalHeader()->count(); ++column) {
+        if (column != FileListModel::ColDirectory && !isColumnHidden(column))
+            others += columnWidth(column);
+    }
+    const int spare = viewport()->width() - others;
+    setColumnWidth(FileListModel::ColDirectory, std::max(horizontalHeader()->minimumSectionSize(), spare));
 }
 
 QStringList FileListView::sizeTextSamples()

@@ -68,6 +68,7 @@ private:
 
     static bool canHide(int column);
     void fitRowHeight();
+    void fitDirectoryColumn();
     void reportShownRows();
 
     static QStringList sizeTextSamples();

@@ -171,6 +171,40 @@ private Q_SLOTS:
             QVERIFY(!m_view->isColumnHidden(column));
         }
     }
+
+    // The folder takes the width the other columns leave; when they leave none it shrinks to its
+    // least, so that the columns after it stay as near to view as they can.
+    void directoryTakesTheSpareWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("room to spare") << 2400;
+        QTest::newRow("no room") << 700;
+    }
+    void directoryTakesTheSpareWidth()
+    {
+        QFETCH(int, width);
+        m_view->resize(width, 400);
+        QCoreApplication::processEvents();
+        QHeaderView *header = m_view->horizontalHeader();
+        const auto others = [this] {
+            int sum = 0;
+            for (int column = 0; column < FileListModel::ColumnCount; ++column) {
+                if (column != FileListModel::ColDirectory && !m_view->isColumnHidden(column))
+                    sum += m_view->columnWidth(column);
+            }
+            return sum;
+        };
+        const int directory = m_view->columnWidth(FileListModel::ColDirectory);
+        const int spare = m_view->viewport()->width() - others();
+        QCOMPARE(directory, std::max(header->minimumSectionSize(), spare));
+        // Hiding a column or widening one gives or takes the folder's width.
+        m_view->setColumnShown(FileListModel::ColPicture, false);
+        QCOMPARE(m_view->columnWidth(FileListModel::ColDirectory),
+                 std::max(header->minimumSectionSize(), m_view->viewport()->width() - others()));
+        m_view->setColumnWidth(FileListModel::ColFileName, m_view->columnWidth(FileListModel::ColFileName) + 50);
+        QCOMPARE(m_view->columnWidth(FileListModel::ColDirectory),
+                 std::max(header->minimumSectionSize(), m_view->viewport()->width() - others()));
+    }
 };
 
 QTEST_MAIN(TestFileListView)

@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(0), QStringLiteral("The last session settings"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Default encoder settings"));
         QCOMPARE(child<FileListView>(*form, "lv")->horizontalHeader()->sectionResizeMode(FileListModel::ColDirectory),
-                 QHeaderView::Stretch);
+                 QHeaderView::Fixed);
         QVERIFY(child<FileListView>(*form, "lv")->showGrid());
         QCOMPARE(child<QLabel>(*form, "lblAudioVolume")->text(), QStringLiteral("100 %"));
         QCOMPARE(child<QSystemTrayIcon>(*form, "ti")->toolTip(), QStringLiteral("Quorvex"));
