@@ -88,6 +88,8 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createActions();
     createToolBar();
     createPanels();
+    // The keyboard starts in the list, where the files are: arrows pick a file at once.
+    lv->setFocus(Qt::OtherFocusReason);
     createMenus();
     createTray();
     m_c.batch = new BatchController(m_params, *m_model, *m_settings, *m_messages, *m_dialogs, *this, ti);

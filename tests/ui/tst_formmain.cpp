@@ -382,6 +382,20 @@ private Q_SLOTS:
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
     }
 
+    // A window just opened takes keys in the list: the arrows pick a file, F5 previews it.
+    void keyboardStartsInTheList()
+    {
+        auto form = makeForm();
+        form->AddToList(file(QStringLiteral("start/a.avi")));
+        form->AddToList(file(QStringLiteral("start/b.avi")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *list = child<FileListView>(*form, "lv");
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(list->firstSelectedRow() >= 0);
+    }
+
     // Locking the window for a batch takes the focus from the disabled list; unlocking gives it
     // back, so that Esc works at once in the still active window, without a click first.
     void escWorksRightAfterTheLock()
