@@ -321,6 +321,14 @@ void FileListView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    // With nothing selected yet, the first arrow picks the row the cursor is on (the first one
+    // after the list got the focus) rather than the one below it.
+    const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (arrow && event->modifiers() == Qt::NoModifier && selectedRowIndexes().isEmpty() && currentIndex().isValid()) {
+        selectRow(currentIndex().row());
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

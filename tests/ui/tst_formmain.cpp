@@ -392,8 +392,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         auto *list = child<FileListView>(*form, "lv");
         QCOMPARE(QApplication::focusWidget(), list);
+        // The first arrow picks the first file, the next one the file below.
         QTest::keyClick(list, Qt::Key_Down);
-        QVERIFY(list->firstSelectedRow() >= 0);
+        QCOMPARE(list->selectedRowIndexes(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
     }
 
     // Locking the window for a batch takes the focus from the disabled list; unlocking gives it
