@@ -3,17 +3,16 @@
 #include "thumbs/pngtext.h"
 
 #include "app/version.h"
+#include "persistence/atomicfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,48 +59,6 @@ QByteArray readPicture(const QString &path)
     }
     ::close(fd);
     return bytes;
-}
-
-// Writes `bytes` under a new name in `folder`, readable by its owner only, and renames it to
-// `path`. The rename replaces whatever has that name (a link too) rather than writing through it.
-// Empty, or the system's reason.
-QString writeAndRename(const QString &folder, const QString &path, const QByteArray &bytes)
-{
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = QStringLiteral("%1/.quorvex-%2.png.part")
-                        .arg(folder)
-                        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const int writeError = written == bytes.size() ? 0 : (errno ? errno : EIO);
-    const bool closed = ::close(fd) == 0;
-    const QByteArray native = QFile::encodeName(temporary);
-    if (writeError != 0 || !closed) {
-        ::unlink(native.constData());
-        return QString::fromLocal8Bit(std::strerror(writeError ? writeError : EIO));
-    }
-    if (::rename(native.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int renameError = errno;
-        ::unlink(native.constData());
-        return QString::fromLocal8Bit(std::strerror(renameError));
-    }
-    return {};
 }
 
 } // namespace
@@ -169,9 +126,11 @@ QString store(const QByteArray &png, const QString &absolutePath, QString *error
         return fail(QCoreApplication::translate("ThumbnailStore", "FFmpeg's picture is no PNG file."));
     if (!makePrivateFolders(folder()))
         return fail(QCoreApplication::translate("ThumbnailStore", "The folder %1 cannot be made.").arg(folder()));
+    // Under a new name (mode 0600) renamed over the old picture: the rename replaces a link at the
+    // name itself rather than writing through it.
     const QString path = picturePath(absolutePath);
-    const QString problem = writeAndRename(folder(), path, tagged);
-    if (!problem.isEmpty())
+    QString problem;
+    if (!writeFileAtomically(path, tagged, &problem))
         return fail(problem);
     return path;
 }
