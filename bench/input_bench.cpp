@@ -163,6 +163,22 @@ double ms(qint64 ns)
 }
 
 // Worst and 99th percentile (nearest rank) of the delays, in ms.
+// Shows the window and waits until the window manager gives it the focus; keys go nowhere before.
+bool showActive(TFormMain &window)
+{
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 5000)
+        runFor(20);
+    if (!window.isActiveWindow()) {
+        std::fprintf(stderr, "quorvex-bench-input: the window did not get the focus (no window manager?)\n");
+        return false;
+    }
+    return true;
+}
+
 void printDelays(const char *label, const Delays &delays)
 {
     std::vector<qint64> sorted = delays.ns;
@@ -196,16 +212,8 @@ int benchListing(XTestKeyboard &keyboard, const QDir &work, int count, const QSt
     TAppParams params = TAppParams::forDataDir(work.filePath(QStringLiteral("home")));
     Translators translators;
     TFormMain window(params, translators);
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.isActiveWindow() && waited.elapsed() < 5000)
-        runFor(20);
-    if (!window.isActiveWindow()) {
-        std::fprintf(stderr, "quorvex-bench-input: the window did not get the focus (no window manager?)\n");
+    if (!showActive(window))
         return 2;
-    }
     auto *list = window.findChild<QAbstractItemView *>();
     auto *loader = window.findChild<RowDetailsLoader *>();
     if (!list || !loader) {
@@ -314,16 +322,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.isActiveWindow() && waited.elapsed() < 5000)
-        runFor(20);
-    if (!window.isActiveWindow()) {
-        std::fprintf(stderr, "quorvex-bench-input: the window did not get the focus (no window manager?)\n");
+    if (!showActive(window))
         return 2;
-    }
     if (auto *list = window.findChild<QAbstractItemView *>())
         list->setFocus();
     auto *convert = window.findChild<QAction *>(QStringLiteral("actConvert"));
