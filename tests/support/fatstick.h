@@ -1,11 +1,12 @@
 #pragma once
 
+#include "mounttools.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QString>
 #include <QThread>
@@ -50,7 +51,7 @@ public:
             return false;
         m_driver.kill();
         m_driver.waitForFinished();
-        run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mount});
+        MountTools::fuseUnmount(m_mount, true);
         m_mounted = false;
         return true;
     }
@@ -103,13 +104,17 @@ private:
         return false;
     }
 
+    // Leaves nothing mounted, also when the stick is still busy: a test that failed half-way must
+    // not leave a mount behind in its temporary folder.
     void unmount()
     {
         if (m_mounted) {
-            if (m_kernel)
-                run(QStringLiteral("umount"), {m_mount});
-            else
-                run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount});
+            if (m_kernel) {
+                if (!run(QStringLiteral("umount"), {m_mount}))
+                    run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mount});
+            } else if (!MountTools::fuseUnmount(m_mount)) {
+                MountTools::fuseUnmount(m_mount, true);
+            }
         }
         m_mounted = false;
         if (m_driver.state() != QProcess::NotRunning && !m_driver.waitForFinished(10000)) {
@@ -118,26 +123,8 @@ private:
         }
     }
 
-    // The tools live in /sbin, which a test's PATH may lack.
-    static QString program(const QString &name)
-    {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty())
-            return found;
-        return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    }
-    static bool run(const QString &name, const QStringList &arguments)
-    {
-        const QString path = program(name);
-        if (path.isEmpty())
-            return false;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(path, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
+    static QString program(const QString &name) { return MountTools::program(name); }
+    static bool run(const QString &name, const QStringList &arguments) { return MountTools::run(name, arguments); }
 
     QString m_image;
     QString m_mount;

@@ -8,6 +8,7 @@
 
 #include "batchfixture.h"
 #include "lavficlips.h"
+#include "mounttools.h"
 #include "recordingmessagesink.h"
 #include "testfiles.h"
 #include "testhome.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,8 +108,8 @@ public:
     }
     ~StickMount()
     {
-        if (m_mounted && !run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount}))
-            run(QStringLiteral("umount"), {m_mount});
+        if (m_mounted && !MountTools::fuseUnmount(m_mount) && !run(QStringLiteral("umount"), {m_mount}))
+            MountTools::fuseUnmount(m_mount, true);
         if (!m_loop.isEmpty())
             run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
     }
@@ -119,24 +119,8 @@ public:
     QString path() const { return m_mounted ? m_mount : QString(); }
 
 private:
-    // The tools live in /sbin, which a test's PATH may lack.
-    static QString program(const QString &name)
-    {
-        const QString found = QStandardPaths::findExecutable(name);
-        return found.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                               : found;
-    }
-    static bool run(const QString &name, const QStringList &arguments)
-    {
-        const QString path = program(name);
-        if (path.isEmpty())
-            return false;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(path, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
+    static QString program(const QString &name) { return MountTools::program(name); }
+    static bool run(const QString &name, const QStringList &arguments) { return MountTools::run(name, arguments); }
 
     QString m_mount;
     QString m_loop;

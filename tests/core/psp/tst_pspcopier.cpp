@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void stickFullLeavesNothing();
     void stickPulledOutMidCopy();
     void abortMidCopy();
+    void stickLeavesNothingMounted_data();
+    void stickLeavesNothingMounted();
 
 private:
     // Skips the test where no FAT stick can be mounted.
@@ -296,6 +299,39 @@ void TestPspCopier::abortMidCopy()
     QCOMPARE(entries(stick.path() + QStringLiteral("/VIDEO")), QStringList());
     QVERIFY(first.intact());
     QVERIFY(second.intact());
+}
+
+
+void TestPspCopier::stickLeavesNothingMounted_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("idle") << false;
+    // A test that failed half-way may still hold a file open on the stick.
+    QTest::newRow("busy") << true;
+}
+
+void TestPspCopier::stickLeavesNothingMounted()
+{
+    QFETCH(bool, busy);
+    QTemporaryDir disk;
+    QString mountPoint;
+    QFile open;
+    {
+        FatStick stick(disk.path(), 2);
+        if (!mounted(stick))
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        mountPoint = stick.path();
+        open.setFileName(mountPoint + QStringLiteral("/PSP/open.bin"));
+        QVERIFY(open.open(QIODevice::WriteOnly));
+        if (!busy)
+            open.close();
+    }
+    open.close();
+    QStorageInfo volume(mountPoint);
+    volume.refresh();
+    QVERIFY2(volume.rootPath() != QFileInfo(mountPoint).canonicalFilePath(), qPrintable(mountPoint));
+    QVERIFY(disk.remove());
+    QVERIFY(!QFileInfo::exists(disk.path()));
 }
 
 QTEST_GUILESS_MAIN(TestPspCopier)
