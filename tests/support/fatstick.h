@@ -50,7 +50,7 @@ public:
             return false;
         m_driver.kill();
         m_driver.waitForFinished();
-        run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mount});
+        run(fusermount(), {QStringLiteral("-u"), QStringLiteral("-z"), m_mount});
         m_mounted = false;
         return true;
     }
@@ -109,13 +109,20 @@ private:
             if (m_kernel)
                 run(QStringLiteral("umount"), {m_mount});
             else
-                run(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount});
+                run(fusermount(), {QStringLiteral("-u"), m_mount});
         }
         m_mounted = false;
         if (m_driver.state() != QProcess::NotRunning && !m_driver.waitForFinished(10000)) {
             m_driver.kill();
             m_driver.waitForFinished();
         }
+    }
+
+    // FUSE 3 names its helper fusermount3; FUSE 2, which fusefat pulls in, fusermount.
+    static QString fusermount()
+    {
+        return program(QStringLiteral("fusermount3")).isEmpty() ? QStringLiteral("fusermount")
+                                                                : QStringLiteral("fusermount3");
     }
 
     // The tools live in /sbin, which a test's PATH may lack.
