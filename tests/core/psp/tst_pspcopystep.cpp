@@ -136,7 +136,8 @@ void TestPspCopyStep::failedCopyIsLoggedAndKeepsTheStick()
 
 void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
 {
-    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name.
+    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name and
+    // goes to the stick in its place.
     QTemporaryDir disk;
     FatStick fat(disk.path(), 8);
     if (fat.path().isEmpty())
@@ -158,11 +159,15 @@ void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
     QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QVERIFY(QFile::exists(disk.filePath(QStringLiteral("clip_001.thm"))));
+    const QString thumbnail = disk.filePath(QStringLiteral("clip_001.thm"));
+    QVERIFY(QFile::exists(thumbnail));
     QCOMPARE(step.outcomes().size(), 1);
-    QCOMPARE(step.outcomes().at(0).item.thumbnail, QString());
+    QCOMPARE(step.outcomes().at(0).item.thumbnail, thumbnail);
+    QCOMPARE(f.driver.state().ErrorCount(), 0);
     QVERIFY(fat.cycle());
-    QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList{QStringLiteral("clip.mp4")});
+    const QString video = fat.path() + QStringLiteral("/VIDEO");
+    QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/clip.thm")), readFileBytes(thumbnail));
     QCOMPARE(readFileBytes(picture), QByteArray("the user's picture"));
 }
 
