@@ -459,9 +459,22 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
                   copy ? &*copy : nullptr);
 }
 
-// --to-psp takes its mount point only when one follows (a folder, where files to convert are
-// files): QCommandLineParser has no optional values, so "--to-psp DIR" and "--to-psp=DIR" are
-// taken out here and the flag left. `mountPoint` is empty without one.
+// Whether the word after --to-psp names its mount point rather than a file to convert: a folder,
+// or a name where nothing is that does not look like a file to convert or a file list either (a
+// mistyped mount point is refused, not taken for a missing video).
+bool namesMountPoint(const QString &word)
+{
+    if (word.startsWith(QLatin1Char('-')))
+        return false;
+    const QFileInfo info(word);
+    if (info.exists() || info.isSymLink())
+        return info.isDir();
+    return !FileListModel::IsSupportedFile(word) && !word.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive);
+}
+
+// --to-psp takes its mount point only when one follows (see namesMountPoint): QCommandLineParser
+// has no optional values, so "--to-psp DIR" and "--to-psp=DIR" are taken out here and the flag
+// left. `mountPoint` is empty without one.
 QStringList takePspMountPoint(QStringList args, QString &mountPoint)
 {
     const QString flag = QStringLiteral("--to-psp");
@@ -472,8 +485,7 @@ QStringList takePspMountPoint(QStringList args, QString &mountPoint)
         if (arg.startsWith(flag + QLatin1Char('='))) {
             mountPoint = arg.mid(flag.size() + 1);
             args[i] = flag;
-        } else if (arg == flag && i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1Char('-'))
-                   && QFileInfo(args.at(i + 1)).isDir()) {
+        } else if (arg == flag && i + 1 < args.size() && namesMountPoint(args.at(i + 1))) {
             mountPoint = args.takeAt(i + 1);
         }
     }
@@ -498,8 +510,11 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
                                    QStringLiteral("After the batch, copy each converted file with its thumbnail into "
                                                   "VIDEO on the PSP's memory stick: the one mounted at MOUNTPOINT "
                                                   "(--to-psp MOUNTPOINT or --to-psp=MOUNTPOINT), or else the only "
-                                                  "one found. Names FAT refuses are mended; a batch that would not "
-                                                  "fit is refused before it starts."));
+                                                  "one found. The word after --to-psp is its MOUNTPOINT when it is a "
+                                                  "folder, or when nothing of that name exists and it does not end "
+                                                  "like a video, a sound file or a .lst list; a MOUNTPOINT that is "
+                                                  "not a mounted PSP stick refuses the batch. Names FAT refuses are "
+                                                  "mended; a batch that would not fit is refused before it starts."));
     const QCommandLineOption ejectPsp(QStringLiteral("eject-psp"),
                                       QStringLiteral("With --to-psp: eject the PSP after the last copy (udisks2)."));
     if (!script) {

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void tooSmallRefusedBeforeAnything();
     void stickNotFoundOrSeveral();
     void notAPsp();
+    void mountPointThatIsNoStick_data();
+    void mountPointThatIsNoStick();
     void batchThumbnailReachesTheStick();
     void continuedBatchCopiesEveryResult();
 
@@ -172,6 +174,35 @@ void TestCliPsp::notAPsp()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(stick.path() + QStringLiteral(" has no PSP folder at its root")), qPrintable(run.err));
     QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+}
+
+void TestCliPsp::mountPointThatIsNoStick_data()
+{
+    QTest::addColumn<QString>("mountPoint");
+    QTest::newRow("mistyped") << QStringLiteral("typo");
+    QTest::newRow("a folder where nothing is mounted") << QStringLiteral("plain");
+}
+
+// A named mount point that is not a PSP's refuses the batch, even while another PSP is the only
+// one found.
+void TestCliPsp::mountPointThatIsNoStick()
+{
+    QFETCH(QString, mountPoint);
+    QTemporaryDir disk;
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("plain")));
+    FatStick stick(disk.path(), 2);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString named = disk.filePath(mountPoint);
+
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), named, clip});
+
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("--to-psp: ") + named), qPrintable(run.err));
+    QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+    QCOMPARE(entries(stick.path()).filter(QStringLiteral("VIDEO"), Qt::CaseInsensitive), QStringList());
 }
 
 // The thumbnail the batch made goes to the stick with its video, also when a picture of the
