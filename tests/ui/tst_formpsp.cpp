@@ -218,17 +218,17 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.warnings, QStringList());
         QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+        QVERIFY(stick.cycle());
         const QString video = mountPoint + QStringLiteral("/VIDEO");
+        QCOMPARE(QDir(video).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QCOMPARE(readFileBytes(video + QStringLiteral("/one.mp4")), QByteArray("the first result"));
         for (const QString &name : {QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}) {
             const QString copied = QStringLiteral("Copied to the PSP: %1 -> %2/%3")
                                        .arg(QDir(outDir()).filePath(name), video, name);
             QVERIFY2(notes().contains(copied), qPrintable(notes().join(QLatin1Char('\n'))));
         }
-        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
-        QVERIFY(stick.cycle());
-        QCOMPARE(QDir(video).entryList(QDir::Files, QDir::Name),
-                 QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
-        QCOMPARE(readFileBytes(video + QStringLiteral("/one.mp4")), QByteArray("the first result"));
     }
 
     // Without the stick it copied to, a continued batch is not restored; its journal waits.
