@@ -186,7 +186,8 @@ void BatchController::offerUnfinishedBatch()
         discardUnfinishedBatch(m_params.BatchJournalFile);
         return;
     }
-    // A batch whose stick is not there is not restored: its journal waits for the stick.
+    // A batch that cannot copy to its stick now (not there, or without the room) is not restored:
+    // its journal waits.
     std::unique_ptr<PspCopyStep> copy;
     if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp
         && !(copy = preparePspCopy(record->job, rows)))
