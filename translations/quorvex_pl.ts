@@ -257,6 +257,18 @@
         <source>Continuing the unfinished batch: %1 of %2 done</source>
         <translation>Kontynuacja niedokończonej serii: gotowe %1 z %2</translation>
     </message>
+    <message>
+        <source>the unfinished batch cannot be continued: %1; it is ignored</source>
+        <translation>niedokończonej serii nie można kontynuować: %1; zostaje pominięta</translation>
+    </message>
+    <message>
+        <source>the unfinished batch has nothing left to do</source>
+        <translation>w niedokończonej serii nie zostało nic do zrobienia</translation>
+    </message>
+    <message>
+        <source>the unfinished batch copies to the PSP at %1, which is not there (%2); connect it and continue the batch again</source>
+        <translation>niedokończona seria kopiuje do PSP w %1, którego nie ma (%2); podłącz je i wznów serię ponownie</translation>
+    </message>
 </context>
 <context>
     <name>OutputMonitor</name>
@@ -1296,6 +1308,10 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <source>a converted row is incomplete</source>
         <translation>niekompletny wiersz przekonwertowanego pliku</translation>
     </message>
+    <message>
+        <source>it names %1 relative to the folder it was started from, which it does not record</source>
+        <translation>podaje %1 względem folderu, w którym ją uruchomiono, a tego folderu nie zapisuje</translation>
+    </message>
 </context>
 <context>
     <name>UnfinishedBatchOffer</name>
@@ -1306,6 +1322,18 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>Continue the unfinished batch? %1 of %2 done</source>
         <translation>Kontynuować niedokończoną serię? Gotowe %1 z %2</translation>
+    </message>
+    <message>
+        <source>The unfinished batch cannot be continued: %1. It is ignored.</source>
+        <translation>Niedokończonej serii nie można kontynuować: %1. Zostaje pominięta.</translation>
+    </message>
+    <message>
+        <source>The unfinished batch was finished by another run meanwhile.</source>
+        <translation>Niedokończona seria została w międzyczasie dokończona przez inne uruchomienie programu.</translation>
+    </message>
+    <message>
+        <source>The unfinished batch is being continued by another run.</source>
+        <translation>Niedokończoną serię kontynuuje teraz inne uruchomienie programu.</translation>
     </message>
 </context>
 <context>
@@ -1324,6 +1352,10 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>No PSP found. Connect it in USB mode (it appears as a memory stick with a PSP folder), or choose another action after conversion.</source>
         <translation>Nie znaleziono PSP. Podłącz je w trybie USB (pojawi się jako karta pamięci z folderem PSP) albo wybierz inne działanie po konwersji.</translation>
+    </message>
+    <message>
+        <source>The unfinished batch copies to the PSP at %1, which is not connected. Connect it in USB mode and start Quorvex again to continue the batch.</source>
+        <translation>Niedokończona seria kopiuje do PSP w %1, które nie jest podłączone. Podłącz je w trybie USB i uruchom Quorvex ponownie, aby kontynuować serię.</translation>
     </message>
     <message>
         <source>Quorvex: converting %1 %
@@ -1433,6 +1465,14 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     <message>
         <source>Not copied to the PSP: %1 (%2)</source>
         <translation>Nie skopiowano do PSP: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Thumbnail copied to the PSP: %1 -&gt; %2</source>
+        <translation>Skopiowano miniaturę do PSP: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>Thumbnail not copied to the PSP: %1 (%2)</source>
+        <translation>Nie skopiowano miniatury do PSP: %1 (%2)</translation>
     </message>
     <message>
         <source>Not copied to the PSP, the copy was stopped: %1</source>

@@ -87,11 +87,12 @@ private:
 };
 
 // Passes the batch on to the journal, except its end when the program was told to end with rows
-// left to do: the journal then stays for --resume, as it would after a crash.
+// or copies to the PSP left to do: the journal then stays for --resume, as it would after a crash.
 class JournalUnlessEnded : public BatchObserver
 {
 public:
-    explicit JournalUnlessEnded(BatchJournal &journal) : m_journal(journal) {}
+    // `copy`: the batch's copy to the PSP, if it has one.
+    JournalUnlessEnded(BatchJournal &journal, const PspCopyStep *copy) : m_journal(journal), m_copy(copy) {}
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override
     {
@@ -102,20 +103,23 @@ public:
     {
         m_journal.resultNaming(index, workPath, output);
     }
+    void thumbnailMade(int index, const QString &thumbnail) override { m_journal.thumbnailMade(index, thumbnail); }
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
     {
         if (result != RowResult::Aborted)
             --m_left;
         m_journal.rowFinished(index, result, output, status);
     }
+    void resultCopied(int index, const QString &copy) override { m_journal.resultCopied(index, copy); }
     void batchEnded() override
     {
-        if (!endedBy || m_left <= 0)
+        if (!endedBy || (m_left <= 0 && (!m_copy || m_copy->complete())))
             m_journal.batchEnded();
     }
 
 private:
     BatchJournal &m_journal;
+    const PspCopyStep *m_copy;
     int m_left = 0;
 };
 
@@ -261,7 +265,7 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
     BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
     BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
-    JournalUnlessEnded journaled(journal);
+    JournalUnlessEnded journaled(journal, pspCopy);
     driver.addObserver(journaled);
     if (continued)
         journal.continueWith(*continued);
@@ -323,6 +327,50 @@ int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWrit
     return ExitFailed;
 }
 
+// The stick --to-psp names, or the only one found; nothing with the reason in `error`.
+std::optional<PspStick> chosenPspStick(const QString &mountPoint, const UDisksSticks &udisks, QString &error)
+{
+    if (!mountPoint.isEmpty()) {
+        QString why;
+        std::optional<PspStick> stick = pspStickAt(mountPoint, &why);
+        if (!stick)
+            error = QStringLiteral("--to-psp: ") + why;
+        return stick;
+    }
+    const QList<PspStick> sticks = findPspSticks(udisks);
+    if (sticks.size() == 1)
+        return sticks.constFirst();
+    if (sticks.isEmpty()) {
+        error = QCoreApplication::translate("CliConvert",
+                                            "--to-psp: no PSP found (a mounted FAT volume with a PSP folder at its "
+                                            "root); connect it in USB mode, or name its mount point");
+        return std::nullopt;
+    }
+    QStringList found;
+    for (const PspStick &stick : sticks)
+        found << QStringLiteral("  ") + stick.description();
+    error = QCoreApplication::translate("CliConvert", "--to-psp: %1 PSPs found; name the mount point of one:\n%2")
+                .arg(sticks.size())
+                .arg(found.join(QLatin1Char('\n')));
+    return std::nullopt;
+}
+
+// The stick a continued batch copies to: the one it copied to before, or, for a journal that does
+// not say, the only one found.
+std::optional<PspStick> resumedPspStick(const BatchJob &job, const UDisksSticks &udisks, QString &error)
+{
+    if (job.pspMountPoint.isEmpty())
+        return chosenPspStick(QString(), udisks, error);
+    QString why;
+    std::optional<PspStick> stick = pspStickAt(job.pspMountPoint, &why);
+    if (!stick)
+        error = QCoreApplication::translate("CliConvert",
+                                            "the unfinished batch copies to the PSP at %1, which is not there (%2); "
+                                            "connect it and continue the batch again")
+                    .arg(job.pspMountPoint, why);
+    return stick;
+}
+
 // convert --resume: the batch that a killed or crashed run left unfinished, with its own settings.
 int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream &out, QTextStream &err)
 {
@@ -357,8 +405,22 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
             << Qt::endl;
         discardUnfinishedBatch(params.BatchJournalFile);
         return ExitNothingToResume;
+    case UnfinishedBatch::Kind::Refused:
+        err << name
+            << QCoreApplication::translate("CliConvert", "the unfinished batch cannot be continued: %1; it is ignored")
+                   .arg(terminalSafeLine(found.problem))
+            << Qt::endl;
+        discardUnfinishedBatch(params.BatchJournalFile);
+        return ExitNothingToResume;
     case UnfinishedBatch::Kind::Found:
         break;
+    }
+    // Stopped after its last row, before it could say so.
+    if (found.record.nothingLeft()) {
+        err << name << QCoreApplication::translate("CliConvert", "the unfinished batch has nothing left to do")
+            << Qt::endl;
+        discardUnfinishedBatch(params.BatchJournalFile);
+        return ExitNothingToResume;
     }
     FileListModel rows;
     if (!loadUnfinishedRows(found.record, rows)) {
@@ -366,17 +428,53 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
             << Qt::endl;
         return ExitNothingToResume;
     }
+    params.FFmpegExe = found.record.ffmpeg;
+    BatchJob job = found.record.job;
+    std::optional<UDisksSticks> udisks;
+    std::optional<PspCopyStep> copy;
+    // The results still go to the stick, those converted before the stop too; the journal waits
+    // while the stick is not there.
+    if (job.options.AfterConversion == AfterConversionAction::CopyToPsp) {
+        udisks.emplace();
+        QString error;
+        const std::optional<PspStick> stick = resumedPspStick(job, *udisks, error);
+        if (!stick) {
+            err << name << terminalSafeLines(error) << Qt::endl;
+            return ExitUsage;
+        }
+        const QString shortfall
+            = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
+        if (!shortfall.isEmpty()) {
+            err << name << terminalSafeLine(shortfall) << Qt::endl;
+            return ExitUsage;
+        }
+        job.pspMountPoint = stick->mountPoint;
+        copy.emplace(*stick, job.options.EjectPsp ? &*udisks : nullptr);
+    }
     out << QCoreApplication::translate("CliConvert", "Continuing the unfinished batch: %1 of %2 done")
                .arg(found.record.finishedCount())
                .arg(found.record.checkedCount())
         << Qt::endl;
-    params.FFmpegExe = found.record.ffmpeg;
-    return runJob("convert", QString(), std::nullopt, params, rows, found.record.job, &found.record, out, err);
+    return runJob("convert", QString(), std::nullopt, params, rows, job, &found.record, out, err,
+                  copy ? &*copy : nullptr);
 }
 
-// --to-psp takes its mount point only when one follows (a folder, where files to convert are
-// files): QCommandLineParser has no optional values, so "--to-psp DIR" and "--to-psp=DIR" are
-// taken out here and the flag left. `mountPoint` is empty without one.
+// Whether the word after --to-psp names its mount point rather than a file to convert: a folder,
+// or a name where nothing is that does not look like a file to convert or a file list either (a
+// mistyped mount point is refused, not taken for a missing video).
+bool namesMountPoint(const QString &word)
+{
+    if (word.startsWith(QLatin1Char('-')))
+        return false;
+    const QFileInfo info(word);
+    if (info.exists() || info.isSymLink())
+        return info.isDir();
+    return !FileListModel::IsSupportedFile(word) && !word.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive);
+}
+
+// --to-psp takes its mount point only when one follows (see namesMountPoint): QCommandLineParser
+// has no optional values, so "--to-psp DIR" and "--to-psp=DIR" are taken out here and the flag
+// left. `mountPoint` is empty without one.
 QStringList takePspMountPoint(QStringList args, QString &mountPoint)
 {
     const QString flag = QStringLiteral("--to-psp");
@@ -387,40 +485,11 @@ QStringList takePspMountPoint(QStringList args, QString &mountPoint)
         if (arg.startsWith(flag + QLatin1Char('='))) {
             mountPoint = arg.mid(flag.size() + 1);
             args[i] = flag;
-        } else if (arg == flag && i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1Char('-'))
-                   && QFileInfo(args.at(i + 1)).isDir()) {
+        } else if (arg == flag && i + 1 < args.size() && namesMountPoint(args.at(i + 1))) {
             mountPoint = args.takeAt(i + 1);
         }
     }
     return args;
-}
-
-// The stick --to-psp names, or the only one found; nothing with the reason in `error`.
-std::optional<PspStick> chosenPspStick(const QString &mountPoint, const UDisksSticks &udisks, QString &error)
-{
-    if (!mountPoint.isEmpty()) {
-        QString why;
-        std::optional<PspStick> stick = pspStickAt(mountPoint, &why);
-        if (!stick)
-            error = QStringLiteral("--to-psp: ") + why;
-        return stick;
-    }
-    const QList<PspStick> sticks = findPspSticks(udisks);
-    if (sticks.size() == 1)
-        return sticks.constFirst();
-    if (sticks.isEmpty()) {
-        error = QCoreApplication::translate("CliConvert",
-                                            "--to-psp: no PSP found (a mounted FAT volume with a PSP folder at its "
-                                            "root); connect it in USB mode, or name its mount point");
-        return std::nullopt;
-    }
-    QStringList found;
-    for (const PspStick &stick : sticks)
-        found << QStringLiteral("  ") + stick.description();
-    error = QCoreApplication::translate("CliConvert", "--to-psp: %1 PSPs found; name the mount point of one:\n%2")
-                .arg(sticks.size())
-                .arg(found.join(QLatin1Char('\n')));
-    return std::nullopt;
 }
 
 int runBatch(const char *name, const QStringList &args, bool script, QTextStream &out, QTextStream &err)
@@ -441,8 +510,11 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
                                    QStringLiteral("After the batch, copy each converted file with its thumbnail into "
                                                   "VIDEO on the PSP's memory stick: the one mounted at MOUNTPOINT "
                                                   "(--to-psp MOUNTPOINT or --to-psp=MOUNTPOINT), or else the only "
-                                                  "one found. Names FAT refuses are mended; a batch that would not "
-                                                  "fit is refused before it starts."));
+                                                  "one found. The word after --to-psp is its MOUNTPOINT when it is a "
+                                                  "folder, or when nothing of that name exists and it does not end "
+                                                  "like a video, a sound file or a .lst list; a MOUNTPOINT that is "
+                                                  "not a mounted PSP stick refuses the batch. Names FAT refuses are "
+                                                  "mended; a batch that would not fit is refused before it starts."));
     const QCommandLineOption ejectPsp(QStringLiteral("eject-psp"),
                                       QStringLiteral("With --to-psp: eject the PSP after the last copy (udisks2)."));
     if (!script) {
@@ -519,6 +591,7 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
         return command.refused(shortfall, err);
     job.options.AfterConversion = AfterConversionAction::CopyToPsp;
     job.options.EjectPsp = command.parser().isSet(ejectPsp);
+    job.pspMountPoint = stick->mountPoint;
     PspCopyStep copy(*stick, job.options.EjectPsp ? &udisks : nullptr);
     return runJob(name, QString(), std::nullopt, params, rows, job, nullptr, out, err, &copy);
 }

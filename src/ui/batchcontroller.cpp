@@ -39,16 +39,22 @@ public:
         if (step)
             step->batchStarted(job, rows);
     }
+    void thumbnailMade(int index, const QString &thumbnail) override
+    {
+        if (step)
+            step->thumbnailMade(index, thumbnail);
+    }
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
     {
         if (step)
             step->rowFinished(index, result, output, status);
     }
     void batchEnded() override {}
-    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested) override
+    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
+             const Copied &copied) override
     {
         if (step)
-            step->run(view, errors, stopRequested);
+            step->run(view, errors, stopRequested, copied);
     }
 };
 
@@ -175,30 +181,40 @@ void BatchController::offerUnfinishedBatch()
     const std::optional<BatchRecord> record = UnfinishedBatchOffer(m_dialogs, &m_window).ask(m_params.BatchJournalFile);
     if (!record)
         return;
-    m_model.clear();
-    if (!loadUnfinishedRows(*record, m_model)) {
+    FileListModel rows;
+    if (!loadUnfinishedRows(*record, rows)) {
         discardUnfinishedBatch(m_params.BatchJournalFile);
         return;
     }
+    // A batch that cannot copy to its stick now (not there, or without the room) is not restored:
+    // its journal waits.
+    std::unique_ptr<PspCopyStep> copy;
+    if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp
+        && !(copy = preparePspCopy(record->job, rows)))
+        return;
+    m_model.clear();
+    loadUnfinishedRows(*record, m_model);
     m_settings.setEncoderSettings(record->job.settings);
     m_settings.setOutputOptions(record->job.options);
     Q_EMIT restored();
     // The batch runs with the encoder it was started with; the program's setting stays.
     const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
     m_journal->continueWith(*record);
-    runBatch(QString(), &record->job);
+    runBatch(QString(), &record->job, std::move(copy));
     m_params.FFmpegExe = ffmpeg;
 }
 
-void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
+void BatchController::runBatch(const QString &scriptFile, const BatchJob *given, std::unique_ptr<PspCopyStep> copy)
 {
     if (!m_driver || converting())
         return;
-    const BatchJob job = given ? *given : currentJob();
-    m_pspCopy->step.reset();
-    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp
-        && !preparePspCopy(job))
+    BatchJob job = given ? *given : currentJob();
+    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copy
+        && !(copy = preparePspCopy(job, m_model)))
         return;
+    if (copy)
+        job.pspMountPoint = copy->stick().mountPoint;
+    m_pspCopy->step = std::move(copy);
     try {
         if (scriptFile.isEmpty())
             m_driver->actConvertExecute(job);
@@ -216,13 +232,23 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given)
     Q_EMIT finished();
 }
 
-bool BatchController::preparePspCopy(const BatchJob &job)
+std::unique_ptr<PspCopyStep> BatchController::preparePspCopy(const BatchJob &job, const FileListModel &rows)
 {
-    const QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
+    QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
+    // A continued batch goes on copying to the stick it copied to.
+    if (!job.pspMountPoint.isEmpty()) {
+        sticks.removeIf([&job](const PspStick &stick) { return stick.mountPoint != job.pspMountPoint; });
+        if (sticks.isEmpty()) {
+            m_dialogs.warning(&m_window, tr("The unfinished batch copies to the PSP at %1, which is not connected. "
+                                            "Connect it in USB mode and start Quorvex again to continue the batch.")
+                                             .arg(job.pspMountPoint));
+            return nullptr;
+        }
+    }
     if (sticks.isEmpty()) {
         m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick with a "
                                         "PSP folder), or choose another action after conversion."));
-        return false;
+        return nullptr;
     }
     qsizetype chosen = 0;
     if (sticks.size() > 1) {
@@ -231,17 +257,16 @@ bool BatchController::preparePspCopy(const BatchJob &job)
             names << stick.description();
         chosen = m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
         if (chosen < 0 || chosen >= sticks.size())
-            return false;
+            return nullptr;
     }
     const PspStick &stick = sticks.at(chosen);
     const QString shortfall
-        = PspSpace::shortfall(PspSpace::expectedBytes(job, m_model), stick.freeBytes, stick.mountPoint);
+        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick.freeBytes, stick.mountPoint);
     if (!shortfall.isEmpty()) {
         m_dialogs.warning(&m_window, shortfall);
-        return false;
+        return nullptr;
     }
-    m_pspCopy->step = std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? m_udisks.get() : nullptr);
-    return true;
+    return std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? m_udisks.get() : nullptr);
 }
 
 void BatchController::actConvertExecute()

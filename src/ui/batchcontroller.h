@@ -22,6 +22,7 @@ class Dialogs;
 class TFormErrors;
 class TFormProgress;
 class PspCopyRelay;
+class PspCopyStep;
 class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
@@ -71,13 +72,16 @@ Q_SIGNALS:
 
 private:
     // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
-    // `job` replaces the window's settings (a continued batch brings its own).
-    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr);
+    // `job` replaces the window's settings (a continued batch brings its own); `copy` is its copy
+    // to the PSP when it was prepared already.
+    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr,
+                  std::unique_ptr<PspCopyStep> copy = nullptr);
     BatchJob currentJob() const;
     void rebuildDriver();
-    // For a batch whose results go to the PSP: the stick (the user picks among several) and its
-    // room, before anything runs. False when the batch must not start (a message was shown).
-    bool preparePspCopy(const BatchJob &job);
+    // For a batch of `rows` whose results go to the PSP: the stick (the one a continued batch
+    // copied to; the user picks among several) and its room, before anything runs. Nothing when
+    // the batch must not start (a message was shown).
+    std::unique_ptr<PspCopyStep> preparePspCopy(const BatchJob &job, const FileListModel &rows);
 
     TAppParams &m_params;
     FileListModel &m_model;

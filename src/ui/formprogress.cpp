@@ -383,6 +383,22 @@ void TFormProgress::addEndedFile(int fileNo, const QString &input, const QString
     }
 }
 
+void TFormProgress::addNote(int fileNo, const QString &input, const QString &note)
+{
+    auto *item = new QTreeWidgetItem;
+    if (fileNo > 0) {
+        setFileCell(*item, fileNo, input);
+    } else {
+        item->setText(0, QFileInfo(input).fileName());
+        item->setToolTip(0, input);
+    }
+    item->setText(1, note);
+    item->setToolTip(1, note);
+    ui->lvEnded->addTopLevelItem(item);
+    ui->lvEnded->scrollToItem(item);
+    ui->lvEnded->show();
+}
+
 void TFormProgress::finishBatch(const BatchSummary &summary)
 {
     // In place of the last row's outcome.

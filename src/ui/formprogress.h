@@ -68,6 +68,9 @@ public:
     void startBatch();
     // A visited row's outcome joins the list of ended files.
     void addEndedFile(int fileNo, const QString &input, const QString &output, const QString &outcome);
+    // A note about file `fileNo` (0: a note of the batch's end, such as a copy to the PSP) follows
+    // the ended files.
+    void addNote(int fileNo, const QString &input, const QString &note);
     // The status line sums the batch up; the batch's bar shows how long it took.
     void finishBatch(const BatchSummary &summary);
     // The folder "Open output folder" opens; empty before any row got an output name.

@@ -11,7 +11,8 @@ class QWidget;
 class Dialogs;
 
 // At start: a batch that the program did not finish (killed, crashed, power failure) is offered
-// for continuing. A yes hands its record over; a no, or a journal that cannot be read, removes it.
+// for continuing. A yes hands its record over, as the journal holds it after the question; a no,
+// or a journal that cannot be read or continued, removes it.
 class UnfinishedBatchOffer
 {
     Q_DECLARE_TR_FUNCTIONS(UnfinishedBatchOffer)

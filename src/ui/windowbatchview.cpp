@@ -106,6 +106,12 @@ void WindowBatchView::rowFinished(int fileNo, int, const QString &input, const Q
         m_progress.addEndedFile(fileNo, input, output, outcome);
 }
 
+void WindowBatchView::rowNote(int fileNo, const QString &input, const QString &note)
+{
+    syncErrors();
+    m_progress.addNote(fileNo, input, note);
+}
+
 void WindowBatchView::fileProgress(int fileNo, const QString &input, int percent, const QString &statusText)
 {
     m_progress.setFileProgress(fileNo, input, percent, statusText);

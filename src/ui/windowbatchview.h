@@ -39,6 +39,7 @@ public:
     void showErrors() override;
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
                      const QString &outcome) override;
+    void rowNote(int fileNo, const QString &input, const QString &note) override;
     void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
     void fileEnded(int fileNo) override;
     void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override;

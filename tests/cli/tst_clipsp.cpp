@@ -2,6 +2,7 @@
 // or found, and a batch that would not fit refused before anything runs.
 
 #include "clirun.h"
+#include "fakeencoder.h"
 #include "fatstick.h"
 #include "lavficlips.h"
 #include "testfiles.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -37,6 +39,10 @@ private Q_SLOTS:
     void tooSmallRefusedBeforeAnything();
     void stickNotFoundOrSeveral();
     void notAPsp();
+    void mountPointThatIsNoStick_data();
+    void mountPointThatIsNoStick();
+    void batchThumbnailReachesTheStick();
+    void continuedBatchCopiesEveryResult();
 
 private:
     TestHome m_home;
@@ -168,6 +174,135 @@ void TestCliPsp::notAPsp()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(stick.path() + QStringLiteral(" has no PSP folder at its root")), qPrintable(run.err));
     QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+}
+
+void TestCliPsp::mountPointThatIsNoStick_data()
+{
+    QTest::addColumn<QString>("mountPoint");
+    QTest::newRow("mistyped") << QStringLiteral("typo");
+    QTest::newRow("a folder where nothing is mounted") << QStringLiteral("plain");
+}
+
+// A named mount point that is not a PSP's refuses the batch, even while another PSP is the only
+// one found.
+void TestCliPsp::mountPointThatIsNoStick()
+{
+    QFETCH(QString, mountPoint);
+    QTemporaryDir disk;
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("plain")));
+    FatStick stick(disk.path(), 2);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString named = disk.filePath(mountPoint);
+
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), named, clip});
+
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("--to-psp: ") + named), qPrintable(run.err));
+    QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("clip.mp4"))));
+    QCOMPARE(entries(stick.path()).filter(QStringLiteral("VIDEO"), Qt::CaseInsensitive), QStringList());
+}
+
+// The thumbnail the batch made goes to the stick with its video, also when a picture of the
+// user's took its usual name beside the video; each file copied is named.
+void TestCliPsp::batchThumbnailReachesTheStick()
+{
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 8);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString clip = disk.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(LavfiClips::make(clip, 1));
+    const QString picture = disk.filePath(QStringLiteral("clip.thm"));
+    writeFileBytes(picture, "the user's picture");
+    QFile old(picture);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime(QDate(2020, 5, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    old.close();
+
+    const CliRun run = runCli({QStringLiteral("convert"), QStringLiteral("--to-psp"), stick.path(), clip});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QString thumbnail = disk.filePath(QStringLiteral("clip_001.thm"));
+    QVERIFY(QFile::exists(thumbnail));
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY2(run.out.contains(QStringLiteral("Copied to the PSP: %1 -> %2/clip.mp4")
+                                  .arg(disk.filePath(QStringLiteral("clip.mp4")), video)),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("Thumbnail copied to the PSP: %1 -> %2/clip.thm").arg(thumbnail, video)),
+             qPrintable(run.out));
+    QVERIFY(stick.cycle());
+    QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/clip.thm")), readFileBytes(thumbnail));
+    QCOMPARE(readFileBytes(picture), QByteArray("the user's picture"));
+}
+
+// Stopped by SIGTERM while its second file is converted, a batch that copies to the PSP goes on
+// copying when it is continued: every result reaches the stick, the one converted before the stop
+// too. While the stick is away, the continued batch waits for it and converts nothing.
+void TestCliPsp::continuedBatchCopiesEveryResult()
+{
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 8);
+    if (stick.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString one = disk.filePath(QStringLiteral("one.avi"));
+    const QString two = disk.filePath(QStringLiteral("two.avi"));
+    QVERIFY(LavfiClips::make(one, 1));
+    QVERIFY(LavfiClips::make(two, 1));
+    const QString gate = disk.filePath(QStringLiteral("gate"));
+    const QString sleeper = disk.filePath(QStringLiteral("sleeper.pid"));
+    // The second file's conversion waits until the gate opens.
+    const QString encoder = writeFakeEncoder(
+        disk.filePath(QStringLiteral("gated-ffmpeg")),
+        QStringLiteral("if [ \"$1\" = -y ] && [ ! -e '%1' ]; then\n"
+                       "  case \" $* \" in *two.avi*) echo $$ > '%2'; exec sleep 120;; esac\n"
+                       "fi\n"
+                       "exec ffmpeg \"$@\"\n")
+            .arg(gate, sleeper));
+    const QString out = disk.filePath(QStringLiteral("out"));
+    const QString journal = m_home.filePath(QStringLiteral("unfinished-batch.json"));
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH), {QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder,
+                                                 QStringLiteral("--out-dir"), out, QStringLiteral("--to-psp"),
+                                                 stick.path(), one, two});
+    QVERIFY(QTest::qWaitFor([&] { return readPidFile(sleeper) > 0; }, 60000));
+    ::kill(pid_t(cli.processId()), SIGTERM);
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(QFile::exists(journal));
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY(!QDir(video).exists());
+
+    if (stick.userSpace()) {
+        const QString mountPoint = stick.path();
+        QVERIFY(stick.pull());
+        const CliRun waiting = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+        QCOMPARE(waiting.exitCode, 2);
+        QVERIFY2(waiting.err.contains(QStringLiteral("copies to the PSP at ") + mountPoint),
+                 qPrintable(waiting.err));
+        QVERIFY(QFile::exists(journal));
+        QVERIFY(!QFile::exists(out + QStringLiteral("/two.mp4")));
+        QVERIFY(stick.remount());
+    }
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
+    QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.out + resumed.err));
+    for (const QString &name : {QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}) {
+        QVERIFY2(resumed.out.contains(
+                     QStringLiteral("Copied to the PSP: %1/%2 -> %3/%2").arg(out, name, video)),
+                 qPrintable(resumed.out));
+    }
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(stick.cycle());
+    QCOMPARE(entries(video).filter(QStringLiteral(".mp4")), QStringList({QStringLiteral("one.mp4"),
+                                                                          QStringLiteral("two.mp4")}));
+    QCOMPARE(entries(video).size(), 4);
+    QCOMPARE(readFileBytes(video + QStringLiteral("/one.mp4")), readFileBytes(out + QStringLiteral("/one.mp4")));
 }
 
 QTEST_GUILESS_MAIN(TestCliPsp)

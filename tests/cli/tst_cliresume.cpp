@@ -75,13 +75,17 @@ public:
     QString out() const { return dir.filePath(QStringLiteral("out")); }
     QString gate() const { return dir.filePath(QStringLiteral("gate")); }
     QString sleeperPidFile() const { return dir.filePath(QStringLiteral("sleeper.pid")); }
-    // Starts the batch and returns once its second row runs.
-    bool start(QProcess &cli) const
+    // Starts the batch and returns once its second row runs. `outputOptions` replace the default
+    // "--out-dir out()".
+    bool start(QProcess &cli, QStringList outputOptions = {}) const
     {
+        if (outputOptions.isEmpty())
+            outputOptions = QStringList{QStringLiteral("--out-dir"), out()};
         cli.start(QStringLiteral(QUORVEX_CLI_PATH),
-                  QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder,
-                              QStringLiteral("--out-dir"), out(), QStringLiteral("--set"),
-                              QStringLiteral("ADVANCED/CreateThumb=") + (thumbnails ? QLatin1Char('1') : QLatin1Char('0'))}
+                  QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder}
+                      + outputOptions
+                      + QStringList{QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=")
+                                                                  + (thumbnails ? QLatin1Char('1') : QLatin1Char('0'))}
                       + clips);
         return made && cli.waitForStarted()
             && QTest::qWaitFor([this] { return readPidFile(sleeperPidFile()) > 0; }, 60000);
@@ -103,6 +107,7 @@ class TestCliResume : public QObject
 private Q_SLOTS:
     void initTestCase();
     void killedBatchContinues();
+    void continuedFromAnotherFolder();
     void killedWhileThumbnailIsMade();
     void nothingToResume_data();
     void nothingToResume();
@@ -160,6 +165,54 @@ void TestCliResume::killedBatchContinues()
     }
     QCOMPARE(identityOf(first), firstBefore);
     QVERIFY(!QFile::exists(journal));
+}
+
+// A batch started with a relative output folder and stopped goes on in that folder when it is
+// continued from another folder, where files of the same names are the user's own.
+void TestCliResume::continuedFromAnotherFolder()
+{
+    TestHome home;
+    GatedBatch batch(2);
+    QProcess cli;
+    cli.setWorkingDirectory(batch.dir.path());
+    QVERIFY(batch.start(cli, {QStringLiteral("--out-dir"), QStringLiteral("out"), QStringLiteral("--if-exists"),
+                              QStringLiteral("overwrite")}));
+    ::kill(pid_t(cli.processId()), SIGTERM);
+    QVERIFY(cli.waitForFinished(20000));
+    QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(batch.sleeperPidFile())); }, 5000));
+    const QString first = batch.out() + QStringLiteral("/clip1.mp4");
+    const Identity firstBefore = identityOf(first);
+    QVERIFY(firstBefore.inode != 0);
+
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(elsewhere.path()).mkdir(QStringLiteral("out")));
+    const QStringList own = {elsewhere.filePath(QStringLiteral("out/clip1.mp4")),
+                             elsewhere.filePath(QStringLiteral("out/clip2.mp4"))};
+    for (const QString &file : own) {
+        QFile mine(file);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own");
+    }
+
+    QFile(batch.gate()).open(QIODevice::WriteOnly);
+    const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")}, 120000, elsewhere.path());
+    QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
+    QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 1 of 2 done\n")),
+             qPrintable(resumed.out));
+    QVERIFY2(!resumed.out.contains(QStringLiteral("Overwritten")), qPrintable(resumed.out));
+    for (const QString &file : own) {
+        QFile mine(file);
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("the user's own"));
+    }
+    QCOMPARE(QDir(elsewhere.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip2.mp4"}));
+    QCOMPARE(QDir(batch.out()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"clip1.mp4", "clip2.mp4"}));
+    QCOMPARE(identityOf(first), firstBefore);
+    QCOMPARE(LavfiClips::probe(batch.out() + QStringLiteral("/clip2.mp4"), QStringLiteral("v"),
+                               QStringLiteral("codec_name")),
+             QStringLiteral("mpeg4"));
 }
 
 // Killed after a row's result took its name but before its thumbnail was made: the continued

@@ -13,9 +13,11 @@ struct CliRun
     QString err;
 };
 
-inline CliRun runCli(const QStringList &args, int timeoutMs = 120000)
+// `folder`: the current folder it runs in; empty: this program's.
+inline CliRun runCli(const QStringList &args, int timeoutMs = 120000, const QString &folder = QString())
 {
     QProcess cli;
+    cli.setWorkingDirectory(folder);
     cli.start(QStringLiteral(QUORVEX_CLI_PATH), args);
     const bool ended = cli.waitForFinished(timeoutMs);
     return {ended && cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,

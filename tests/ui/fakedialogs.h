@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Answers the main window's questions and records what it shows or hands to the desktop.
 class FakeDialogs : public Dialogs
 {
@@ -13,6 +15,8 @@ public:
     struct State
     {
         bool answer = false;
+        // Runs while a question waits for its answer, as the rest of the world goes on meanwhile.
+        std::function<void()> whileAsking;
         int questions = 0;
         QStringList questionTexts;
         QStringList filesToOpen;
@@ -36,6 +40,8 @@ public:
     {
         ++m_state.questions;
         m_state.questionTexts.append(text);
+        if (m_state.whileAsking)
+            m_state.whileAsking();
         return m_state.answer;
     }
     QStringList openFiles(QWidget *, const QString &, const FileFilter &) override { return m_state.filesToOpen; }

@@ -761,6 +761,46 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.questions, 1);
     }
 
+    void staleAnswerToContinue_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("finished by another run") << true;
+        QTest::newRow("another run was stopped after the last row") << false;
+    }
+    // While the question waits, another run of the batch converts its last row: a yes then
+    // converts nothing again.
+    void staleAnswerToContinue()
+    {
+        QFETCH(bool, ended);
+        leaveUnfinishedBatch("the first result");
+        TFormMain &form = makeForm();
+        const QString second = QDir(outDir()).filePath(QStringLiteral("two.mp4"));
+        m_dialogs.answer = true;
+        m_dialogs.whileAsking = [this, ended, second] {
+            writeFileBytes(second, "the second result");
+            const UnfinishedBatch found = findUnfinishedBatch(m_params.BatchJournalFile);
+            FileListModel rows;
+            loadUnfinishedRows(found.record, rows);
+            RecordingMessageSink messages;
+            BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
+            journal.continueWith(found.record);
+            journal.batchStarted(found.record.job, rows);
+            journal.rowFinished(1, RowResult::Converted, second, QStringLiteral("Done"));
+            if (ended)
+                journal.batchEnded();
+        };
+        form.offerUnfinishedBatch();
+
+        QCOMPARE(m_dialogs.questions, 1);
+        QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QCOMPARE(readFileBytes(second), QByteArray("the second result"));
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY2(m_dialogs.warnings.at(0).contains(QStringLiteral("finished by another run")),
+                 qPrintable(m_dialogs.warnings.at(0)));
+        QCOMPARE(form.fileList().count(), 0);
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+    }
+
     // A damaged journal is named in a warning and removed, without a question.
     void unfinishedBatchDamaged()
     {

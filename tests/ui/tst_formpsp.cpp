@@ -12,9 +12,15 @@
 #include "formoptions.h"
 #include "formprogress.h"
 #include "lavficlips.h"
+#include "recordingmessagesink.h"
+#include "testfiles.h"
 #include "testhome.h"
 
+#include "app/settingsmodel.h"
 #include "app/translators.h"
+#include "batch/batchjournal.h"
+#include "ffmpeg/numbercheck.h"
+#include "model/filelistmodel.h"
 #include "psp/pspstick.h"
 
 #include <QAction>
@@ -22,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestFormPsp : public QObject
@@ -31,6 +38,7 @@ class TestFormPsp : public QObject
 private:
     QTemporaryDir m_clips;
     QString m_short; // 1 s
+    QString m_other; // 1 s
     QString m_long;  // 20 s
     std::unique_ptr<TestHome> m_home;
     TAppParams m_params;
@@ -73,12 +81,52 @@ private:
         m_form->setPspFinder([found] { return found; });
     }
 
+    // Leaves the journal of a batch of two files that copies to the PSP at `mountPoint` and was
+    // stopped after its first row: that row's result is in the output folder, not on the stick.
+    void leaveUnfinishedBatch(const QString &mountPoint)
+    {
+        TEncoderSettings settings;
+        TOutputOptions options;
+        BatchJob job;
+        job.resolutionList = PrepareControls(m_params.ResolutionsFile, settings, options).resolutions;
+        SetDefaultParams(settings);
+        settings.CreateThumb = false;
+        options.OutIn = false;
+        options.OutDir = outDir();
+        options.AfterConversion = AfterConversionAction::CopyToPsp;
+        job.settings = settings;
+        job.options = options;
+        job.decimalSeparator = systemDecimalSeparator();
+        job.pspMountPoint = mountPoint;
+        FileListModel rows;
+        rows.AddToList(m_short);
+        rows.AddToList(m_other);
+        const QString output = QDir(outDir()).filePath(QStringLiteral("one.mp4"));
+        QDir().mkpath(outDir());
+        writeFileBytes(output, "the first result");
+        RecordingMessageSink messages;
+        BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
+        journal.batchStarted(job, rows);
+        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+    }
+    // The notes of the progress window's list of ended files.
+    QStringList notes() const
+    {
+        QStringList texts;
+        const auto *list = child<QTreeWidget>(*m_tools.progress, "lvEnded");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(1);
+        return texts;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         m_short = m_clips.filePath(QStringLiteral("one.avi"));
+        m_other = m_clips.filePath(QStringLiteral("two.avi"));
         m_long = m_clips.filePath(QStringLiteral("long.avi"));
         QVERIFY(LavfiClips::make(m_short, 1));
+        QVERIFY(LavfiClips::make(m_other, 1));
         QVERIFY(LavfiClips::make(m_long, 20));
     }
     void init()
@@ -152,6 +200,52 @@ private Q_SLOTS:
         QCOMPARE(copied.size(), 2);
         QCOMPARE(copied.at(0), QStringLiteral("one.mp4"));
         QCOMPARE(QFileInfo(copied.at(1)).completeBaseName(), QStringLiteral("one"));
+    }
+
+    // A continued batch copies every result to the stick it copied to, the one converted before
+    // the stop too, and the progress window names each copy.
+    void continuedBatchCopiesEveryResult()
+    {
+        FatStick stick(m_home->path(), 8);
+        if (stick.path().isEmpty())
+            QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+        const QString mountPoint = pspStickAt(stick.path()).value().mountPoint;
+        leaveUnfinishedBatch(mountPoint);
+        makeForm();
+        offer({&stick});
+        m_dialogs.answer = true;
+        m_form->offerUnfinishedBatch();
+
+        QCOMPARE(m_dialogs.warnings, QStringList());
+        QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QVERIFY(!QFile::exists(m_params.BatchJournalFile));
+        QVERIFY(stick.cycle());
+        const QString video = mountPoint + QStringLiteral("/VIDEO");
+        QCOMPARE(QDir(video).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
+        QCOMPARE(readFileBytes(video + QStringLiteral("/one.mp4")), QByteArray("the first result"));
+        for (const QString &name : {QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}) {
+            const QString copied = QStringLiteral("Copied to the PSP: %1 -> %2/%3")
+                                       .arg(QDir(outDir()).filePath(name), video, name);
+            QVERIFY2(notes().contains(copied), qPrintable(notes().join(QLatin1Char('\n'))));
+        }
+    }
+
+    // Without the stick it copied to, a continued batch is not restored; its journal waits.
+    void continuedBatchWaitsForItsStick()
+    {
+        const QString gone = m_home->filePath(QStringLiteral("gone"));
+        leaveUnfinishedBatch(gone);
+        makeForm();
+        offer({});
+        m_dialogs.answer = true;
+        m_form->offerUnfinishedBatch();
+
+        QCOMPARE(m_dialogs.warnings.size(), 1);
+        QVERIFY2(m_dialogs.warnings.at(0).contains(gone), qPrintable(m_dialogs.warnings.at(0)));
+        QCOMPARE(m_form->fileList().count(), 0);
+        QCOMPARE(outputs(), QStringList{QStringLiteral("one.mp4")});
+        QVERIFY(QFile::exists(m_params.BatchJournalFile));
     }
 
     void picksAmongSeveral_data()

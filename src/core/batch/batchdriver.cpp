@@ -112,7 +112,8 @@ BatchEnd BatchDriver::Batch::run()
 
     s.FileCount = d.m_rows.GetCheckedCount();
     s.FileNo = 0;
-    if (s.FileCount == 0)
+    // A continued batch may have nothing left but copies to the PSP.
+    if (s.FileCount == 0 && (job.pendingCopies.isEmpty() || !d.m_finalStep))
         return BatchEnd::NoCheckedRows;
     // A script decides per file as a conversion does, and a fitted batch refuses before it starts
     // a file that cannot be fitted: both need every file's probe first.
@@ -173,10 +174,16 @@ BatchEnd BatchDriver::Batch::run()
         return BatchEnd::FolderFailed;
 
     if (!s.BatMode && d.m_finalStep && !s.AbortRequested) {
-        d.m_finalStep->run(d.m_view, s.Errors, [this] {
-            pollAbort();
-            return s.AbortRequested;
-        });
+        d.m_finalStep->run(
+            d.m_view, s.Errors,
+            [this] {
+                pollAbort();
+                return s.AbortRequested;
+            },
+            [this](int index, const QString &copy) {
+                for (BatchObserver *observer : std::as_const(d.m_observers))
+                    observer->resultCopied(index, copy);
+            });
     }
 
     endBatch();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class BatchView;
@@ -12,7 +14,11 @@ class BatchFinalStep
 {
 public:
     virtual ~BatchFinalStep() = default;
+    // Row `index`'s result has a copy at `copy`.
+    using Copied = std::function<void(int index, const QString &copy)>;
+
     // `stopRequested` lets pending input (an Abort click, Ctrl+C) be handled and says whether the
-    // user asked to stop; call it often.
-    virtual void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested) = 0;
+    // user asked to stop; call it often. `copied` is told of each copy as it is made.
+    virtual void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
+                     const Copied &copied) = 0;
 };

@@ -5,8 +5,19 @@
 
 #include <QChar>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+
+// A result of an earlier run of the same batch on its way to the PSP, with the thumbnail that run
+// made for it (empty: none).
+struct PendingCopy
+{
+    QString video;
+    QString thumbnail;
+
+    bool operator==(const PendingCopy &) const = default;
+};
 
 // What one batch works from: snapshots of the settings taken when the command starts.
 struct BatchJob
@@ -26,4 +37,8 @@ struct BatchJob
     // Of those, the results of rows stopped before their end, by list index: such a row is
     // converted again over its own result.
     QHash<int, QString> ownResults;
+    // Copy to the PSP: the mount point of the stick the batch copies to, and the results of an
+    // earlier run of this batch that are not on it yet, by list index.
+    QString pspMountPoint;
+    QMap<int, PendingCopy> pendingCopies;
 };

@@ -10,8 +10,10 @@
 #include "persistence/atomicfile.h"
 #include "persistence/inifile.h"
 #include "persistence/profiles.h"
+#include "util/filesystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,6 +70,12 @@ std::optional<quint64> wide(const QJsonValue &value)
 QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// `path` against the current folder, which is the batch's; empty stays empty.
+QString absolute(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::current().absoluteFilePath(path);
 }
 
 QString systemError(int code)
@@ -219,6 +227,11 @@ int BatchRecord::finishedCount() const
     }));
 }
 
+bool BatchRecord::nothingLeft() const
+{
+    return finishedCount() == checkedCount() && job.pendingCopies.isEmpty();
+}
+
 namespace {
 
 // The outcome of a visited row: what a row line says, and what a header row says besides its
@@ -238,6 +251,10 @@ void addOutcome(QJsonObject &item, const JournalRow &row)
         item.insert(QStringLiteral("device"), wide(row.device));
         item.insert(QStringLiteral("inode"), wide(row.inode));
     }
+    if (!row.thumbnail.isEmpty())
+        item.insert(QStringLiteral("thumbnail"), row.thumbnail);
+    if (!row.pspCopy.isEmpty())
+        item.insert(QStringLiteral("pspCopy"), row.pspCopy);
 }
 
 // Fills the outcome of `row` from `item`; the reason when it is incomplete.
@@ -250,6 +267,8 @@ std::optional<QString> readOutcome(const QJsonObject &item, JournalRow &row)
         return tr("a row is incomplete");
     row.state = named->first;
     row.status = item.value(QStringLiteral("status")).toString();
+    row.thumbnail = item.value(QStringLiteral("thumbnail")).toString();
+    row.pspCopy = item.value(QStringLiteral("pspCopy")).toString();
     if (row.state == JournalRow::State::Converted || item.contains(QStringLiteral("output"))) {
         row.output = item.value(QStringLiteral("output")).toString();
         const auto size = wide(item.value(QStringLiteral("size")));
@@ -300,6 +319,7 @@ QJsonObject headerObject(const BatchRecord &record)
         {QStringLiteral("resolutions"), QJsonArray::fromStringList(record.job.resolutionList)},
         {QStringLiteral("decimalSeparator"), QString(record.job.decimalSeparator)},
         {QStringLiteral("ffmpeg"), record.ffmpeg},
+        {QStringLiteral("pspMountPoint"), record.job.pspMountPoint},
         {QStringLiteral("rows"), rows},
     };
 }
@@ -332,6 +352,7 @@ std::optional<BatchRecord> readHeader(const QJsonObject &root, QString &problem)
     record.job.options.OutDir = out.value(QStringLiteral("outDir")).toString();
     record.job.decimalSeparator = separator.at(0);
     record.ffmpeg = root.value(QStringLiteral("ffmpeg")).toString();
+    record.job.pspMountPoint = root.value(QStringLiteral("pspMountPoint")).toString();
 
     record.rows.reserve(rows.size());
     for (const QJsonValue &value : rows) {
@@ -365,6 +386,18 @@ QByteArray rowLine(const BatchRecord &record, int index)
 QByteArray journalText(const BatchRecord &record)
 {
     return line(headerObject(record));
+}
+
+bool sameBatch(const BatchRecord &a, const BatchRecord &b)
+{
+    const auto asStarted = [](BatchRecord record) {
+        for (JournalRow &row : record.rows)
+            row = unvisited(row);
+        // A continued batch may have gone to the stick where it is mounted now.
+        record.job.pspMountPoint.clear();
+        return journalText(record);
+    };
+    return asStarted(a) == asStarted(b);
 }
 
 std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem)
@@ -408,6 +441,28 @@ std::optional<BatchRecord> parseJournal(const QByteArray &text, QString *problem
     return record;
 }
 
+namespace {
+
+// The first path in `record` that is relative (only an earlier version wrote such); empty when
+// there is none.
+QString relativePathIn(const BatchRecord &record)
+{
+    const auto relative = [](const QString &path) { return !path.isEmpty() && QDir::isRelativePath(path); };
+    if (relative(record.job.pspMountPoint))
+        return record.job.pspMountPoint;
+    if (!record.job.options.OutIn && relative(record.job.options.OutDir))
+        return record.job.options.OutDir;
+    for (const JournalRow &row : record.rows) {
+        for (const QString *path : {&row.input, &row.output, &row.thumbnail, &row.pspCopy}) {
+            if (relative(*path))
+                return *path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 bool resultStillThere(const JournalRow &row)
 {
     JournalRow now = row;
@@ -442,6 +497,13 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
         found.kind = UnfinishedBatch::Kind::Damaged;
         return found;
     }
+    if (const QString relative = relativePathIn(*record); !relative.isEmpty()) {
+        found.kind = UnfinishedBatch::Kind::Refused;
+        found.problem = tr("it names %1 relative to the folder it was started from, which it does not record")
+                            .arg(relative);
+        return found;
+    }
+    const bool toPsp = record->job.options.AfterConversion == AfterConversionAction::CopyToPsp;
     // A name alone proves nothing: the result must still be the file this batch made.
     for (qsizetype index = 0; index < record->rows.size(); ++index) {
         JournalRow &row = record->rows[index];
@@ -453,6 +515,8 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
         // Stopped after its result took its name: the row is converted again over that result.
         if (row.state == JournalRow::State::Pending)
             record->job.ownResults.insert(int(index), row.output);
+        else if (toPsp && row.state == JournalRow::State::Converted && !IsRegularFile(row.pspCopy))
+            record->job.pendingCopies.insert(int(index), PendingCopy{row.output, row.thumbnail});
     }
     found.kind = UnfinishedBatch::Kind::Found;
     found.record = *record;
@@ -512,10 +576,12 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
     m_appended = 0;
     if (!lock())
         return;
+    m_thumbnails.clear();
     if (continued && continued->rows.size() == rows.count()) {
         m_record = *continued;
     } else {
         m_record = BatchRecord{job, m_ffmpeg, {}};
+        m_record.job.options.OutDir = absolute(job.options.OutDir);
         m_record.rows.reserve(rows.count());
         for (int index = 0; index < rows.count(); ++index) {
             JournalRow row;
@@ -524,6 +590,8 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
             m_record.rows.append(row);
         }
     }
+    // A continued batch too copies to the stick where it is mounted now.
+    m_record.job.pspMountPoint = absolute(job.pspMountPoint);
     rewrite();
 }
 
@@ -535,12 +603,28 @@ void BatchJournal::rowFinished(int index, RowResult result, const QString &outpu
     row = unvisited(row);
     row.state = stateOf(result);
     row.status = status;
+    const QString thumbnail = m_thumbnails.take(index);
     if (row.state == JournalRow::State::Converted) {
-        row.output = output;
+        row.output = absolute(output);
+        row.thumbnail = thumbnail;
         // A result that cannot be identified is converted again by a later run.
         if (!stampResult(row))
             row = unvisited(row);
     }
+    writeRow(index);
+}
+
+void BatchJournal::thumbnailMade(int index, const QString &thumbnail)
+{
+    if (m_lockFd >= 0 && index >= 0 && index < m_record.rows.size())
+        m_thumbnails.insert(index, absolute(thumbnail));
+}
+
+void BatchJournal::resultCopied(int index, const QString &copy)
+{
+    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+        return;
+    m_record.rows[index].pspCopy = absolute(copy);
     writeRow(index);
 }
 
@@ -554,7 +638,7 @@ void BatchJournal::resultNaming(int index, const QString &workPath, const QStrin
     row.output = workPath;
     if (!stampResult(row))
         return;
-    row.output = output;
+    row.output = absolute(output);
     writeRow(index);
 }
 

@@ -4,6 +4,7 @@
 #include "batch/batchobserver.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,10 @@ struct JournalRow
     qint64 modifiedNs = 0;
     quint64 device = 0;
     quint64 inode = 0;
+    // A converted row's thumbnail, when the batch made one.
+    QString thumbnail;
+    // Where Copy to the PSP put the result; empty while it is not on the stick.
+    QString pspCopy;
 
     bool operator==(const JournalRow &) const = default;
 };
@@ -45,10 +50,17 @@ struct BatchRecord
     // The rows the batch was to convert, and those of them that are finished.
     int checkedCount() const;
     int finishedCount() const;
+    // Every row is finished and no copy to the PSP is left (see findUnfinishedBatch).
+    bool nothingLeft() const;
 };
 
+// Whether two records are of one batch (its settings and its list), however far each got.
+bool sameBatch(const BatchRecord &a, const BatchRecord &b);
+
 // The journal is a header line (the record as it stands) followed by one line for every row
-// that finished after it, applied in order. journalText gives the header line.
+// that finished after it, applied in order. journalText gives the header line. Every path in it
+// is absolute, so that a continued batch works in the places the batch was started for,
+// whatever the current folder.
 QByteArray journalText(const BatchRecord &record);
 // std::nullopt, with the reason in `problem`, for a text that is not a whole journal. A last row
 // line without its line end was cut short by a crash and is left out. The single document of
@@ -68,6 +80,7 @@ struct UnfinishedBatch
         None,    // nothing to continue
         Found,   // `record`; converted rows whose result did not check out are pending again
         Damaged, // a journal that cannot be read; `problem` says why
+        Refused, // a journal whose batch cannot be continued safely; `problem` says why
         Running, // another batch of this user is running and writes the journal
     };
     Kind kind = Kind::None;
@@ -75,6 +88,9 @@ struct UnfinishedBatch
     QString problem;
 };
 
+// A batch that copies to the PSP has the converted results that are not on the stick yet as
+// its job's pendingCopies. One of an earlier version that names a path relative to the folder it
+// was started from is refused: the current folder may hold other files of the same names.
 UnfinishedBatch findUnfinishedBatch(const QString &journalPath);
 // Removes the journal (a damaged one too), unless a running batch holds it.
 void discardUnfinishedBatch(const QString &journalPath);
@@ -105,7 +121,9 @@ public:
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
     void resultNaming(int index, const QString &workPath, const QString &output) override;
+    void thumbnailMade(int index, const QString &thumbnail) override;
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void resultCopied(int index, const QString &copy) override;
     void batchEnded() override;
 
 private:
@@ -131,6 +149,8 @@ private:
     qint64 m_size = 0;
     // Row lines not in the file yet, and the size of the appended part at which the journal is
     // rewritten instead.
+    // Thumbnails of rows that have not ended yet, by index.
+    QHash<int, QString> m_thumbnails;
     QByteArray m_pending;
     qint64 m_appended = 0;
     qint64 m_rewriteAt = 0;

@@ -28,9 +28,13 @@ public:
     {
         Q_UNUSED(index) Q_UNUSED(workPath) Q_UNUSED(output)
     }
+    // The thumbnail of row `index` took the name `thumbnail` (before the row's end).
+    virtual void thumbnailMade(int index, const QString &thumbnail) { Q_UNUSED(index) Q_UNUSED(thumbnail) }
     // Row `index` of the list got its outcome (`status`, as the list shows it); `output` is the
     // name of its result.
     virtual void rowFinished(int index, RowResult result, const QString &output, const QString &status) = 0;
+    // After the rows, the final step put a copy of row `index`'s result at `copy` (the PSP's stick).
+    virtual void resultCopied(int index, const QString &copy) { Q_UNUSED(index) Q_UNUSED(copy) }
     // The batch is over inside this program, whichever way it ended (an exception included).
     virtual void batchEnded() = 0;
 };

@@ -214,6 +214,10 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
             const quint32 thumbCode = co_await RunEnded{*thumbRun};
             runs.remove(thumbRun.get());
             thumbnail.ended(thumbCode, said);
+            if (!thumbnail.made().isEmpty()) {
+                for (BatchObserver *observer : std::as_const(d.m_observers))
+                    observer->thumbnailMade(task.index, thumbnail.made());
+            }
         }
     }
     endRow(task, outcome, true);

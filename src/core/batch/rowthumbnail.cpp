@@ -83,6 +83,7 @@ void RowThumbnail::ended(quint32 code, const QStringList &said)
         const bool replace = m_outcome == m_texts.overwritten;
         switch (m_work.commit(m_thumb, replace, &error)) {
         case WorkFile::Commit::Done:
+            m_made = m_thumb;
             if (m_outcome == m_texts.renamed)
                 m_note(tr("The thumbnail is %1, as its name was taken.").arg(m_thumb));
             break;

@@ -34,6 +34,8 @@ public:
                                        bool audioOnly);
     // The run ended with `code`, having said `said`.
     void ended(quint32 code, const QStringList &said);
+    // The thumbnail once it has its name; empty when the row got none.
+    QString made() const { return m_made; }
 
 private:
     const BatchJob &m_job;
@@ -48,4 +50,5 @@ private:
     WorkFile m_work;
     // How the name was chosen: as it was, numbered, or over an existing file.
     QString m_outcome;
+    QString m_made;
 };

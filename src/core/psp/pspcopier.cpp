@@ -100,6 +100,8 @@ QList<PspCopyOutcome> PspCopier::copy(const QList<PspCopyItem> &items)
         } else {
             outcome = copyItem(item);
         }
+        if (m_itemDone)
+            m_itemDone(outcome);
         outcomes << outcome;
     }
     return outcomes;
@@ -145,6 +147,7 @@ PspCopyOutcome PspCopier::copyItem(const PspCopyItem &item)
     if (SameFile(item.video, own)) {
         outcome.kind = PspCopyOutcome::Kind::Copied;
         outcome.target = own;
+        outcome.thumbnailTarget = item.thumbnail;
         m_given.insert(FatNames::key(names.video));
         return outcome;
     }
@@ -206,6 +209,7 @@ PspCopyOutcome PspCopier::copyItem(const PspCopyItem &item)
             // A video without its thumbnail still plays; the user learns why the picture is missing.
             outcome.error = error.isEmpty() ? tr("%1 was taken meanwhile.").arg(thumbTarget) : error;
         } else {
+            outcome.thumbnailTarget = thumbTarget;
             m_given.insert(FatNames::key(names.thumbnail));
             m_entries.insert(FatNames::key(names.thumbnail), names.thumbnail);
         }

@@ -10,13 +10,15 @@
 #include <atomic>
 #include <functional>
 
-// One result of a batch on its way to the PSP: the video and its thumbnail (empty: none).
 class WorkFile;
 
+// One result of a batch on its way to the PSP: the video and its thumbnail (empty: none), and the
+// batch's row it came from (-1: none).
 struct PspCopyItem
 {
     QString video;
     QString thumbnail;
+    int row = -1;
 };
 
 // What became of one item.
@@ -32,8 +34,10 @@ struct PspCopyOutcome
     };
     PspCopyItem item;
     Kind kind = Kind::Failed;
-    // The video's path on the stick; empty when nothing was copied.
+    // The video's and the thumbnail's paths on the stick; empty when they were not copied.
     QString target;
+    QString thumbnailTarget;
+    // Why nothing was copied; for a video that was copied, why its thumbnail was not.
     QString error;
 };
 
@@ -49,6 +53,8 @@ class PspCopier
 public:
     // Progress of the file being copied: its name on the stick, bytes written and its size.
     using Progress = std::function<void(const QString &name, qint64 done, qint64 size)>;
+    // What became of an item, as soon as it is known.
+    using ItemDone = std::function<void(const PspCopyOutcome &outcome)>;
 
     PspCopier(const QString &stickRoot, OutputExistsRule rule);
 
@@ -56,6 +62,7 @@ public:
 
     // Called on the copying thread.
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setItemDone(ItemDone done) { m_itemDone = std::move(done); }
 
     // Copies `items` in order. Runs on any one thread at a time.
     QList<PspCopyOutcome> copy(const QList<PspCopyItem> &items);
@@ -85,6 +92,7 @@ private:
     QString m_folder;
     OutputExistsRule m_rule;
     Progress m_progress;
+    ItemDone m_itemDone;
     std::atomic_bool m_cancelled{false};
     // The folder's entries by their case-folded name, with their spelling.
     QHash<QString, QString> m_entries;

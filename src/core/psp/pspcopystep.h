@@ -5,41 +5,55 @@
 #include "psp/pspcopier.h"
 #include "psp/pspstick.h"
 
-#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 class PspEjector;
 
 // "Copy to the PSP": follows a conversion batch, takes note of each row that ended with a result
-// (and its thumbnail), and as the batch's final step copies them to the stick on a thread of its
-// own while the batch's thread shows the progress and passes an abort on. Each file that did not
-// make it is logged as a failure; a note names each one that did. The stick is ejected after the
-// last copy when an ejector is given and every file made it.
+// (and the thumbnail the batch made for it), and as the batch's final step copies them, with the
+// results of an earlier run of a continued batch that are not on the stick yet, to the stick on a
+// thread of its own while the batch's thread shows the progress and passes an abort on. Each file
+// is named in a note as soon as its copy ends; each one that did not make it is logged as a
+// failure. The stick is ejected after the last copy when an ejector is given and every file made
+// it.
 class PspCopyStep : public BatchObserver, public BatchFinalStep
 {
 public:
     // `ejector`: nullptr to leave the stick mounted.
     PspCopyStep(const PspStick &stick, PspEjector *ejector);
 
+    const PspStick &stick() const { return m_stick; }
+
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
+    void thumbnailMade(int index, const QString &thumbnail) override;
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
     void batchEnded() override {}
 
-    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested) override;
+    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
+             const Copied &copied) override;
 
     // What became of each file of the last run.
     const QList<PspCopyOutcome> &outcomes() const { return m_outcomes; }
+    // Whether the last batch's copy ran to its end: every item was tried, none was stopped.
+    bool complete() const { return m_complete; }
 
-    // The text for an outcome that a log or the command line shows.
-    static QString outcomeText(const PspCopyOutcome &outcome);
+    // The lines that name what became of an item's files, for a log or the command line.
+    static QStringList outcomeTexts(const PspCopyOutcome &outcome);
 
 private:
+    // Tells of one item; false when any of its files did not make it.
+    bool report(const PspCopyOutcome &outcome, BatchView &view, ErrorLog &errors, const Copied &copied);
+
     PspStick m_stick;
     PspEjector *m_ejector;
     OutputExistsRule m_rule = OutputExistsRule::Rename;
-    QString m_thumbExt;
-    QDateTime m_started;
-    QList<PspCopyItem> m_items;
+    // What the batch made, by row: the thumbnails of rows not ended yet, and what is to be copied.
+    QHash<int, QString> m_thumbnails;
+    QMap<int, PspCopyItem> m_items;
     QList<PspCopyOutcome> m_outcomes;
+    bool m_complete = false;
 };

@@ -7,6 +7,7 @@
 #include "ffmpeg/mediaprobe.h"
 #include "model/filelistmodel.h"
 #include "psp/silentsink.h"
+#include "util/sizetext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -75,6 +76,11 @@ qint64 expectedBytes(const BatchJob &job, const FileListModel &rows, const Durat
         if (longest >= 0)
             seconds = qMin(seconds, double(longest));
         total += qint64(std::ceil(bitrate * 1000 / 8 * seconds * Margin)) + ThumbnailAllowance;
+    }
+    for (const PendingCopy &pending : job.pendingCopies) {
+        total += qint64(FileSizeOf(pending.video));
+        if (!pending.thumbnail.isEmpty())
+            total += qint64(FileSizeOf(pending.thumbnail));
     }
     return total;
 }

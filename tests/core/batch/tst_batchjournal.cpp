@@ -128,6 +128,10 @@ private Q_SLOTS:
     void damagedJournalIgnored();
     void finishedRowRechecked_data();
     void finishedRowRechecked();
+    void pathsRecordedAbsolute();
+    void relativePathRefused_data();
+    void relativePathRefused();
+    void copiesToThePspFollowed();
 };
 
 void TestBatchJournal::atomicWriteReplacesInOneStep()
@@ -685,6 +689,152 @@ void TestBatchJournal::fullJournalCatchesUp()
     QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Failed, State::Skipped, State::Skipped,
                                            State::Pending, State::Pending}));
     QCOMPARE(messages.messages.size(), 1);
+}
+
+// Names given relative to the current folder are journalled as the absolute paths they stood for,
+// so that a continued batch finds its results from any folder.
+void TestBatchJournal::pathsRecordedAbsolute()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("stick/VIDEO")));
+    writeFileBytes(dir.filePath(QStringLiteral("out/clip1.mp4")), "result");
+    writeFileBytes(dir.filePath(QStringLiteral("out/clip1.thm")), "picture");
+    {
+        JournaledList journaled(path, dir, 2);
+        auto &[rows, ffmpeg, messages, journal] = journaled;
+        BatchJob job = changedJob();
+        job.options.OutDir = QStringLiteral("out");
+        job.pspMountPoint = QStringLiteral("stick");
+        QVERIFY(QDir::setCurrent(dir.path()));
+        journal.batchStarted(job, rows);
+        journal.thumbnailMade(0, QStringLiteral("out/clip1.thm"));
+        journal.rowFinished(0, RowResult::Converted, QStringLiteral("out/clip1.mp4"), QStringLiteral("Done"));
+        journal.resultCopied(0, QStringLiteral("stick/VIDEO/clip1.mp4"));
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+    }
+    const UnfinishedBatch found = findUnfinishedBatch(path);
+    QVERIFY(QDir::setCurrent(started));
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+    QCOMPARE(found.record.job.options.OutDir, dir.filePath(QStringLiteral("out")));
+    QCOMPARE(found.record.job.pspMountPoint, dir.filePath(QStringLiteral("stick")));
+    const JournalRow &row = found.record.rows.at(0);
+    QCOMPARE(row.state, State::Converted);
+    QCOMPARE(row.output, dir.filePath(QStringLiteral("out/clip1.mp4")));
+    QCOMPARE(row.thumbnail, dir.filePath(QStringLiteral("out/clip1.thm")));
+    QCOMPARE(row.pspCopy, dir.filePath(QStringLiteral("stick/VIDEO/clip1.mp4")));
+}
+
+void TestBatchJournal::relativePathRefused_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("output folder") << QStringLiteral("outDir") << QStringLiteral("out");
+    QTest::newRow("a result") << QStringLiteral("output") << QStringLiteral("out/clip1.mp4");
+    QTest::newRow("a result stopped while it took its name") << QStringLiteral("naming")
+                                                             << QStringLiteral("out/clip2.mp4");
+    QTest::newRow("the stick") << QStringLiteral("stick") << QStringLiteral("media/stick");
+}
+
+// A journal of an earlier version that names a path relative to the folder it was started from
+// is not continued from whatever folder is current now.
+void TestBatchJournal::relativePathRefused()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, relative);
+    TestHome home;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    BatchRecord record;
+    record.job = changedJob();
+    JournalRow converted;
+    converted.input = QStringLiteral("/films/clip1.avi");
+    converted.state = State::Converted;
+    converted.status = QStringLiteral("Done");
+    converted.output = QStringLiteral("/srv/films/psp/clip1.mp4");
+    JournalRow pending;
+    pending.input = QStringLiteral("/films/clip2.avi");
+    if (where == QLatin1String("outDir"))
+        record.job.options.OutDir = relative;
+    else if (where == QLatin1String("output"))
+        converted.output = relative;
+    else if (where == QLatin1String("naming"))
+        pending.output = relative;
+    else
+        record.job.pspMountPoint = relative;
+    record.rows = {converted, pending};
+    writeFileBytes(path, journalText(record));
+
+    const UnfinishedBatch found = findUnfinishedBatch(path);
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Refused);
+    QVERIFY2(found.problem.contains(relative), qPrintable(found.problem));
+    discardUnfinishedBatch(path);
+    QVERIFY(!QFile::exists(path));
+}
+
+// A batch that copies to the PSP keeps its stick and every copy made: continued, it has the
+// converted results that are not on the stick as its copies still to make.
+void TestBatchJournal::copiesToThePspFollowed()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    const QString stick = dir.filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick + QStringLiteral("/VIDEO")));
+    QStringList outputs;
+    for (int i = 1; i <= 3; ++i) {
+        outputs << dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
+        writeFileBytes(outputs.last(), "result");
+    }
+    const QString copy = stick + QStringLiteral("/VIDEO/clip1.mp4");
+    writeFileBytes(copy, "result");
+    {
+        JournaledList journaled(path, dir, 4);
+        auto &[rows, ffmpeg, messages, journal] = journaled;
+        BatchJob job = changedJob();
+        job.pspMountPoint = stick;
+        journal.batchStarted(job, rows);
+        for (int i = 0; i < 3; ++i) {
+            journal.thumbnailMade(i, dir.filePath(QStringLiteral("clip%1.thm").arg(i + 1)));
+            journal.rowFinished(i, RowResult::Converted, outputs.at(i), QStringLiteral("Done"));
+        }
+        journal.resultCopied(0, copy);
+        journal.resultCopied(2, stick + QStringLiteral("/VIDEO/clip3.mp4"));
+    }
+
+    UnfinishedBatch found = findUnfinishedBatch(path);
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+    QCOMPARE(found.record.job.pspMountPoint, stick);
+    QCOMPARE(found.record.finishedCount(), 3);
+    // The third copy is gone from the stick: it is made again.
+    QCOMPARE(found.record.job.pendingCopies,
+             (QMap<int, PendingCopy>{{1, {outputs.at(1), dir.filePath(QStringLiteral("clip2.thm"))}},
+                                     {2, {outputs.at(2), dir.filePath(QStringLiteral("clip3.thm"))}}}));
+    QVERIFY(!found.record.nothingLeft());
+
+    // Continued to its last copy and killed before its end: nothing is left to do.
+    {
+        const QString ffmpeg = QStringLiteral("ffmpeg");
+        RecordingMessageSink messages;
+        BatchJournal journal(path, ffmpeg, messages);
+        FileListModel resumed;
+        QVERIFY(loadUnfinishedRows(found.record, resumed));
+        journal.continueWith(found.record);
+        journal.batchStarted(found.record.job, resumed);
+        journal.rowFinished(3, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+        for (int i = 1; i <= 2; ++i) {
+            const QString made = stick + QStringLiteral("/VIDEO/clip%1.mp4").arg(i + 1);
+            writeFileBytes(made, "result");
+            journal.resultCopied(i, made);
+        }
+    }
+    found = findUnfinishedBatch(path);
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+    QCOMPARE(found.record.job.pendingCopies, (QMap<int, PendingCopy>{}));
+    QVERIFY(found.record.nothingLeft());
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)

@@ -4,6 +4,7 @@
 
 #include "psp/fatnames.h"
 #include "psp/pspcopier.h"
+#include "psp/pspcopystep.h"
 #include "util/workfile.h"
 
 #include "fatstick.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void existingName();
     void sameSafeNameTwiceIsNumbered();
     void resultAlreadyOnTheStick();
+    void thumbnailTakenMeanwhile();
     void stickFullLeavesNothing();
     void stickPulledOutMidCopy();
     void abortMidCopy();
@@ -224,6 +226,43 @@ void TestPspCopier::resultAlreadyOnTheStick()
     QCOMPARE(outcomes.at(0).target, result.item.video);
     QVERIFY(stick.cycle());
     QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QVERIFY(result.intact());
+}
+
+// Another program takes the thumbnail's name on the stick while the thumbnail is copied: the video
+// is on the stick, what the other program wrote is kept, and the outcome names the missing
+// thumbnail.
+void TestPspCopier::thumbnailTakenMeanwhile()
+{
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 16);
+    if (!mounted(stick))
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const DiskResult result(disk.path(), QStringLiteral("clip"), 5000, 'a');
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    const QString taken = video + QStringLiteral("/clip.thm");
+
+    PspCopier copier(stick.path(), OutputExistsRule::Rename);
+    copier.setProgress([&taken](const QString &name, qint64, qint64) {
+        if (name == QLatin1String("clip.thm") && !QFile::exists(taken))
+            writeFileBytes(taken, "another program's");
+    });
+    const QList<PspCopyOutcome> outcomes = copier.copy({result.item});
+
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes.at(0).kind, PspCopyOutcome::Kind::Copied);
+    QCOMPARE(outcomes.at(0).target, video + QStringLiteral("/clip.mp4"));
+    QCOMPARE(outcomes.at(0).thumbnailTarget, QString());
+    QVERIFY2(outcomes.at(0).error.contains(taken), qPrintable(outcomes.at(0).error));
+    const QStringList texts = PspCopyStep::outcomeTexts(outcomes.at(0));
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0), QStringLiteral("Copied to the PSP: %1 -> %2/clip.mp4").arg(result.item.video, video));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Thumbnail not copied to the PSP: ") + result.item.thumbnail),
+             qPrintable(texts.at(1)));
+    QVERIFY(stick.cycle());
+    QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QCOMPARE(readFileBytes(taken), QByteArray("another program's"));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/clip.mp4")), result.video);
     QVERIFY(result.intact());
 }
 

@@ -38,6 +38,17 @@ BatchJob copyJob()
     return job;
 }
 
+// The copies the batch told its observers of, as "row target".
+class CopyRecorder : public BatchObserver
+{
+public:
+    QStringList copies;
+    void batchStarted(const BatchJob &, const FileListModel &) override {}
+    void rowFinished(int, RowResult, const QString &, const QString &) override {}
+    void resultCopied(int index, const QString &copy) override { copies << QStringLiteral("%1 %2").arg(index).arg(copy); }
+    void batchEnded() override {}
+};
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -53,6 +64,7 @@ private Q_SLOTS:
     void copiesTheResultsThenEjects();
     void failedCopyIsLoggedAndKeepsTheStick();
     void aPictureFromBeforeIsNotTheThumbnail();
+    void onlyCopiesLeft();
 
 private:
     TestHome m_home;
@@ -136,7 +148,8 @@ void TestPspCopyStep::failedCopyIsLoggedAndKeepsTheStick()
 
 void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
 {
-    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name.
+    // The user's clip.thm stays beside the input; the batch's own thumbnail gets another name and
+    // goes to the stick in its place.
     QTemporaryDir disk;
     FatStick fat(disk.path(), 8);
     if (fat.path().isEmpty())
@@ -158,12 +171,49 @@ void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
     QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QVERIFY(QFile::exists(disk.filePath(QStringLiteral("clip_001.thm"))));
+    const QString thumbnail = disk.filePath(QStringLiteral("clip_001.thm"));
+    QVERIFY(QFile::exists(thumbnail));
     QCOMPARE(step.outcomes().size(), 1);
-    QCOMPARE(step.outcomes().at(0).item.thumbnail, QString());
+    QCOMPARE(step.outcomes().at(0).item.thumbnail, thumbnail);
+    QCOMPARE(f.driver.state().ErrorCount(), 0);
     QVERIFY(fat.cycle());
-    QCOMPARE(entries(fat.path() + QStringLiteral("/VIDEO")), QStringList{QStringLiteral("clip.mp4")});
+    const QString video = fat.path() + QStringLiteral("/VIDEO");
+    QCOMPARE(entries(video), QStringList({QStringLiteral("clip.mp4"), QStringLiteral("clip.thm")}));
+    QCOMPARE(readFileBytes(video + QStringLiteral("/clip.thm")), readFileBytes(thumbnail));
     QCOMPARE(readFileBytes(picture), QByteArray("the user's picture"));
+}
+
+// A continued batch whose rows were all converted before the stop still copies the results the
+// stick does not have yet, and tells its observers (the journal) of each copy.
+void TestPspCopyStep::onlyCopiesLeft()
+{
+    QTemporaryDir disk;
+    FatStick fat(disk.path(), 8);
+    if (fat.path().isEmpty())
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString earlier = disk.filePath(QStringLiteral("earlier.mp4"));
+    writeFileBytes(earlier, "an earlier result");
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(disk.filePath(QStringLiteral("earlier.avi"))));
+    f.rows.setChecked(0, false);
+    PspCopyStep step(*pspStickAt(fat.path()), nullptr);
+    CopyRecorder recorder;
+    f.driver.addObserver(step);
+    f.driver.addObserver(recorder);
+    f.driver.setFinalStep(&step);
+    BatchJob job = copyJob();
+    job.pendingCopies.insert(0, PendingCopy{earlier, QString()});
+
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Copied);
+    QVERIFY(step.complete());
+    const QString video = fat.path() + QStringLiteral("/VIDEO");
+    QCOMPARE(recorder.copies, QStringList{QStringLiteral("0 ") + video + QStringLiteral("/earlier.mp4")});
+    QVERIFY(fat.cycle());
+    QCOMPARE(entries(video), QStringList{QStringLiteral("earlier.mp4")});
+    QCOMPARE(readFileBytes(video + QStringLiteral("/earlier.mp4")), QByteArray("an earlier result"));
 }
 
 QTEST_GUILESS_MAIN(TestPspCopyStep)
