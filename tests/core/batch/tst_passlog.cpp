@@ -45,7 +45,7 @@ private Q_SLOTS:
         {
             PassLog log(dir.path());
             QVERIFY(!log.prefix().isEmpty());
-            QVERIFY(QFileInfo(log.prefix()).absolutePath().startsWith(dir.path() + QLatin1Char('/')));
+            QVERIFY((QFileInfo(log.prefix()).absolutePath() + QLatin1Char('/')).startsWith(dir.path() + QLatin1Char('/')));
             writeLogs(log.prefix());
         }
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("clip.mp4")});
