@@ -99,6 +99,7 @@ private Q_SLOTS:
     void outDirNotUtf8();
     void sigtermAborts();
     void encoderDiesWithTheProgram();
+    void passLogsOfKilledRunRemoved();
     void wrapperEncoderEndsWithTheProgram_data();
     void wrapperEncoderEndsWithTheProgram();
     void hostileNames_data();
@@ -635,6 +636,47 @@ void TestCliConvert::encoderDiesWithTheProgram()
     cli.kill();
     QVERIFY(cli.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 5000);
+}
+
+// A run of the whole-video fit killed between its passes leaves its work file and the first
+// pass's log in the output folder: the next run takes both away, and nothing else.
+void TestCliConvert::passLogsOfKilledRunRemoved()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(QFile::copy(m_clip, input));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    const QString pidFile = dir.filePath(QStringLiteral("pass2.pid"));
+    const QString encoder = writeFakeEncoder(
+        dir.filePath(QStringLiteral("ffmpeg")),
+        QStringLiteral("case \" $* \" in *\" -pass 2 \"*) exec @CHILD@ --write-pid '%1' --sleep 60000;; esac\n"
+                       "exec ffmpeg \"$@\"\n")
+            .arg(pidFile));
+    const QStringList settings = {QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0"),
+                                  QStringLiteral("--out-dir"), out};
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVEX_CLI_PATH),
+              QStringList{QStringLiteral("convert"), QStringLiteral("--ffmpeg"), encoder, QStringLiteral("--set"),
+                          QStringLiteral("ADVANCED/SizeLimit=1"), QStringLiteral("--set"),
+                          QStringLiteral("ADVANCED/SizeLimitValue=300"), QStringLiteral("--set"),
+                          QStringLiteral("ADVANCED/SizeLimitUnit=KB"), QStringLiteral("--set"),
+                          QStringLiteral("ADVANCED/SizeLimitWholeVideo=1")}
+                  + settings + QStringList{input});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 60000);
+    cli.kill();
+    QVERIFY(cli.waitForFinished(10000));
+    ::kill(pid_t(readPidFile(pidFile)), SIGKILL);
+    // The work file and the first pass's log, however they are laid out.
+    const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.size() >= 2, qPrintable(left.join(QLatin1Char(' '))));
+
+    const Run next = runCli(QStringList{QStringLiteral("convert")} + settings + QStringList{input});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("clip.mp4")});
 }
 
 void TestCliConvert::wrapperEncoderEndsWithTheProgram_data()

@@ -47,14 +47,43 @@ bool BatchClaims::isInput(const QString &path) const
     return ignoresCase(folder) && m_foldedInputs.contains(folded(folder, QFileInfo(path).fileName()));
 }
 
-void BatchClaims::claim(const QString &path)
+void BatchClaims::shareClaims()
 {
-    m_claimed.insert(key(path));
+    if (!m_reservations)
+        m_reservations.emplace();
+}
+
+bool BatchClaims::claim(const QString &path)
+{
+    const QString name = key(path);
+    if (m_claimedElsewhere.contains(name))
+        return false;
+    if (m_reservations && !m_claimed.contains(name)) {
+        const QByteArray shared = sharedKey(path);
+        if (!shared.isEmpty() && !m_reservations->reserve(shared)) {
+            m_claimedElsewhere.insert(name);
+            return false;
+        }
+    }
+    m_claimed.insert(name);
+    return true;
 }
 
 bool BatchClaims::isClaimed(const QString &path) const
 {
-    return m_claimed.contains(key(path));
+    const QString name = key(path);
+    return m_claimed.contains(name) || m_claimedElsewhere.contains(name);
+}
+
+QByteArray BatchClaims::sharedKey(const QString &path) const
+{
+    const QFileInfo info(path);
+    struct stat folder;
+    if (::stat(nativePath(info.path()).constData(), &folder) != 0)
+        return {};
+    const QString name = ignoresCase(folderOf(path)) ? info.fileName().toCaseFolded() : info.fileName();
+    return QByteArray::number(quint64(folder.st_dev)) + ':' + QByteArray::number(quint64(folder.st_ino)) + '/'
+        + nativePath(name);
 }
 
 QString BatchClaims::key(const QString &path) const

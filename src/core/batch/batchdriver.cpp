@@ -142,6 +142,9 @@ BatchEnd BatchDriver::Batch::run()
     // files several at once; they go through the same steps either way.
     listener = jobs > 1 ? static_cast<RowListener *>(&runningFiles) : &singleFile;
     rowCount = d.m_rows.count();
+    // A script writes nothing now: only a conversion keeps other programs off the names it writes.
+    if (!s.BatMode)
+        names.claims().shareClaims();
     // Every file on the list is a source, the unchecked ones too: a continued batch lists its
     // finished rows unchecked.
     for (int index = 0; index < rowCount; ++index)

@@ -77,16 +77,24 @@ bool OutputNames::outputPathFor(const QString &input, const QString &ext, bool s
     return true;
 }
 
+QString OutputNames::claimNumbered(const QString &wanted)
+{
+    // Each name found to be another program's is taken from then on, so this ends.
+    for (;;) {
+        const QString name = uniqueName(wanted);
+        if (name.isEmpty() || m_claims.claim(name))
+            return name;
+    }
+}
+
 bool OutputNames::claimName(QString &name, QString &outcome, QString &why)
 {
-    if (m_claims.isClaimed(name) || m_claims.isInput(name)) {
-        name = uniqueName(name);
-        outcome = m_texts.renamed;
-    } else if (PathTaken(name)) {
+    const QString wanted = name;
+    bool numbered = m_claims.isClaimed(name) || m_claims.isInput(name);
+    if (!numbered && PathTaken(name)) {
         switch (existsRule()) {
         case ExistsRule::Rename:
-            name = uniqueName(name);
-            outcome = m_texts.renamed;
+            numbered = true;
             break;
         case ExistsRule::Skip:
             outcome = m_texts.skipped;
@@ -100,20 +108,31 @@ bool OutputNames::claimName(QString &name, QString &outcome, QString &why)
             break;
         }
     }
-    // Every numbered name is taken: leave the files alone rather than overwrite one.
-    if (name.isEmpty()) {
-        outcome = m_texts.skipped;
-        return false;
+    if (!numbered && !m_claims.claim(name)) {
+        // A batch of another program is writing that name: it is in use, whatever the rule says
+        // about replacing a file.
+        if (existsRule() == ExistsRule::Skip) {
+            outcome = m_texts.skipped;
+            return false;
+        }
+        numbered = true;
+    }
+    if (numbered) {
+        name = claimNumbered(wanted);
+        outcome = m_texts.renamed;
+        // Every numbered name is taken: leave the files alone rather than overwrite one.
+        if (name.isEmpty()) {
+            outcome = m_texts.skipped;
+            return false;
+        }
     }
     // A name the file system cannot take fails the row before anything is encoded.
     why = WorkFile::nameProblem(name);
-    if (!why.isEmpty())
-        return false;
-    m_claims.claim(name);
-    return true;
+    return why.isEmpty();
 }
 
-QString OutputNames::commitResult(WorkFile &work, bool replace, QString &output, QString &outcome,
+QString OutputNames::commitResult(WorkFile &work, bool replace, const QString &wanted, QString &output,
+                                  QString &outcome,
                                   const std::function<void(const QString &, const QString &)> &naming)
 {
     for (;;) {
@@ -131,7 +150,7 @@ QString OutputNames::commitResult(WorkFile &work, bool replace, QString &output,
                 outcome = m_texts.skipped;
                 return {};
             }
-            output = uniqueName(output);
+            output = claimNumbered(wanted);
             outcome = m_texts.renamed;
             if (output.isEmpty()) {
                 outcome = m_texts.skipped;
@@ -139,7 +158,6 @@ QString OutputNames::commitResult(WorkFile &work, bool replace, QString &output,
             }
             if (const QString problem = WorkFile::nameProblem(output); !problem.isEmpty())
                 return problem;
-            m_claims.claim(output);
             break;
         }
     }

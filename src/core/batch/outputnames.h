@@ -30,20 +30,24 @@ public:
     // folder to write to.
     bool outputPathFor(const QString &input, const QString &ext, bool script, QString &output) const;
     // Picks the name of a result (or of its thumbnail) and claims it; `outcome` tells how it was
-    // chosen. False when nothing is to be written (`why` says so when it is a failure).
+    // chosen. A name in use is numbered from the name asked for ("a_001", "a_002", ...). False
+    // when nothing is to be written (`why` says so when it is a failure).
     bool claimName(QString &name, QString &outcome, QString &why);
     // The first of `output`, `output_001`, ... that is neither there nor claimed; empty when all are.
     QString uniqueName(const QString &output) const;
 
-    // Moves the result in `work` to `output`, or to another name when that was claimed by another
-    // program meanwhile (`outcome` then says so); `naming` hears each name before the rename.
-    // With `replace`, a file at the name is replaced. Returns why it cannot; empty when done.
-    QString commitResult(WorkFile &work, bool replace, QString &output, QString &outcome,
+    // Moves the result in `work` to `output`, or to a numbered name of `wanted` (the name asked for
+    // before any numbering) when another program took `output` meanwhile (`outcome` then says
+    // so); `naming` hears each name before the rename. With `replace`, a file at the name is
+    // replaced. Returns why it cannot; empty when done.
+    QString commitResult(WorkFile &work, bool replace, const QString &wanted, QString &output, QString &outcome,
                          const std::function<void(const QString &workPath, const QString &output)> &naming);
 
 private:
-    // Anything is there, or another row of this batch will write it.
+    // Anything is there, or another row of this batch, or another program's batch, will write it.
     bool nameTaken(const QString &output) const;
+    // The first free numbered name of `wanted`, claimed; empty when all are taken.
+    QString claimNumbered(const QString &wanted);
 
     const TOutputOptions &m_options;
     const BatchTexts &m_texts;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "util/runregistry.h"
+
 #include <QString>
 
-// The log files of a two-pass run, in the result's folder, removed when the row ends however it
-// ends. An empty file reserves their name, which stays short whatever the result's name.
+// The log files of a two-pass run, in a hidden folder of their own in the result's folder. The
+// folder is on record (see WorkRecord) from the moment it is made, so that what the encoder writes
+// in it goes when the row ends however it ends, and after a run that died at the next run's
+// first work file.
 class PassLog
 {
 public:
@@ -12,9 +16,11 @@ public:
     PassLog(const PassLog &) = delete;
     PassLog &operator=(const PassLog &) = delete;
 
-    // Empty when the reservation failed (errno says why).
+    // What the encoders add "-0.log" and the like to; empty when the folder could not be made
+    // (errno says why).
     const QString &prefix() const { return m_prefix; }
 
 private:
     QString m_prefix;
+    WorkRecord m_folder;
 };

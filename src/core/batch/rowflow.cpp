@@ -79,6 +79,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     // A row of a continued batch that was stopped after its result took its name makes that
     // result again, in its place; the rest claim their names now.
     const QString ownResult = job.ownResults.value(index);
+    const QString wanted = ownResult.isEmpty() ? output : ownResult;
     if (!ownResult.isEmpty()) {
         output = ownResult;
         names.claims().claim(output);
@@ -179,7 +180,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         problem = *checked;
         if (problem.isEmpty() && !stopping()) {
             const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite || !ownResult.isEmpty();
-            problem = names.commitResult(work, replace, output, outcome,
+            problem = names.commitResult(work, replace, wanted, output, outcome,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
                                                  observer->resultNaming(task.index, workPath, name);

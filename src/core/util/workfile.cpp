@@ -5,17 +5,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,12 +37,6 @@ QString randomPart()
     return part;
 }
 
-bool isRandomPart(QByteArrayView part)
-{
-    return part.size() == WorkFile::RandomPartLength
-           && std::all_of(part.begin(), part.end(), [](char c) { return c != 0 && std::strchr(RandomLetters, c); });
-}
-
 // The longest start of `text` that takes at most `bytes` bytes on the disk and ends between two
 // characters as a reader sees them: never inside a UTF-8 sequence, a surrogate pair, or an emoji
 // made of several code points.
@@ -69,74 +56,6 @@ void setError(QString *error, int code)
 {
     if (error)
         *error = qt_error_string(code);
-}
-
-// Removes `path` when it is a work file whose program has died: one that nobody holds locked.
-void removeIfAbandoned(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat opened;
-    struct stat named;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        ::unlink(path.constData());
-    ::close(fd);
-}
-
-// Whether `name` is the name a work file gets: ".STEM.quorvex-RANDOM" and the extension, if any.
-// The names are compared byte for byte: a final name may hold any character, "[", "*" and "?"
-// included, and none of them means anything here.
-bool isWorkFileName(QByteArrayView name)
-{
-    if (!name.startsWith('.'))
-        return false;
-    const QByteArrayView marker(Marker.data(), Marker.size());
-    const qsizetype at = name.lastIndexOf(marker);
-    if (at <= 0)
-        return false;
-    const QByteArrayView rest = name.sliced(at + marker.size());
-    return rest.size() >= WorkFile::RandomPartLength && isRandomPart(rest.first(WorkFile::RandomPartLength))
-           && (rest.size() == WorkFile::RandomPartLength || rest.at(WorkFile::RandomPartLength) == '.');
-}
-
-// A batch creates a work file for every row, mostly in one folder that fills up with results:
-// the folder is looked through again only after work files for a share of its entries were
-// created there, so that a row's share of the listing stays the same however full it gets.
-// Between two looks, only work files abandoned meanwhile by another program wait longer.
-constexpr qsizetype EntriesPerLook = 32;
-
-void removeAbandoned(const QString &finalPath)
-{
-    struct Looked
-    {
-        qsizetype entries = 0;
-        qsizetype createdSince = 0;
-    };
-    static QMutex lock;
-    static QHash<QByteArray, Looked> folders;
-
-    const QByteArray prefix = nativePath(WorkFile::namePrefix(finalPath));
-    const QByteArray folder = prefix.left(prefix.lastIndexOf('/') + 1);
-    const QMutexLocker locked(&lock);
-    Looked &looked = folders[folder];
-    if (++looked.createdSince * EntriesPerLook <= looked.entries)
-        return;
-    DIR *entries = ::opendir(folder.isEmpty() ? "." : folder.constData());
-    if (!entries)
-        return;
-    // Every work file of the folder whose program died, not only those of this name: a look
-    // leaves none behind.
-    qsizetype count = 0;
-    while (const dirent *entry = ::readdir(entries)) {
-        ++count;
-        const QByteArrayView name(entry->d_name);
-        if (isWorkFileName(name))
-            removeIfAbandoned(folder + name.toByteArray());
-    }
-    ::closedir(entries);
-    looked = {count, 0};
 }
 
 // rename(2) that never replaces an existing entry: EEXIST when the name is in use.
@@ -212,7 +131,7 @@ bool WorkFile::create(const QString &finalPath, QString *error)
             *error = problem;
         return false;
     }
-    removeAbandoned(finalPath);
+    WorkRecord::removeLeftovers();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = namePrefix(finalPath) + randomPart() + nameSuffix(finalPath);
         const int fd = ::open(nativePath(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -230,10 +149,8 @@ bool WorkFile::create(const QString &finalPath, QString *error)
             setError(error, code);
             return false;
         }
-        m_path = candidate;
         m_fd = fd;
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
+        m_record.addFile(candidate, st);
         return true;
     }
     setError(error, EEXIST);
@@ -242,11 +159,11 @@ bool WorkFile::create(const QString &finalPath, QString *error)
 
 WorkFile::Commit WorkFile::commit(const QString &finalPath, bool replace, QString *error)
 {
-    if (m_path.isEmpty()) {
+    if (m_record.path().isEmpty()) {
         setError(error, ENOENT);
         return Commit::Failed;
     }
-    const QByteArray from = nativePath(m_path);
+    const QByteArray from = nativePath(m_record.path());
     const QByteArray to = nativePath(finalPath);
     const int code = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                              : renameNoReplace(from, to);
@@ -257,19 +174,13 @@ WorkFile::Commit WorkFile::commit(const QString &finalPath, bool replace, QStrin
         return Commit::Failed;
     }
     close();
-    m_path.clear();
+    m_record.forget();
     return Commit::Done;
 }
 
 void WorkFile::discard()
 {
-    if (!m_path.isEmpty()) {
-        const QByteArray native = nativePath(m_path);
-        struct stat st;
-        if (::lstat(native.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino)
-            ::unlink(native.constData());
-        m_path.clear();
-    }
+    m_record.remove();
     close();
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QString>
+#include "util/runregistry.h"
 
-#include <sys/types.h>
+#include <QString>
 
 // An encoder's result on its way to its final name. The encoder writes a hidden work file in the
 // final name's folder, with the same extension so that it picks the same format; the result takes
 // the final name in one rename(2) once it has checked out, and is removed otherwise, so whatever
 // had that name before is never touched by a run that fails or is aborted.
 //
-// The work file stays locked (flock) while this object lives. A run that died cannot hold the lock
-// any more, which is how a later run on the same final name recognises its leftovers and removes
-// them, without ever taking a running program's work file.
+// Each work file is on record in the data folder (see WorkRecord) and stays locked (flock) while
+// this object lives: a later run removes the work file of a run that died because the record
+// shows it was made by that run and it is still that file, and nobody holds it. A file that only
+// has a work file's name is never touched.
 class WorkFile
 {
 public:
@@ -26,7 +27,7 @@ public:
         Failed, // see the error text; the work file is kept
     };
 
-    // Removes the leftovers of dead runs for `finalPath`, then creates an empty work file for it.
+    // Removes the leftovers of dead runs, then creates an empty work file for `finalPath`.
     // False, with the reason in `error`, when `finalPath` cannot be a file's name (see nameProblem)
     // or the folder does not allow it.
     bool create(const QString &finalPath, QString *error = nullptr);
@@ -36,7 +37,7 @@ public:
     static QString nameProblem(const QString &finalPath);
 
     // Empty until create() succeeded and again after commit() or discard().
-    QString path() const { return m_path; }
+    QString path() const { return m_record.path(); }
 
     // Gives the result the name `finalPath`. With `replace`, a file there is replaced in one
     // step; without it nothing that exists is ever replaced (another program may have claimed the
@@ -48,8 +49,8 @@ public:
 
     // The work-file names that runs for `finalPath` use: the prefix and the extension around a
     // random part. The prefix is ".", the final name's stem, cut to keep the whole name within
-    // the 255 bytes of a folder entry, and ".quorvex-". Exposed so that tests can plant a dead
-    // run's leftovers.
+    // the 255 bytes of a folder entry, and ".quorvex-". Exposed so that tests can plant files that
+    // look like a work file.
     static QString namePrefix(const QString &finalPath);
     static QString nameSuffix(const QString &finalPath);
     static constexpr int RandomPartLength = 8;
@@ -57,8 +58,6 @@ public:
 private:
     void close();
 
-    QString m_path;
+    WorkRecord m_record;
     int m_fd = -1;
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
 };

@@ -7,6 +7,7 @@
 #include "util/filesystem.h"
 
 #include "batchfixture.h"
+#include "deadrun.h"
 #include "lavficlips.h"
 #include "mounttools.h"
 #include "recordingmessagesink.h"
@@ -143,6 +144,10 @@ private Q_SLOTS:
     void resultOfAnotherRowIsKept();
     void continuedBatchKeepsEarlierResults();
     void stoppedRowMakesItsResultAgain();
+    void nameAnotherBatchIsWriting_data();
+    void nameAnotherBatchIsWriting();
+    void reservationLastsAsLongAsItsBatch_data();
+    void reservationLastsAsLongAsItsBatch();
 
     void thumbnailFollowsTheRule_data();
     void thumbnailFollowsTheRule();
@@ -311,6 +316,89 @@ void TestBatchClaims::stoppedRowMakesItsResultAgain()
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QVERIFY(isPspVideo(result));
     QCOMPARE(namesIn(m_folder), (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4")}));
+}
+
+void TestBatchClaims::nameAnotherBatchIsWriting_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<bool>("existing"); // the user's a.mp4 is there
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("rename") << int(Rename) << false << "OK - Renamed" << QStringList{"a.avi", "a_001.mp4"};
+    // Replacing the user's file was asked for; replacing another batch's result was not.
+    QTest::newRow("overwrite") << int(Overwrite) << true << "OK - Renamed"
+                               << QStringList{"a.avi", "a.mp4", "a_001.mp4"};
+    QTest::newRow("overwrite, name free") << int(Overwrite) << false << "OK - Renamed"
+                                          << QStringList{"a.avi", "a_001.mp4"};
+    QTest::newRow("skip") << int(Skip) << false << "Skipped" << QStringList{"a.avi"};
+}
+
+// Another batch, of this program or another one, is writing a.mp4 right now: whatever the rule,
+// this batch's result never takes that name.
+void TestBatchClaims::nameAnotherBatchIsWriting()
+{
+    QFETCH(int, rule);
+    QFETCH(bool, existing);
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, names);
+    const QString input = copy(m_avi, QStringLiteral("a.avi"));
+    const QString output = m_folder + QStringLiteral("/a.mp4");
+    if (existing)
+        writeFileBytes(output, "the user's");
+    BatchClaims other;
+    other.shareClaims();
+    QVERIFY(other.claim(output));
+
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(input));
+    QCOMPARE(f.driver.actConvertExecute(job(rule)), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), outcome);
+    QCOMPARE(namesIn(m_folder), names);
+    if (existing)
+        QCOMPARE(readFileBytes(output), QByteArray("the user's"));
+    if (names.contains(QStringLiteral("a_001.mp4")))
+        QVERIFY(isPspVideo(m_folder + QStringLiteral("/a_001.mp4")));
+}
+
+void TestBatchClaims::reservationLastsAsLongAsItsBatch_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("free");
+    QTest::newRow("batch running") << "running" << false;
+    QTest::newRow("batch ended") << "ended" << true;
+    QTest::newRow("program died") << "died" << true;
+    // A script's names are written later, by whoever runs it: its batch shares none.
+    QTest::newRow("batch not sharing its names") << "script" << true;
+}
+
+void TestBatchClaims::reservationLastsAsLongAsItsBatch()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, free);
+    const QString name = m_folder + QStringLiteral("/a.mp4");
+    std::optional<BatchClaims> running;
+    if (holder == QLatin1String("died")) {
+        QVERIFY(fromRunThatDies([&name] {
+            auto *claims = new BatchClaims;
+            claims->shareClaims();
+            return claims->claim(name) ? QByteArray("claimed") : QByteArray();
+        }) == QByteArray("claimed"));
+    } else {
+        running.emplace();
+        if (holder != QLatin1String("script"))
+            running->shareClaims();
+        QVERIFY(running->claim(name));
+        if (holder == QLatin1String("ended"))
+            running.reset();
+    }
+
+    BatchClaims claims;
+    claims.shareClaims();
+    QCOMPARE(claims.claim(name), free);
+    QCOMPARE(claims.isClaimed(name), true);
+    // A name that cannot be had stays taken for this batch.
+    QCOMPARE(claims.claim(name), free);
 }
 
 void TestBatchClaims::thumbnailFollowsTheRule_data()

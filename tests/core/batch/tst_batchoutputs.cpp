@@ -5,6 +5,7 @@
 #include "util/workfile.h"
 
 #include "batchfixture.h"
+#include "deadrun.h"
 #include "fakeencoder.h"
 #include "lavficlips.h"
 #include "testfiles.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void nameClaimedDuringConversion_data();
     void nameClaimedDuringConversion();
     void leftoversOfKilledRunRemoved();
+    void namesLikeWorkFilesAreOrdinary();
     void resultIsChecked_data();
     void resultIsChecked();
     void cutAtSizeLimitIsDone();
@@ -284,8 +286,11 @@ void TestBatchOutputs::nameClaimedDuringConversion_data()
     QTest::addColumn<int>("rule");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("written");
-    QTest::newRow("rename") << int(Rename) << "OK - Renamed" << "clip_001.mp4";
-    QTest::newRow("skip") << int(Skip) << "Skipped" << "";
+    QTest::addColumn<bool>("existing"); // clip.mp4 is there before the batch starts
+    QTest::newRow("rename") << int(Rename) << "OK - Renamed" << "clip_001.mp4" << false;
+    QTest::newRow("skip") << int(Skip) << "Skipped" << "" << false;
+    // The numbers go on from the name asked for.
+    QTest::newRow("rename, numbered name taken") << int(Rename) << "OK - Renamed" << "clip_002.mp4" << true;
 }
 
 void TestBatchOutputs::nameClaimedDuringConversion()
@@ -293,9 +298,12 @@ void TestBatchOutputs::nameClaimedDuringConversion()
     QFETCH(int, rule);
     QFETCH(QString, outcome);
     QFETCH(QString, written);
-    // Another program writes clip.mp4 after this one found the name free.
+    QFETCH(bool, existing);
+    // Another program writes the name this one chose after it found the name free.
     const QString input = copy(m_clip, QStringLiteral("clip.avi"));
-    const QString claimed = m_folder + QStringLiteral("/clip.mp4");
+    if (existing)
+        writeFileBytes(m_folder + QStringLiteral("/clip.mp4"), "the user's");
+    const QString claimed = m_folder + (existing ? QStringLiteral("/clip_001.mp4") : QStringLiteral("/clip.mp4"));
     Fixture f;
     f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"),
                                           QStringLiteral("[ -e '%1' ] || printf other > '%1'\nexec ffmpeg \"$@\"")
@@ -316,22 +324,56 @@ void TestBatchOutputs::leftoversOfKilledRunRemoved()
 {
     const QString input = copy(m_clip, QStringLiteral("clip.avi"));
     const QString output = m_folder + QStringLiteral("/clip.mp4");
-    // A live run's work file (held here) and a dead run's (nobody holds it).
+    // A live run's work file (held here) and a dead run's (made by a program that died).
     WorkFile live;
     QVERIFY(live.create(output));
-    const QString dead = WorkFile::namePrefix(output) + QStringLiteral("AbCdEfGh") + WorkFile::nameSuffix(output);
-    writeFileBytes(dead, "partial");
+    const std::optional<QByteArray> dead = fromRunThatDies([&output] {
+        auto *work = new WorkFile;
+        return work->create(output) ? QFile::encodeName(work->path()) : QByteArray();
+    });
+    QVERIFY(dead && !dead->isEmpty());
+    const QString deadPath = QFile::decodeName(*dead);
+    QVERIFY(QFile::exists(deadPath));
     // Somebody else's files that only look alike.
     const QString other = WorkFile::namePrefix(output) + QStringLiteral("notmine.mp4");
     writeFileBytes(other, "keep");
+    const QString alike = WorkFile::namePrefix(output) + QStringLiteral("AbCdEfGh") + WorkFile::nameSuffix(output);
+    writeFileBytes(alike, "keep");
 
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
     QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QVERIFY(!QFile::exists(dead));
+    QVERIFY(!QFile::exists(deadPath));
     QVERIFY(QFile::exists(live.path()));
     QCOMPARE(readFileBytes(other), QByteArray("keep"));
+    QCOMPARE(readFileBytes(alike), QByteArray("keep"));
+}
+
+// Names like those of work files mean nothing: a source with such a name is converted like any
+// other and its result stays, as does a file of the user's in the output folder.
+void TestBatchOutputs::namesLikeWorkFilesAreOrdinary()
+{
+    const QString alikeSource = copy(m_clip, QStringLiteral(".clip.quorvex-AbCdEfGh.avi"));
+    const QString other = copy(m_clip, QStringLiteral("other.avi"));
+    const QString backup = m_folder + QStringLiteral("/out/.config.quorvex-settings.bak");
+    QVERIFY(QDir().mkpath(QFileInfo(backup).path()));
+    writeFileBytes(backup, "settings");
+
+    Fixture f;
+    QVERIFY(f.rows.AddToList(alikeSource));
+    QVERIFY(f.rows.AddToList(other));
+    BatchJob job = Fixture::job(Rename);
+    job.options.OutIn = false;
+    job.options.OutDir = QFileInfo(backup).path();
+    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.status(1), QStringLiteral("Done"));
+    for (const char *name : {".clip.quorvex-AbCdEfGh.mp4", "other.mp4"})
+        QCOMPARE(LavfiClips::head(job.options.OutDir + QLatin1Char('/') + QLatin1String(name), 12).mid(8, 4),
+                 QByteArray("MSNV"));
+    QCOMPARE(readFileBytes(backup), QByteArray("settings"));
 }
 
 void TestBatchOutputs::resultIsChecked_data()

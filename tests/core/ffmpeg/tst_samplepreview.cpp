@@ -2,6 +2,7 @@
 #include "ffmpeg/samplepreview.h"
 #include "lavficlips.h"
 #include "recordingmessagesink.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -60,6 +61,9 @@ SampleJob defaultJob()
 class TestSamplePreview : public QObject
 {
     Q_OBJECT
+
+    // The records of the work files made go to a data folder of the test's own.
+    TestHome m_home;
 
 private Q_SLOTS:
     void initTestCase()

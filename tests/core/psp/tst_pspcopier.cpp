@@ -9,6 +9,7 @@
 
 #include "fatstick.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void sameSafeNameTwiceIsNumbered();
     void resultAlreadyOnTheStick();
     void thumbnailTakenMeanwhile();
+    void filesThatLookLikeWorkFilesKept_data();
+    void filesThatLookLikeWorkFilesKept();
     void stickFullLeavesNothing();
     void stickPulledOutMidCopy();
     void abortMidCopy();
@@ -74,6 +77,9 @@ private Q_SLOTS:
     void stickLeavesNothingMounted();
 
 private:
+    // The records of the work files made go to a data folder of the test's own.
+    TestHome m_home;
+
     // Skips the test where no FAT stick can be mounted.
     static bool mounted(const FatStick &stick);
 };
@@ -264,6 +270,41 @@ void TestPspCopier::thumbnailTakenMeanwhile()
     QCOMPARE(readFileBytes(taken), QByteArray("another program's"));
     QCOMPARE(readFileBytes(video + QStringLiteral("/clip.mp4")), result.video);
     QVERIFY(result.intact());
+}
+
+void TestPspCopier::filesThatLookLikeWorkFilesKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("dated notes") << ".notes.quorvex-20240101.txt";
+    QTest::newRow("shaped like the copy's work file") << ".clip.quorvex-AbCdEfGh.mp4";
+}
+
+// Files on the stick with names like those of work files are the user's: a copy leaves them be.
+void TestPspCopier::filesThatLookLikeWorkFilesKept()
+{
+    QFETCH(QString, name);
+    QTemporaryDir disk;
+    FatStick stick(disk.path(), 16);
+    if (!mounted(stick))
+        QSKIP("No FAT file system can be mounted here (kernel vfat as root, or fusefat and /dev/fuse)");
+    const QString video = stick.path() + QStringLiteral("/VIDEO");
+    QVERIFY(QDir().mkpath(video));
+    writeFileBytes(video + QLatin1Char('/') + name, "the user's");
+    const DiskResult first(disk.path(), QStringLiteral("clip"), 5000, 'a');
+    const DiskResult second(disk.path(), QStringLiteral("other"), 5000, 'b');
+
+    const QList<PspCopyOutcome> outcomes
+        = PspCopier(stick.path(), OutputExistsRule::Rename).copy({first.item, second.item});
+
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes.at(0).kind, PspCopyOutcome::Kind::Copied);
+    QCOMPARE(outcomes.at(1).kind, PspCopyOutcome::Kind::Copied);
+    QVERIFY(stick.cycle());
+    QCOMPARE(readFileBytes(video + QLatin1Char('/') + name), QByteArray("the user's"));
+    QStringList expected{name, QStringLiteral("clip.mp4"), QStringLiteral("clip.thm"), QStringLiteral("other.mp4"),
+                         QStringLiteral("other.thm")};
+    expected.sort();
+    QCOMPARE(entries(video), expected);
 }
 
 void TestPspCopier::stickFullLeavesNothing()

@@ -1,6 +1,8 @@
 #include "util/workfile.h"
 
+#include "deadrun.h"
 #include "testfiles.h"
+#include "testhome.h"
 #include "util/filesystem.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +28,37 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// The work files that a program which then died made for `finals`, each with "partial" in it, in
+// the order of `finals`; empty when that program could not run.
+QStringList workFilesOfDeadRun(const QStringList &finals)
+{
+    const std::optional<QByteArray> paths = fromRunThatDies([&finals] {
+        QByteArray made;
+        for (const QString &final : finals) {
+            auto *work = new WorkFile;
+            if (!work->create(final))
+                return QByteArray();
+            writeFileBytes(work->path(), "partial");
+            made += QFile::encodeName(work->path()) + '\0';
+        }
+        return made;
+    });
+    QStringList made;
+    for (const QByteArray &path : paths.value_or(QByteArray()).split('\0')) {
+        if (!path.isEmpty())
+            made << QFile::decodeName(path);
+    }
+    return made.size() == finals.size() ? made : QStringList();
+}
+
 } // namespace
 
 class TestWorkFile : public QObject
 {
     Q_OBJECT
+
+    // The records of the work files made go to a data folder of the test's own.
+    TestHome m_home;
 
 private Q_SLOTS:
     void hiddenBesideFinalNameWithItsExtension()
@@ -141,31 +170,106 @@ private Q_SLOTS:
         const QString prefix = WorkFile::namePrefix(final);
         const QString suffix = WorkFile::nameSuffix(final);
         QCOMPARE(QFileInfo(prefix).fileName(), QLatin1Char('.') + kept + QStringLiteral(".quorvex-"));
-        const QString dead = prefix + QStringLiteral("AbCdEfGh") + suffix;
-        QVERIFY(nameBytes(dead) <= 255);
-        writeFileBytes(dead, "partial");
-        // A running program's work file, files that only look alike, and dead runs' leftovers of
-        // other names in the same folder, which go as well.
+        // A run that died left work files for this name, for this name with another extension,
+        // and for another name in the folder: all of them go.
+        const QStringList dead = workFilesOfDeadRun(
+            {final, ChangeFileExt(final, QStringLiteral(".mkv")), dir.filePath(QStringLiteral("Movie 1.mp4"))});
+        QCOMPARE(dead.size(), 3);
+        for (const QString &path : dead)
+            QVERIFY(nameBytes(path) <= 255);
+        // A running program's work file, and files that only look alike, stay.
         WorkFile live;
         QVERIFY(live.create(final));
         const QStringList unrelated = {prefix + QStringLiteral("AbCd-fGh") + suffix,
-                                       prefix + QStringLiteral("AbCdEfG") + suffix};
+                                       prefix + QStringLiteral("AbCdEfG") + suffix,
+                                       prefix + QStringLiteral("AbCdEfGh") + suffix};
         for (const QString &path : unrelated)
             writeFileBytes(path, "keep");
-        const QStringList otherLeftovers = {prefix + QStringLiteral("AbCdEfGh.mkv"),
-                                            WorkFile::namePrefix(dir.filePath(QStringLiteral("Movie 1.mp4")))
-                                                + QStringLiteral("AbCdEfGh.mp4")};
-        for (const QString &path : otherLeftovers)
-            writeFileBytes(path, "partial");
 
         WorkFile next;
         QVERIFY(next.create(final));
-        QVERIFY(!QFile::exists(dead));
+        for (const QString &path : dead)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
         QVERIFY(QFile::exists(live.path()));
         for (const QString &path : unrelated)
             QCOMPARE(readFileBytes(path), QByteArray("keep"));
-        for (const QString &path : otherLeftovers)
-            QVERIFY(!QFile::exists(path));
+    }
+
+    // Files of the user's with names like those of work files, of this final name or of others,
+    // with or without an extension, are never taken for a dead run's leftovers.
+    void filesThatLookLikeWorkFilesKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings backup") << ".config.quorvex-settings.bak";
+        QTest::newRow("dated notes") << ".notes.quorvex-20240101.txt";
+        QTest::newRow("without an extension") << ".notes.quorvex-Zz99Yy88";
+        QTest::newRow("shaped like the work file of the same name") << ".clip.quorvex-AbCdEfGh.mp4";
+    }
+
+    void filesThatLookLikeWorkFilesKept()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString mine = dir.filePath(name);
+        writeFileBytes(mine, "the user's");
+        const QString final = dir.filePath(QStringLiteral("clip.mp4"));
+        {
+            WorkFile work;
+            QVERIFY(work.create(final));
+            writeFileBytes(work.path(), "result");
+            QCOMPARE(work.commit(final, false), WorkFile::Commit::Done);
+        }
+        for (int i = 0; i < 2; ++i) {
+            WorkFile work;
+            QVERIFY(work.create(final));
+        }
+        QCOMPARE(readFileBytes(mine), QByteArray("the user's"));
+        QCOMPARE(readFileBytes(final), QByteArray("result"));
+        QCOMPARE(entries(dir.path()), QStringList({name, QStringLiteral("clip.mp4")}));
+    }
+
+    // The record names the very file a dead run made: a file put in its place since, or one that
+    // somebody holds locked, is not the dead run's to remove.
+    void leftoverThatChangedHandsKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left as it was") << "none" << true;
+        QTest::newRow("another file under its name") << "replaced" << false;
+        QTest::newRow("held locked by a running program") << "locked" << false;
+    }
+
+    void leftoverThatChangedHandsKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QStringList dead = workFilesOfDeadRun({dir.filePath(QStringLiteral("clip.mp4"))});
+        QCOMPARE(dead.size(), 1);
+        const QString leftover = dead.constFirst();
+        if (change == QLatin1String("replaced")) {
+            // Moved away first, so that the new file cannot be given the old one's inode.
+            QVERIFY(QFile::rename(leftover, leftover + QStringLiteral(".moved")));
+            writeFileBytes(leftover, "another");
+            QVERIFY(QFile::remove(leftover + QStringLiteral(".moved")));
+        }
+        QFile held(leftover);
+        if (change == QLatin1String("locked")) {
+            QVERIFY(held.open(QIODevice::ReadOnly));
+            QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+
+        WorkFile work;
+        QVERIFY(work.create(dir.filePath(QStringLiteral("other.mp4"))));
+        QCOMPARE(!QFile::exists(leftover), removed);
+        if (removed)
+            return;
+        held.close();
+        // Still on record while it was held: it goes once nobody holds it; one that changed hands
+        // stays for good.
+        WorkFile later;
+        QVERIFY(later.create(dir.filePath(QStringLiteral("other.mp4"))));
+        QCOMPARE(!QFile::exists(leftover), change == QLatin1String("locked"));
     }
 
     void longNames_data()
@@ -215,25 +319,25 @@ private Q_SLOTS:
         QCOMPARE(entries(dir.path()), QStringList{name});
     }
 
-    // A work file nobody holds any more was left by a program that died: the next work file in
-    // its folder takes it away, whatever its name; one still held, and a file of the user's that
-    // merely looks alike, stay.
-    void abandonedWorkFilesOfTheFolderRemoved()
+    // Work files a program that died made are removed by the next work file, wherever they are;
+    // one still held, and a file of the user's that merely looks alike, stay.
+    void abandonedWorkFilesRemovedWherever()
     {
         QTemporaryDir dir;
-        const QString abandoned = dir.filePath(QStringLiteral(".other.quorvex-AbCd1234.mp4"));
-        const QString noExtension = dir.filePath(QStringLiteral(".notes.quorvex-Zz99Yy88"));
+        QTemporaryDir elsewhere;
+        const QStringList abandoned = workFilesOfDeadRun({dir.filePath(QStringLiteral("other.mp4")),
+                                                          dir.filePath(QStringLiteral("notes")),
+                                                          elsewhere.filePath(QStringLiteral("far.mp4"))});
+        QCOMPARE(abandoned.size(), 3);
         const QString alike = dir.filePath(QStringLiteral(".other.quorvex-short.mp4"));
-        writeFileBytes(abandoned, "half a result");
-        writeFileBytes(noExtension, "half a result");
         writeFileBytes(alike, "the user's");
         WorkFile held;
         QVERIFY(held.create(dir.filePath(QStringLiteral("running.mp4"))));
 
         WorkFile work;
         QVERIFY(work.create(dir.filePath(QStringLiteral("clip.mp4"))));
-        QVERIFY(!QFile::exists(abandoned));
-        QVERIFY(!QFile::exists(noExtension));
+        for (const QString &path : abandoned)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
         QCOMPARE(readFileBytes(alike), QByteArray("the user's"));
         QVERIFY(QFile::exists(held.path()));
         QVERIFY(QFile::exists(work.path()));
