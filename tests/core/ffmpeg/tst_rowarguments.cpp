@@ -186,6 +186,22 @@ private Q_SLOTS:
         QTest::newRow("name without extension") << "" << "/v/my clip.v2.mkv" << "title=my clip.v2";
         QTest::newRow("blank title: the name") << " \t" << "/v/in.mkv" << "title=in";
         QTest::newRow("on one line") << "one\ntwo\r" << "/v/in.mkv" << "title=one two";
+        // A tag is cut to 1 KiB of UTF-8 after the last whole character that fits.
+        const QString kib(1024, QLatin1Char('a'));
+        QTest::newRow("200 KB tag") << QString(200 * 1024, QLatin1Char('a')) << "/v/in.mkv" << "title=" + kib;
+        QTest::newRow("1 KiB tag: whole") << kib << "/v/in.mkv" << "title=" + kib;
+        QTest::newRow("two-byte letters") << QString(600, QChar(0x17C)) << "/v/in.mkv"
+                                          << "title=" + QString(512, QChar(0x17C));
+        QTest::newRow("two-byte letter across the end")
+            << "a" + QString(600, QChar(0x17C)) << "/v/in.mkv" << "title=a" + QString(511, QChar(0x17C));
+        const QString accented = QStringLiteral("e\u0301"); // 3 bytes
+        QTest::newRow("accents stay with their letter")
+            << accented.repeated(400) << "/v/in.mkv" << "title=" + accented.repeated(341);
+        const QString smile = QStringLiteral("\U0001F600"); // 4 bytes, a surrogate pair
+        QTest::newRow("surrogate pairs stay whole")
+            << "ab" + smile.repeated(300) << "/v/in.mkv" << "title=ab" + smile.repeated(255);
+        QTest::newRow("blanks at the cut go") << QString(1020, QLatin1Char('a')) + QString(10, QLatin1Char(' '))
+                + QString(1000, QLatin1Char('b')) << "/v/in.mkv" << "title=" + QString(1020, QLatin1Char('a'));
     }
     void title()
     {
