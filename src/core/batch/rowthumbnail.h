@@ -34,6 +34,8 @@ public:
                                        bool audioOnly);
     // The run ended with `code`, having said `said`.
     void ended(quint32 code, const QStringList &said);
+    // The run could not start, for the reason `why`.
+    void notStarted(const QString &why);
 
 private:
     const BatchJob &m_job;
