@@ -118,6 +118,8 @@ private Q_SLOTS:
     void longNames_data();
     void longNames();
     void longTitleIsCut();
+    void fitWithSoundBeforePicture_data();
+    void fitWithSoundBeforePicture();
 
 private:
     TestHome m_home;
@@ -933,6 +935,40 @@ void TestCliConvert::longTitleIsCut()
     const QString title = LavfiClips::pspTitle(dir.filePath(QStringLiteral("titled.mp4")));
     const qsizetype bytes = title.toUtf8().size();
     QVERIFY2(bytes > 1000 && bytes <= 1024 && tag.startsWith(title), qPrintable(QString::number(bytes)));
+}
+
+void TestCliConvert::fitWithSoundBeforePicture_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("MPEG-4") << QStringLiteral("0");
+    QTest::newRow("H.264") << QStringLiteral("1");
+}
+
+// Broadcast and camcorder MPEG-TS often start the sound before the picture, whose start the
+// encoder then fills with repeated frames: both passes of the fit must see them.
+void TestCliConvert::fitWithSoundBeforePicture()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("late.ts"));
+    // Grain, so that the bitrate matters; the picture starts half a second after the sound.
+    QVERIFY(makeMedia({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4,noise=alls=8:allf=t",
+                       "-f", "lavfi", "-i", "sine=duration=4.5", "-filter_complex", "[0:v]setpts=PTS+0.5/TB[v]",
+                       "-map", "[v]", "-map", "1:a", "-c:v", "mpeg2video", "-q:v", "3", "-c:a", "mp2", input}));
+    constexpr qint64 LimitKB = 300;
+
+    const Run run = runCli({"convert", "--set", "VIDEO/OutputFormat=" + format, "--set", "ADVANCED/SizeLimit=1",
+                            "--set", "ADVANCED/SizeLimitValue=" + QString::number(LimitKB), "--set",
+                            "ADVANCED/SizeLimitUnit=KB", "--set", "ADVANCED/SizeLimitWholeVideo=1", "--set",
+                            "ADVANCED/CreateThumb=0", input});
+    const QString output = dir.filePath(QStringLiteral("late.mp4"));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, output),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, 0);
+    const qint64 size = QFileInfo(output).size();
+    QVERIFY2(size <= LimitKB * 1024 && size >= LimitKB * 1024 * 9 / 10, qPrintable(QString::number(size)));
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -181,8 +181,7 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
         row.fittedKbits = qMin(FitWholeVideo(rules, probe).videoKbits, ArgumentBuilder::MaxVideoBitrate);
         const QStringList bitrate = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
         row.firstPass = conversionArgumentVector(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
-                                                 bitrate + FFmpegDialect::pass(1, passLog)
-                                                     + FFmpegDialect::firstPassOnly());
+                                                 bitrate + FFmpegDialect::pass(1, passLog));
         row.arguments = conversionArgumentVector(row.pieces, input, output, row.rowOptions,
                                                  bitrate + FFmpegDialect::pass(2, passLog));
         return row;

@@ -96,6 +96,41 @@ private Q_SLOTS:
         QCOMPARE(row.arguments, expected);
     }
 
+    // The two passes of a fitted video take the same streams with the same options, so that the
+    // first sees every frame the second encodes: only the pass and the output differ.
+    void fittedPassesTakeTheSameStreams_data()
+    {
+        QTest::addColumn<RowRules>("rules");
+        QTest::addColumn<TMediaInfo>("probe");
+        const RowRules fitted{true, false, 0, 1024 * 1024, 96};
+        RowRules dropped = fitted;
+        dropped.audioDropped = true;
+        RowRules track2 = fitted;
+        track2.audioTrack = 2;
+        const auto lasting = [](TMediaInfo info) {
+            info.DurationExact = 10;
+            return info;
+        };
+        QTest::newRow("picture and sound") << fitted << lasting(probed(1, 1));
+        QTest::newRow("silent video: a silent track") << fitted << lasting(probed(1, 0));
+        QTest::newRow("sound dropped: a silent track") << dropped << lasting(probed(1, 1));
+        QTest::newRow("second track chosen") << track2 << lasting(probed(1, 2));
+    }
+    void fittedPassesTakeTheSameStreams()
+    {
+        QFETCH(RowRules, rules);
+        QFETCH(TMediaInfo, probe);
+        const ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "-b 500k -r 25", "", "-ab 96k", "", ""};
+        const RowArguments row = MakeRowArguments(pieces, rules, probe, "/v/in.mkv", "/v/in.mp4", "/v/.pass");
+        QVERIFY(row.fittedKbits > 0);
+        QStringList expected = row.arguments;
+        const qsizetype pass = expected.indexOf(QStringLiteral("-pass"));
+        QVERIFY(pass > 0 && expected.at(pass + 1) == QLatin1String("2"));
+        expected[pass + 1] = QStringLiteral("1");
+        QCOMPARE(expected.takeLast(), QStringLiteral("/v/in.mp4"));
+        QCOMPARE(row.firstPass, expected + QStringList{"/dev/null"});
+    }
+
     // The deinterlacer goes first into the picture's filter chain, before crop and scaling.
     void deinterlacing_data()
     {
