@@ -53,8 +53,7 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         const QStringList fit = FFmpegDialect::fittedVideoBitrate(builder.rowRules().outputFormat, row.fittedKbits);
         const QString log = paths.at(1) + QStringLiteral(".pass");
         out << terminalSafeLines(conversionArguments(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
-                                                     fit + FFmpegDialect::pass(1, log)
-                                                         + FFmpegDialect::firstPassOnly()))
+                                                     fit + FFmpegDialect::pass(1, log)))
             << Qt::endl;
         out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions,
                                                      fit + FFmpegDialect::pass(2, log)))

@@ -39,6 +39,14 @@ Run runCli(const QStringList &args, const QString &workingDirectory = QString())
             QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
 }
 
+// Runs the encoder to make a test input; true when it succeeded.
+bool makeMedia(const QStringList &args)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 // True once `ancestor` has a child or grandchild whose command line contains `marker`.
 bool hasDescendantWith(qint64 ancestor, const QByteArray &marker, int depth = 2)
 {
@@ -110,6 +118,9 @@ private Q_SLOTS:
     void jobsConvertsAtOnce();
     void longNames_data();
     void longNames();
+    void longTitleIsCut();
+    void fitWithSoundBeforePicture_data();
+    void fitWithSoundBeforePicture();
 
 private:
     TestHome m_home;
@@ -938,6 +949,68 @@ void TestCliConvert::longNames()
     QCOMPARE(entries.size(), outputExists ? 2 : 1);
     if (outputExists)
         QCOMPARE(readFileBytes(firstChoice), QByteArray("old"));
+}
+
+// A title tag far longer than the system lets one argument be is cut to 1 KiB after a whole
+// character; the file is converted, and the next one too.
+void TestCliConvert::longTitleIsCut()
+{
+    QTemporaryDir dir;
+    const QString tag = QStringLiteral("Zażółć gęślą jaźń ").repeated(12000); // 316 KiB
+    const QString tags = dir.filePath(QStringLiteral("tags.txt"));
+    writeFileBytes(tags, ";FFMETADATA1\ntitle=" + tag.toUtf8() + "\n");
+    const QString titled = dir.filePath(QStringLiteral("titled.mkv"));
+    QVERIFY(makeMedia({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "ffmetadata", "-i", tags,
+                       "-map", "0", "-map_metadata", "1", "-c:v", "mpeg4", titled}));
+    const QString next = dir.filePath(QStringLiteral("next.avi"));
+    QVERIFY(QFile::copy(m_clip, next));
+
+    const Run run = runCli({QStringLiteral("convert"), QStringLiteral("--set"), QStringLiteral("ADVANCED/CreateThumb=0"),
+                            titled, next});
+    QVERIFY2(isRowsThenSummary(run.out,
+                               QStringLiteral("1/2 %1 -> %2: Done\n2/2 %3 -> %4: Done\n")
+                                   .arg(titled, dir.filePath(QStringLiteral("titled.mp4")), next,
+                                        dir.filePath(QStringLiteral("next.mp4"))),
+                               QStringLiteral("Summary: 2 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, 0);
+    const QString title = LavfiClips::pspTitle(dir.filePath(QStringLiteral("titled.mp4")));
+    const qsizetype bytes = title.toUtf8().size();
+    QVERIFY2(bytes > 1000 && bytes <= 1024 && tag.startsWith(title), qPrintable(QString::number(bytes)));
+}
+
+void TestCliConvert::fitWithSoundBeforePicture_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("MPEG-4") << QStringLiteral("0");
+    QTest::newRow("H.264") << QStringLiteral("1");
+}
+
+// Broadcast and camcorder MPEG-TS often start the sound before the picture, whose start the
+// encoder then fills with repeated frames: both passes of the fit must see them.
+void TestCliConvert::fitWithSoundBeforePicture()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("late.ts"));
+    // Grain, so that the bitrate matters; the picture starts half a second after the sound.
+    QVERIFY(makeMedia({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=4,noise=alls=8:allf=t",
+                       "-f", "lavfi", "-i", "sine=duration=4.5", "-filter_complex", "[0:v]setpts=PTS+0.5/TB[v]",
+                       "-map", "[v]", "-map", "1:a", "-c:v", "mpeg2video", "-q:v", "3", "-c:a", "mp2", input}));
+    constexpr qint64 LimitKB = 300;
+
+    const Run run = runCli({"convert", "--set", "VIDEO/OutputFormat=" + format, "--set", "ADVANCED/SizeLimit=1",
+                            "--set", "ADVANCED/SizeLimitValue=" + QString::number(LimitKB), "--set",
+                            "ADVANCED/SizeLimitUnit=KB", "--set", "ADVANCED/SizeLimitWholeVideo=1", "--set",
+                            "ADVANCED/CreateThumb=0", input});
+    const QString output = dir.filePath(QStringLiteral("late.mp4"));
+    QVERIFY2(isRowsThenSummary(run.out, QStringLiteral("1/1 %1 -> %2: Done\n").arg(input, output),
+                               QStringLiteral("Summary: 1 done, 0 failed, 0 skipped, 0 aborted")),
+             qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, 0);
+    const qint64 size = QFileInfo(output).size();
+    QVERIFY2(size <= LimitKB * 1024 && size >= LimitKB * 1024 * 9 / 10, qPrintable(QString::number(size)));
+    QCOMPARE(LavfiClips::head(output, 12).mid(8, 4), QByteArray("MSNV"));
 }
 
 QTEST_GUILESS_MAIN(TestCliConvert)

@@ -46,4 +46,43 @@ inline QByteArray head(const QString &path, int bytes)
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
 
+// The title the PSP lists: the title entry (type 1, UTF-16) of the file's "USMT" box, which
+// ffprobe does not read.
+inline QString pspTitle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    auto number = [&bytes](qsizetype at, int size) {
+        quint32 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | quint8(bytes.at(at + i));
+        return value;
+    };
+    for (qsizetype at = bytes.indexOf("USMT"); at >= 0; at = bytes.indexOf("USMT", at + 1)) {
+        const qsizetype table = at + 16; // past the box's 16-byte identifier
+        if (bytes.mid(table + 4, 4) != "MTDT")
+            continue;
+        const quint32 entries = number(table + 8, 2);
+        qsizetype entry = table + 10;
+        for (quint32 i = 0; i < entries && entry + 10 <= bytes.size(); ++i) {
+            const quint32 size = number(entry, 2);
+            if (size < 10 || entry + size > bytes.size())
+                break;
+            if (number(entry + 2, 4) == 1) {
+                const QByteArray text = bytes.mid(entry + 10, size - 10);
+                QString title;
+                for (qsizetype c = 0; c + 1 < text.size(); c += 2)
+                    title += QChar(ushort(quint8(text.at(c)) << 8 | quint8(text.at(c + 1))));
+                while (title.endsWith(QChar(0)))
+                    title.chop(1);
+                return title;
+            }
+            entry += size;
+        }
+    }
+    return {};
+}
+
 } // namespace LavfiClips

@@ -590,7 +590,7 @@ private Q_SLOTS:
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
-    void encoderThatCannotStartReportsAndUnlocks()
+    void encoderThatCannotStartFailsTheRow()
     {
         // An executable whose interpreter is missing: found, but it cannot be started.
         const QString broken = m_home->filePath(QStringLiteral("broken-ffmpeg"));
@@ -606,13 +606,18 @@ private Q_SLOTS:
         setAfterConversion(1);
         child<QAction>(form, "actConvert")->trigger();
 
-        QCOMPARE(m_dialogs.errors.size(), 1);
-        QVERIFY2(m_dialogs.errors.first().contains(QStringLiteral("broken-ffmpeg")), qPrintable(m_dialogs.errors.first()));
-        // The error left the batch at once: the row keeps its status of that moment.
-        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Converting"));
+        // The row failed, and the errors window says why; the batch ended as any other.
+        QVERIFY(m_dialogs.errors.isEmpty());
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Error"));
+        QVERIFY(m_tools.errors->isVisible());
+        const QString logged = m_tools.errors->lines().join(u'\n');
+        QVERIFY2(logged.contains(m_clip1 + QStringLiteral("\nCannot start ") + broken), qPrintable(logged));
+        QCOMPARE(child<QAction>(*m_tools.progress, "actAbort")->text(), QStringLiteral("Close"));
         QVERIFY(!form.converting());
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
         QVERIFY(child<FileListView>(form, "lv")->isEnabled());
+        // A failed batch does not close the program.
+        QCOMPARE(m_system.closeProgramCalls, 0);
         QCOMPARE(closed.count(), 0);
     }
 

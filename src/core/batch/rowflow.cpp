@@ -33,6 +33,18 @@ QString tr(const char *text)
 // The end of a thumbnail run's output that an error log entry shows.
 constexpr int ThumbnailLinesKept = 200;
 
+// Starts `process`; why it could not, or empty. A run that cannot start (arguments the system
+// finds too long, an encoder removed meanwhile) fails its own row, and the batch goes on.
+QString startFailure(ConsoleProcess &process, const QString &program, const QStringList &arguments)
+{
+    try {
+        process.start(program, arguments);
+    } catch (const ProcessStartError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 } // namespace
 
 RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
@@ -136,7 +148,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     task.passes = int(passes.size());
     task.running.start();
     quint32 code = 0;
-    for (task.pass = 0; task.pass < task.passes && code == 0 && !stopping(); ++task.pass) {
+    QString notStarted;
+    for (task.pass = 0; task.pass < task.passes && code == 0 && notStarted.isEmpty() && !stopping(); ++task.pass) {
         monitor.clear();
         monitor.setInputs({static_cast<quint32>(qMax(0, task.info->Duration)), task.info->EstFrames,
                            s.LimitDuration, s.DurationLimit, s.LimitStart, s.AudioOnly, task.fileNo, s.FileCount});
@@ -151,7 +164,9 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
             if (stopping())
                 process->stop();
         });
-        process->start(ffmpeg, passes.at(task.pass));
+        notStarted = startFailure(*process, ffmpeg, passes.at(task.pass));
+        if (!notStarted.isEmpty())
+            break;
         runs.insert(process.get());
         times.encoderStarted(task.fileNo, seconds());
         code = co_await RunEnded{*process};
@@ -160,7 +175,9 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
 
     QString problem;
-    if (code != 0) {
+    if (!notStarted.isEmpty()) {
+        problem = input + QStringLiteral("\r\n") + notStarted;
+    } else if (code != 0) {
         outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
         s.Errors.addFailure(ErrorLog::failureText(code, monitor.memoText()));
     } else if (!stopping()) {
@@ -210,11 +227,15 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
                                      said.erase(said.begin(), said.end() - ThumbnailLinesKept);
                                  pollAbort();
                              });
-            thumbRun->start(ffmpeg, *arguments);
-            runs.insert(thumbRun.get());
-            const quint32 thumbCode = co_await RunEnded{*thumbRun};
-            runs.remove(thumbRun.get());
-            thumbnail.ended(thumbCode, said);
+            const QString thumbNotStarted = startFailure(*thumbRun, ffmpeg, *arguments);
+            if (thumbNotStarted.isEmpty()) {
+                runs.insert(thumbRun.get());
+                const quint32 thumbCode = co_await RunEnded{*thumbRun};
+                runs.remove(thumbRun.get());
+                thumbnail.ended(thumbCode, said);
+            } else {
+                thumbnail.notStarted(thumbNotStarted);
+            }
             if (!thumbnail.made().isEmpty()) {
                 for (BatchObserver *observer : std::as_const(d.m_observers))
                     observer->thumbnailMade(task.index, thumbnail.made());

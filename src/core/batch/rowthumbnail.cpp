@@ -97,3 +97,8 @@ void RowThumbnail::ended(quint32 code, const QStringList &said)
         }
     }
 }
+
+void RowThumbnail::notStarted(const QString &why)
+{
+    m_errors.addFailure(m_thumb + QStringLiteral("\r\n") + why + QStringLiteral("\r\n"));
+}

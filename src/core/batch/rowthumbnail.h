@@ -34,6 +34,8 @@ public:
                                        bool audioOnly);
     // The run ended with `code`, having said `said`.
     void ended(quint32 code, const QStringList &said);
+    // The run could not start, for the reason `why`.
+    void notStarted(const QString &why);
     // The thumbnail once it has its name; empty when the row got none.
     QString made() const { return m_made; }
 

@@ -30,7 +30,7 @@ QString CmdLinePreviewText(const ArgumentBuilder &builder)
         // The bitrate comes from each file's length, so it is named rather than shown.
         const QString fit = QStringLiteral("-b:v <") + QCoreApplication::translate("CmdLinePreview", "bitrate for the size limit")
             + QStringLiteral("> -passlogfile <pass_log> ");
-        text = start + fit + QStringLiteral("-pass 1 -an -f mp4 ") + FFmpegDialect::nullDevice() + QLatin1Char('\n') + start
+        text = start + fit + QStringLiteral("-pass 1 ") + FFmpegDialect::nullDevice() + QLatin1Char('\n') + start
             + fit + QStringLiteral("-pass 2 ") + output;
     } else {
         text = start + output;

@@ -297,11 +297,6 @@ QStringList pass(int pass, const QString &passLog)
     return {QStringLiteral("-pass"), QString::number(pass), QStringLiteral("-passlogfile"), passLog};
 }
 
-QStringList firstPassOnly()
-{
-    return {QStringLiteral("-an"), QStringLiteral("-f"), QStringLiteral("mp4")};
-}
-
 QString nullDevice()
 {
     return QStringLiteral("/dev/null");

@@ -86,12 +86,12 @@ QStringList title(const QString &text); // -metadata title=TEXT (TEXT one argume
 
 // Two-pass options after the pieces: the video bitrate both passes use, and pass `pass` (1 or 2)
 // with its log at `passLog` (a path prefix; the encoders add "-0.log" and the like). The first
-// pass takes no sound (so plain MP4: the PSP muxer wants a sound track) and writes its file to the
-// null device; only its log is kept.
+// pass writes its file to the null device and keeps only its log. It takes the same streams and
+// options as the second, so that both see the same frames: with the sound left out, a picture
+// that starts after the sound would lose the repeated frames that fill its start.
 QStringList fittedVideoBitrate(OutputFormat outputFormat, int kbits); // -b:v Nk and its rate control
 QStringList pass(int pass, const QString &passLog);
-QStringList firstPassOnly(); // -an -f mp4
-QString nullDevice();        // /dev/null
+QString nullDevice(); // /dev/null
 
 // A sample's part of the input: where it starts (an input option, before -i) and how long it is.
 QStringList inputStart(double seconds); // -ss S

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -53,7 +55,30 @@ QString soundPadding(const TMediaInfo &probe, const RowRules &rules)
     return FFmpegDialect::padSoundFilter(probe.PictureDuration);
 }
 
-// The source's title tag, else the file's name without its extension; on one line.
+// `text` cut to at most `bytes` bytes of UTF-8, after its last whole character (a letter with
+// its accents, a surrogate pair) that fits.
+QString cutToBytes(const QString &text, qsizetype bytes)
+{
+    if (text.size() * 3 <= bytes)
+        return text;
+    // Every UTF-16 unit takes at least one byte, so the cut lies within the first `bytes` units;
+    // one more tells whether the last of them ends a character.
+    const QString head = text.left(bytes + 1);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    qsizetype cut = 0;
+    qsizetype used = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        used += QStringView(head).sliced(cut, next - cut).toUtf8().size();
+        if (used > bytes)
+            break;
+        cut = next;
+    }
+    return head.left(cut);
+}
+
+// The source's title tag, else the file's name without its extension; on one line, and cut to
+// TitleBytesMax: the tag comes from the file, and the system refuses to start a program with a
+// longer argument than 128 KiB.
 QString titleOf(const TMediaInfo &probe, const QString &input)
 {
     QString title = probe.Title;
@@ -61,7 +86,7 @@ QString titleOf(const TMediaInfo &probe, const QString &input)
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     }
-    title = title.trimmed();
+    title = cutToBytes(title.trimmed(), TitleBytesMax).trimmed();
     return title.isEmpty() ? QFileInfo(input).completeBaseName() : title;
 }
 
@@ -156,8 +181,7 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
         row.fittedKbits = qMin(FitWholeVideo(rules, probe).videoKbits, ArgumentBuilder::MaxVideoBitrate);
         const QStringList bitrate = FFmpegDialect::fittedVideoBitrate(rules.outputFormat, row.fittedKbits);
         row.firstPass = conversionArgumentVector(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
-                                                 bitrate + FFmpegDialect::pass(1, passLog)
-                                                     + FFmpegDialect::firstPassOnly());
+                                                 bitrate + FFmpegDialect::pass(1, passLog));
         row.arguments = conversionArgumentVector(row.pieces, input, output, row.rowOptions,
                                                  bitrate + FFmpegDialect::pass(2, passLog));
         return row;

@@ -36,9 +36,9 @@ struct RowArguments
 // copy audio stream", gets a silent stereo track so the player finds the sound track it needs; a
 // chosen audio track is taken when the input has it (FFmpeg chooses otherwise); a sound track
 // clearly shorter than the picture is continued with silence to the picture's end; an interlaced
-// picture is deinterlaced (see DeinterlaceFilter); the output is titled with the source's title,
-// else the input's name without extension, for the player's list. For the audio formats only the
-// track choice applies.
+// picture is deinterlaced (see DeinterlaceFilter); the output is titled with the source's title
+// (as much of it as fits into TitleBytesMax), else the input's name without extension, for the
+// player's list. For the audio formats only the track choice applies.
 //
 // With the whole video fitted into the size limit, the video bitrate comes from the limit and
 // the probed length, in two passes that keep their log at `passLog`. An input whose length is
@@ -50,6 +50,9 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
 // none for one that says it is progressive, and, when it does not say (or was not probed), the
 // frames that are marked interlaced, which costs next to nothing on the others.
 QString DeinterlaceFilter(const TMediaInfo &probe);
+
+// The longest title the output gets from the source's tag, in bytes of UTF-8.
+inline constexpr qsizetype TitleBytesMax = 1024;
 
 // Below this the picture is mush, so a size limit that leaves less is refused.
 inline constexpr int FitVideoKbitsMin = 64;

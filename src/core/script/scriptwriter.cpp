@@ -229,7 +229,7 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
             } else {
                 const QString log = QStringLiteral("\"%TEMP%\\quorvex-pass-%1\"").arg(lines.size());
                 const QString fit = call.fitOptions.join(QLatin1Char(' ')) + QStringLiteral(" -passlogfile ") + log;
-                lines << start + fit + QStringLiteral(" -pass 1 -an -f mp4 NUL")
+                lines << start + fit + QStringLiteral(" -pass 1 NUL")
                       << QStringLiteral("if not errorlevel 1 ") + start + fit + QStringLiteral(" -pass 2 ")
                              + quoted(output)
                       << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log\" ") + log.chopped(1)
@@ -296,7 +296,7 @@ QByteArray ScriptWriter::shellContent() const
                 line += QLatin1Char(' ') + shellWord(word);
             line += QStringLiteral(" -passlogfile \"$log\"");
             lines << QStringLiteral("log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
-                  << line + QStringLiteral(" -pass 1 -an -f mp4 /dev/null &&")
+                  << line + QStringLiteral(" -pass 1 /dev/null &&")
                   << QStringLiteral("  ") + line + QStringLiteral(" -pass 2 ") + shellQuoted(call.output)
                   << QStringLiteral("rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"");
             continue;
@@ -366,7 +366,7 @@ QByteArray ScriptWriter::parallelContent() const
         // A job without a fitted bitrate runs once.
         job << QStringLiteral("if [ -n \"$fit\" ]; then")
             << QStringLiteral("  log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
-            << QStringLiteral("  ") + conversion + QStringLiteral(" $fit -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&")
+            << QStringLiteral("  ") + conversion + QStringLiteral(" $fit -passlogfile \"$log\" -pass 1 /dev/null &&")
             << QStringLiteral("    ") + conversion + QStringLiteral(" $fit -passlogfile \"$log\" -pass 2 \"$output\"; status=$?")
             << QStringLiteral("  rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"")
             << QStringLiteral("else")

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void invalidSizeLimitRefused();
     void missingEncoderRefused();
     void noCheckedRowsDoesNothing();
-    void runnerErrorCleansUpAndPropagates();
+    void encoderThatCannotStart_data();
+    void encoderThatCannotStart();
     void abortStopsEveryEncoderRun_data();
     void abortStopsEveryEncoderRun();
     void outputWithoutLineBreaksStaysBounded();
@@ -398,22 +399,64 @@ void TestBatchDriver::noCheckedRowsDoesNothing()
     QVERIFY(!f.view.locked);
 }
 
-void TestBatchDriver::runnerErrorCleansUpAndPropagates()
+void TestBatchDriver::encoderThatCannotStart_data()
 {
+    QTest::addColumn<int>("lastRun");    // the encoder cannot start after its run number lastRun...
+    QTest::addColumn<QString>("status"); // ...so the second row ends thus
+    QTest::addColumn<QString>("logged"); // and the log names this file of it
+    QTest::newRow("conversion") << 2 << "Error" << "second.avi";
+    QTest::newRow("thumbnail") << 3 << "Done" << "second.thm";
+}
+
+// An encoder run that cannot start (here the encoder lost its right to run until the row is
+// over) fails that run alone: the log says why, the rows after it are converted, and the batch
+// ends with its summary and the window unlocked.
+void TestBatchDriver::encoderThatCannotStart()
+{
+    QFETCH(int, lastRun);
+    QFETCH(QString, status);
+    QFETCH(QString, logged);
     Fixture f;
-    // An executable the system cannot start.
-    const QString fake = m_dir.filePath(QStringLiteral("badffmpeg"));
-    QFile file(fake);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/nonexistent/interpreter\n");
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-    f.params.FFmpegExe = fake;
-    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
-    QVERIFY_THROWS_EXCEPTION(ProcessStartError, f.driver.actConvertExecute(Fixture::defaultJob()));
+    const QString name = QStringLiteral("cannot-start-") + QString::fromLatin1(QTest::currentDataTag());
+    const QString folder = m_dir.filePath(name);
+    QStringList inputs;
+    for (const char *input : {"first.avi", "second.avi", "third.avi"}) {
+        inputs << copyClip(m_clip, QLatin1String(input), name);
+        QVERIFY(f.rows.AddToList(inputs.last()));
+    }
+    const QString runs = folder + QStringLiteral("/runs");
+    const QString encoder = writeFakeEncoder(folder + QStringLiteral("/ffmpeg-wrapper"),
+                                             QStringLiteral("echo run >> '%1'\n"
+                                                            "ffmpeg \"$@\"\n"
+                                                            "status=$?\n"
+                                                            "[ $(wc -l < '%1') -ne %2 ] || chmod a-x \"$0\"\n"
+                                                            "exit $status\n")
+                                                 .arg(runs)
+                                                 .arg(lastRun));
+    f.params.FFmpegExe = encoder;
+    f.view.onEvent = [&](const QString &event) {
+        if (event.startsWith(QLatin1String("row 2/3")))
+            QFile::setPermissions(encoder, QFile::permissions(encoder) | QFileDevice::ExeOwner);
+    };
+
+    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.status(1), status);
+    QCOMPARE(f.status(2), QStringLiteral("Done"));
+    for (int row = 0; row < 3; ++row) {
+        const QString thumb = inputs.at(row).chopped(3) + QStringLiteral("thm");
+        QCOMPARE(LavfiClips::head(thumb, 2), row == 1 ? QByteArray() : QByteArray("\xFF\xD8"));
+    }
+    QCOMPARE(f.driver.state().ErrorCount(), 1);
+    QVERIFY2(f.log().contains(folder + QLatin1Char('/') + logged + QStringLiteral("\r\nCannot start ") + encoder
+                              + QStringLiteral(": Permission denied\r\n")),
+             qPrintable(f.log()));
+    QCOMPARE(f.view.summaries, 1);
+    QCOMPARE(f.view.summary.failed, status == QLatin1String("Done") ? 0 : 1);
     QVERIFY(!f.driver.state().Converting);
     QVERIFY(!f.view.locked);
-    QCOMPARE(f.status(0), QStringLiteral("Converting"));
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(entries.filter(QStringLiteral(".quorvex-")), QStringList());
 }
 
 void TestBatchDriver::abortStopsEveryEncoderRun_data()

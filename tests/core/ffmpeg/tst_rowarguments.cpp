@@ -96,6 +96,41 @@ private Q_SLOTS:
         QCOMPARE(row.arguments, expected);
     }
 
+    // The two passes of a fitted video take the same streams with the same options, so that the
+    // first sees every frame the second encodes: only the pass and the output differ.
+    void fittedPassesTakeTheSameStreams_data()
+    {
+        QTest::addColumn<RowRules>("rules");
+        QTest::addColumn<TMediaInfo>("probe");
+        const RowRules fitted{true, false, 0, 1024 * 1024, 96};
+        RowRules dropped = fitted;
+        dropped.audioDropped = true;
+        RowRules track2 = fitted;
+        track2.audioTrack = 2;
+        const auto lasting = [](TMediaInfo info) {
+            info.DurationExact = 10;
+            return info;
+        };
+        QTest::newRow("picture and sound") << fitted << lasting(probed(1, 1));
+        QTest::newRow("silent video: a silent track") << fitted << lasting(probed(1, 0));
+        QTest::newRow("sound dropped: a silent track") << dropped << lasting(probed(1, 1));
+        QTest::newRow("second track chosen") << track2 << lasting(probed(1, 2));
+    }
+    void fittedPassesTakeTheSameStreams()
+    {
+        QFETCH(RowRules, rules);
+        QFETCH(TMediaInfo, probe);
+        const ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "-b 500k -r 25", "", "-ab 96k", "", ""};
+        const RowArguments row = MakeRowArguments(pieces, rules, probe, "/v/in.mkv", "/v/in.mp4", "/v/.pass");
+        QVERIFY(row.fittedKbits > 0);
+        QStringList expected = row.arguments;
+        const qsizetype pass = expected.indexOf(QStringLiteral("-pass"));
+        QVERIFY(pass > 0 && expected.at(pass + 1) == QLatin1String("2"));
+        expected[pass + 1] = QStringLiteral("1");
+        QCOMPARE(expected.takeLast(), QStringLiteral("/v/in.mp4"));
+        QCOMPARE(row.firstPass, expected + QStringList{"/dev/null"});
+    }
+
     // The deinterlacer goes first into the picture's filter chain, before crop and scaling.
     void deinterlacing_data()
     {
@@ -186,6 +221,22 @@ private Q_SLOTS:
         QTest::newRow("name without extension") << "" << "/v/my clip.v2.mkv" << "title=my clip.v2";
         QTest::newRow("blank title: the name") << " \t" << "/v/in.mkv" << "title=in";
         QTest::newRow("on one line") << "one\ntwo\r" << "/v/in.mkv" << "title=one two";
+        // A tag is cut to 1 KiB of UTF-8 after the last whole character that fits.
+        const QString kib(1024, QLatin1Char('a'));
+        QTest::newRow("200 KB tag") << QString(200 * 1024, QLatin1Char('a')) << "/v/in.mkv" << "title=" + kib;
+        QTest::newRow("1 KiB tag: whole") << kib << "/v/in.mkv" << "title=" + kib;
+        QTest::newRow("two-byte letters") << QString(600, QChar(0x17C)) << "/v/in.mkv"
+                                          << "title=" + QString(512, QChar(0x17C));
+        QTest::newRow("two-byte letter across the end")
+            << "a" + QString(600, QChar(0x17C)) << "/v/in.mkv" << "title=a" + QString(511, QChar(0x17C));
+        const QString accented = QStringLiteral("e\u0301"); // 3 bytes
+        QTest::newRow("accents stay with their letter")
+            << accented.repeated(400) << "/v/in.mkv" << "title=" + accented.repeated(341);
+        const QString smile = QStringLiteral("\U0001F600"); // 4 bytes, a surrogate pair
+        QTest::newRow("surrogate pairs stay whole")
+            << "ab" + smile.repeated(300) << "/v/in.mkv" << "title=ab" + smile.repeated(255);
+        QTest::newRow("blanks at the cut go") << QString(1020, QLatin1Char('a')) + QString(10, QLatin1Char(' '))
+                + QString(1000, QLatin1Char('b')) << "/v/in.mkv" << "title=" + QString(1020, QLatin1Char('a'));
     }
     void title()
     {

@@ -307,14 +307,14 @@ private Q_SLOTS:
         QTest::newRow("batch file") << ScriptWriter::Kind::Batch
                                     << QStringList{
                                            "%AddParams% -b:v 321k -passlogfile \"%TEMP%\\quorvex-pass-",
-                                           " -pass 1 -an -f mp4 NUL",
+                                           " -pass 1 NUL",
                                            "if not errorlevel 1 %ffmpeg% -y -i \"/videos/in.avi\"",
                                            " -pass 2 \"/videos/in.mp4\"",
                                            "-0.log.mbtree\" 2>nul",
                                            "%AddParams% \"/videos/other.mp4\""};
         QTest::newRow("shell script") << ScriptWriter::Kind::Shell
                                       << QStringList{"log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"",
-                                                     "$AddParams -b:v 321k -passlogfile \"$log\" -pass 1 -an -f mp4 /dev/null &&",
+                                                     "$AddParams -b:v 321k -passlogfile \"$log\" -pass 1 /dev/null &&",
                                                      "-passlogfile \"$log\" -pass 2 '/videos/in.mp4'",
                                                      "rm -f -- \"$log-0.log\" \"$log-0.log.mbtree\"",
                                                      "$AddParams '/videos/other.mp4'"};
