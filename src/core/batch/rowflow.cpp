@@ -35,6 +35,65 @@ constexpr int ThumbnailLinesKept = 200;
 
 } // namespace
 
+// Makes the thumbnail of a row's result, when the row gets one, and waits in the row's coroutine
+// for its run. Gives false when the batch's stop ended the run: the row is then unfinished, and
+// the cut run leaves no file and no entry in the error log.
+class BatchDriver::Batch::ThumbnailMade
+{
+public:
+    ThumbnailMade(Batch &batch, RowTask &task)
+        : m_batch(batch)
+        , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors, batch.texts,
+                      [&batch, &task](const QString &text) { batch.note(task, text); })
+    {
+        const std::optional<QStringList> arguments
+            = m_thumbnail.prepare(task.input, *task.info, task.output, batch.s.AudioOnly);
+        if (!arguments)
+            return;
+        m_run.reset(new ConsoleProcess);
+        // The run's own output, of which the end is kept, goes to the log when it fails.
+        m_run->setOutput(&m_said);
+        QObject::connect(m_run.get(), &ConsoleProcess::lineRead, m_run.get(), [this](qint64, const QString &) {
+            if (m_said.size() > 2 * ThumbnailLinesKept)
+                m_said.erase(m_said.begin(), m_said.end() - ThumbnailLinesKept);
+            m_batch.pollAbort();
+        });
+        m_run->start(batch.ffmpeg, *arguments);
+        batch.runs.insert(m_run.get());
+    }
+    ThumbnailMade(const ThumbnailMade &) = delete;
+    ThumbnailMade &operator=(const ThumbnailMade &) = delete;
+
+    bool await_ready() const noexcept { return !m_run; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(
+            m_run.get(), &ConsoleProcess::finished, m_run.get(),
+            [this, handle](quint32 code) {
+                m_code = code;
+                handle.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    bool await_resume()
+    {
+        if (!m_run)
+            return true;
+        m_batch.runs.remove(m_run.get());
+        if (m_code != 0 && m_batch.stopping())
+            return false;
+        m_thumbnail.ended(m_code, m_said);
+        return true;
+    }
+
+private:
+    Batch &m_batch;
+    RowThumbnail m_thumbnail;
+    std::unique_ptr<ConsoleProcess, DeleteLater> m_run;
+    QStringList m_said;
+    quint32 m_code = 0;
+};
+
 RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 {
     pause();
@@ -76,8 +135,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, why);
     }
 
-    // A row of a continued batch that was stopped after its result took its name makes that
-    // result again, in its place; the rest claim their names now.
+    // A row of a continued batch that was stopped after its result took its name keeps that
+    // result; the rest claim their names now.
     const QString ownResult = job.ownResults.value(index);
     if (!ownResult.isEmpty()) {
         output = ownResult;
@@ -105,6 +164,13 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     pause();
     if (stopping())
         co_return finishRow(task, texts.aborted);
+
+    // The result checked out and took its name before the stop: only its thumbnail is missing, and
+    // the result stays as it is.
+    if (!ownResult.isEmpty()) {
+        endRow(task, co_await ThumbnailMade(*this, task) ? texts.done : texts.aborted, true);
+        co_return stopping() ? RowEnd::Stop : RowEnd::Next;
+    }
 
     // What this input needs, or why it cannot be converted.
     const RowRules rules = builder.rowRules();
@@ -178,7 +244,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         }
         problem = *checked;
         if (problem.isEmpty() && !stopping()) {
-            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite || !ownResult.isEmpty();
+            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite;
             problem = names.commitResult(work, replace, output, outcome,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
@@ -196,25 +262,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 
     // The row counts as finished, for a later run of the batch too, once its thumbnail is made.
     if (!failed && !stopping() && outcome != texts.skipped) {
-        RowThumbnail thumbnail(job, builder, d.m_messages, names, s.Errors, texts,
-                               [this, &task](const QString &text) { note(task, text); });
-        if (const std::optional<QStringList> arguments = thumbnail.prepare(input, *task.info, output, s.AudioOnly)) {
-            const std::unique_ptr<ConsoleProcess, DeleteLater> thumbRun(new ConsoleProcess);
-            // The run's own output, of which the end is kept, goes to the log when it fails.
-            QStringList said;
-            thumbRun->setOutput(&said);
-            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(),
-                             [this, &said](qint64, const QString &) {
-                                 if (said.size() > 2 * ThumbnailLinesKept)
-                                     said.erase(said.begin(), said.end() - ThumbnailLinesKept);
-                                 pollAbort();
-                             });
-            thumbRun->start(ffmpeg, *arguments);
-            runs.insert(thumbRun.get());
-            const quint32 thumbCode = co_await RunEnded{*thumbRun};
-            runs.remove(thumbRun.get());
-            thumbnail.ended(thumbCode, said);
-        }
+        if (!co_await ThumbnailMade(*this, task))
+            outcome = texts.aborted;
     }
     endRow(task, outcome, true);
     co_return stopping() ? RowEnd::Stop : RowEnd::Next;
