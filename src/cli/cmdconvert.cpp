@@ -11,6 +11,7 @@
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
 #include "batch/batchview.h"
+#include "batch/journalunlessended.h"
 #include "batch/systemactions.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/fileadmission.h"
@@ -84,39 +85,6 @@ private:
     struct sigaction m_oldInt = {};
     struct sigaction m_oldTerm = {};
     struct sigaction m_oldHup = {};
-};
-
-// Passes the batch on to the journal, except its end when the program was told to end with rows
-// left to do: the journal then stays for --resume, as it would after a crash.
-class JournalUnlessEnded : public BatchObserver
-{
-public:
-    explicit JournalUnlessEnded(BatchJournal &journal) : m_journal(journal) {}
-
-    void batchStarted(const BatchJob &job, const FileListModel &rows) override
-    {
-        m_left = rows.GetCheckedCount();
-        m_journal.batchStarted(job, rows);
-    }
-    void resultNaming(int index, const QString &workPath, const QString &output) override
-    {
-        m_journal.resultNaming(index, workPath, output);
-    }
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
-    {
-        if (result != RowResult::Aborted)
-            --m_left;
-        m_journal.rowFinished(index, result, output, status);
-    }
-    void batchEnded() override
-    {
-        if (!endedBy || m_left <= 0)
-            m_journal.batchEnded();
-    }
-
-private:
-    BatchJournal &m_journal;
-    int m_left = 0;
 };
 
 // The command line offers no after-conversion action.
@@ -261,7 +229,7 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
     BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
     BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
-    JournalUnlessEnded journaled(journal);
+    JournalUnlessEnded journaled(journal, [] { return endedBy != 0; });
     driver.addObserver(journaled);
     if (continued)
         journal.continueWith(*continued);

@@ -9,7 +9,9 @@
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "app/version.h"
+#include "ffmpeg/samplepreview.h"
 #include "model/filelistmodel.h"
+#include "process/endsignals.h"
 #include "util/filenamebytes.h"
 
 #include <QApplication>
@@ -119,6 +121,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Told to end, the program ends as its window closes: the encoders stopped, a batch's
+    // journal kept, the temporary folders removed.
+    EndSignals endSignals;
+    // Those of a program that was killed stay behind until now.
+    SamplePreview::removeStaleFolders();
     TAppParams params = TAppParams::create();
     Translators translators;
     const QStringList args = QApplication::arguments();
@@ -149,6 +156,7 @@ int main(int argc, char *argv[])
         return saveScreenshot(window, args);
 
     QObject::connect(&window, &TFormMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&endSignals, &EndSignals::endRequested, &window, &TFormMain::endProgram);
     window.show();
     QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     return app.exec();

@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 
+#include "process/endsignals.h"
+
 std::optional<BatchRecord> UnfinishedBatchOffer::ask(const QString &journalPath)
 {
     const UnfinishedBatch found = findUnfinishedBatch(journalPath);
@@ -21,6 +23,8 @@ std::optional<BatchRecord> UnfinishedBatchOffer::ask(const QString &journalPath)
                                  .arg(found.record.checkedCount());
     if (m_dialogs.askYesNo(m_parent, question))
         return found.record;
-    discardUnfinishedBatch(journalPath);
+    // Left unanswered because the program was told to end: the batch waits for the next start.
+    if (!EndSignals::received())
+        discardUnfinishedBatch(journalPath);
     return std::nullopt;
 }
