@@ -121,11 +121,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Told to end, the program ends as its window closes: the encoders stopped, a batch's
-    // journal kept, the temporary folders removed.
-    EndSignals endSignals;
-    // Those of a program that was killed stay behind until now.
-    SamplePreview::removeStaleFolders();
     TAppParams params = TAppParams::create();
     Translators translators;
     const QStringList args = QApplication::arguments();
@@ -156,7 +151,12 @@ int main(int argc, char *argv[])
         return saveScreenshot(window, args);
 
     QObject::connect(&window, &TFormMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Told to end, the program ends as its window closes: the encoders stopped, a batch's
+    // journal kept, the temporary folders removed.
+    EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::endRequested, &window, &TFormMain::endProgram);
+    // Those of a program that was killed stay behind until now.
+    SamplePreview::removeStaleFolders();
     window.show();
     QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     return app.exec();

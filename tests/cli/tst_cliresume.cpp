@@ -198,7 +198,8 @@ void TestCliResume::stoppedWhileThumbnailIsMade()
                  qPrintable(said));
         QVERIFY2(!said.contains(QStringLiteral("Error # ")) && !said.contains(QStringLiteral("ExitCode")),
                  qPrintable(said));
-        QVERIFY2(err.contains(QStringLiteral("continue the batch with: quorvex-cli convert --resume")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("continue the batch with: quorvex-cli convert --resume")),
+                 qPrintable(err));
         QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(batch.sleeperPidFile())); }, 5000));
         // The cut thumbnail's work file went with the run.
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"clip1.mp4"});

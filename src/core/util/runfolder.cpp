@@ -37,7 +37,8 @@ bool ownedByMe(int fd, mode_t type)
 
 bool isFolderName(QByteArrayView name, const QByteArray &prefix)
 {
-    if (name.size() != prefix.size() + 1 + RandomPartLength || !name.startsWith(prefix) || name.at(prefix.size()) != '-')
+    if (name.size() != prefix.size() + 1 + RandomPartLength || !name.startsWith(prefix)
+        || name.at(prefix.size()) != '-')
         return false;
     for (const char c : name.sliced(prefix.size() + 1)) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))

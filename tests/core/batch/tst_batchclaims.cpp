@@ -328,7 +328,8 @@ void TestBatchClaims::stoppedRowGetsOnlyItsThumbnail()
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(digest(result), made);
     QVERIFY(isJpeg(m_folder + QStringLiteral("/a.thm")));
-    QCOMPARE(namesIn(m_folder), (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4"), QStringLiteral("a.thm")}));
+    QCOMPARE(namesIn(m_folder),
+             (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4"), QStringLiteral("a.thm")}));
 }
 
 void TestBatchClaims::thumbnailFollowsTheRule_data()

@@ -113,8 +113,9 @@ private Q_SLOTS:
         QFETCH(bool, removed);
         const QString elsewhere = outside(QStringLiteral("elsewhere"));
         makeDeadRunFolder(elsewhere);
-        const QString path = m_tmp->filePath(kind == QLatin1String("other name") ? QStringLiteral("quorvex-test-Ab3dE")
-                                                                                 : QStringLiteral("quorvex-test-Ab3dE9"));
+        const QString name = kind == QLatin1String("other name") ? QStringLiteral("quorvex-test-Ab3dE")
+                                                                  : QStringLiteral("quorvex-test-Ab3dE9");
+        const QString path = m_tmp->filePath(name);
         const QString lock = path + QLatin1Char('/') + QLatin1String(RunFolder::LockName);
         int held = -1;
         if (kind == QLatin1String("folder link")) {
