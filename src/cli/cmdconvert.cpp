@@ -11,6 +11,7 @@
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
 #include "batch/batchview.h"
+#include "batch/journalunlessended.h"
 #include "batch/systemactions.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/fileadmission.h"
@@ -84,43 +85,6 @@ private:
     struct sigaction m_oldInt = {};
     struct sigaction m_oldTerm = {};
     struct sigaction m_oldHup = {};
-};
-
-// Passes the batch on to the journal, except its end when the program was told to end with rows
-// or copies to the PSP left to do: the journal then stays for --resume, as it would after a crash.
-class JournalUnlessEnded : public BatchObserver
-{
-public:
-    // `copy`: the batch's copy to the PSP, if it has one.
-    JournalUnlessEnded(BatchJournal &journal, const PspCopyStep *copy) : m_journal(journal), m_copy(copy) {}
-
-    void batchStarted(const BatchJob &job, const FileListModel &rows) override
-    {
-        m_left = rows.GetCheckedCount();
-        m_journal.batchStarted(job, rows);
-    }
-    void resultNaming(int index, const QString &workPath, const QString &output) override
-    {
-        m_journal.resultNaming(index, workPath, output);
-    }
-    void thumbnailMade(int index, const QString &thumbnail) override { m_journal.thumbnailMade(index, thumbnail); }
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
-    {
-        if (result != RowResult::Aborted)
-            --m_left;
-        m_journal.rowFinished(index, result, output, status);
-    }
-    void resultCopied(int index, const QString &copy) override { m_journal.resultCopied(index, copy); }
-    void batchEnded() override
-    {
-        if (!endedBy || (m_left <= 0 && (!m_copy || m_copy->complete())))
-            m_journal.batchEnded();
-    }
-
-private:
-    BatchJournal &m_journal;
-    const PspCopyStep *m_copy;
-    int m_left = 0;
 };
 
 // The command line offers no after-conversion action.
@@ -265,7 +229,8 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
     BatchDriver driver(params, rows, view, messages, system, 0);
     view.setDriver(&driver);
     BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
-    JournalUnlessEnded journaled(journal, pspCopy);
+    JournalUnlessEnded journaled(journal, [] { return endedBy != 0; },
+                                 [pspCopy] { return pspCopy && !pspCopy->complete(); });
     driver.addObserver(journaled);
     if (continued)
         journal.continueWith(*continued);

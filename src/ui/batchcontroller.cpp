@@ -11,6 +11,7 @@
 #include "app/appparams.h"
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
+#include "batch/journalunlessended.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "platform/desktopnotifier.h"
@@ -18,6 +19,7 @@
 #include "platform/platformsystemactions.h"
 #include "platform/sleepinhibitor.h"
 #include "platform/udisks.h"
+#include "process/endsignals.h"
 #include "psp/pspcopystep.h"
 #include "psp/pspspace.h"
 
@@ -70,6 +72,9 @@ BatchController::BatchController(TAppParams &params, FileListModel &model, Setti
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
     , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe, messages))
+    , m_journaled(std::make_unique<JournalUnlessEnded>(
+          *m_journal, [] { return EndSignals::received() != 0; },
+          [this] { return m_pspCopy->step && !m_pspCopy->step->complete(); }))
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
     , m_udisks(std::make_unique<UDisksSticks>())
@@ -126,7 +131,7 @@ void BatchController::rebuildDriver()
     });
     m_driver = std::make_unique<BatchDriver>(m_params, m_model, *m_view, m_messages, *m_system, 150);
     m_view->attach(m_driver->state());
-    m_driver->addObserver(*m_journal);
+    m_driver->addObserver(*m_journaled);
     m_driver->addObserver(*m_awake);
     m_driver->addObserver(*m_pspCopy);
     m_driver->setFinalStep(m_pspCopy.get());
@@ -161,6 +166,16 @@ bool BatchController::mayClose()
         m_driver->requestAbort();
     }
     return false;
+}
+
+void BatchController::endProgram()
+{
+    if (!converting()) {
+        m_window.close();
+        return;
+    }
+    m_closePending = true;
+    m_driver->requestAbort();
 }
 
 BatchJob BatchController::currentJob() const

@@ -9,6 +9,7 @@
 
 class BatchDriver;
 class BatchJournal;
+class JournalUnlessEnded;
 class DesktopNotifier;
 class FileListModel;
 class MessageSink;
@@ -56,6 +57,9 @@ public:
     // Whether the window may close now. During a batch it asks once whether to stop it, and
     // a yes closes the window when the batch has ended.
     bool mayClose();
+    // The program was told to end: closes the window without a question; a running batch is
+    // stopped first, and its journal stays so that the batch can be continued.
+    void endProgram();
     void offerUnfinishedBatch();
 
     void actConvertExecute();
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<WindowBatchView> m_view;
     std::unique_ptr<BatchDriver> m_driver;
     std::unique_ptr<BatchJournal> m_journal;
+    std::unique_ptr<JournalUnlessEnded> m_journaled;
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
     std::unique_ptr<UDisksSticks> m_udisks;

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -350,6 +351,17 @@ void TFormMain::setNotifier(DesktopNotifier *notifier) { m_c.batch->setNotifier(
 BatchDriver *TFormMain::batchDriver() const { return m_c.batch->driver(); }
 bool TFormMain::converting() const { return m_c.batch->converting(); }
 void TFormMain::closeProgram() { m_c.batch->closeProgram(); }
+
+void TFormMain::endProgram()
+{
+    // A question left open would hold up the end, a batch's too.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isModal() && dialog->isVisible())
+            dialog->reject();
+    }
+    m_c.batch->endProgram();
+}
 void TFormMain::offerUnfinishedBatch() { m_c.batch->offerUnfinishedBatch(); }
 
 void TFormMain::setToolWindows(const ToolWindows &windows)

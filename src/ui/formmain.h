@@ -75,6 +75,9 @@ public:
     // Closes the window the usual way; during a batch, once the batch has ended. The
     // after-conversion actions end the program through this.
     void closeProgram();
+    // The program was told to end (SIGTERM, SIGHUP): as closeProgram, but a running batch is
+    // stopped first, its journal kept, and an open question goes unanswered.
+    void endProgram();
     // Offers to continue the batch that an earlier run left unfinished; a yes loads its rows and
     // settings and starts it. Called once the window is up.
     void offerUnfinishedBatch();

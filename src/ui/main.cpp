@@ -9,7 +9,9 @@
 #include "app/appparams.h"
 #include "app/translators.h"
 #include "app/version.h"
+#include "ffmpeg/samplepreview.h"
 #include "model/filelistmodel.h"
+#include "process/endsignals.h"
 #include "util/filenamebytes.h"
 
 #include <QApplication>
@@ -149,6 +151,12 @@ int main(int argc, char *argv[])
         return saveScreenshot(window, args);
 
     QObject::connect(&window, &TFormMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Told to end, the program ends as its window closes: the encoders stopped, a batch's
+    // journal kept, the temporary folders removed.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::endRequested, &window, &TFormMain::endProgram);
+    // Those of a program that was killed stay behind until now.
+    SamplePreview::removeStaleFolders();
     window.show();
     QTimer::singleShot(0, &window, &TFormMain::offerUnfinishedBatch);
     return app.exec();

@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 
+#include "process/endsignals.h"
+
 std::optional<BatchRecord> UnfinishedBatchOffer::ask(const QString &journalPath)
 {
     UnfinishedBatch found = findUnfinishedBatch(journalPath);
@@ -36,7 +38,8 @@ std::optional<BatchRecord> UnfinishedBatchOffer::ask(const QString &journalPath)
         const UnfinishedBatch now = findUnfinishedBatch(journalPath);
         const bool same = now.kind == UnfinishedBatch::Kind::Found && sameBatch(now.record, found.record);
         if (!yes) {
-            if (same)
+            // Left unanswered because the program was told to end: the batch waits for the next start.
+            if (same && !EndSignals::received())
                 discardUnfinishedBatch(journalPath);
             return std::nullopt;
         }

@@ -12,7 +12,8 @@ class Dialogs;
 
 // At start: a batch that the program did not finish (killed, crashed, power failure) is offered
 // for continuing. A yes hands its record over, as the journal holds it after the question; a no,
-// or a journal that cannot be read or continued, removes it.
+// or a journal that cannot be read or continued, removes it. A question that the program's end
+// (SIGTERM, SIGHUP) left unanswered removes nothing.
 class UnfinishedBatchOffer
 {
     Q_DECLARE_TR_FUNCTIONS(UnfinishedBatchOffer)

@@ -108,7 +108,8 @@ private Q_SLOTS:
     void initTestCase();
     void killedBatchContinues();
     void continuedFromAnotherFolder();
-    void killedWhileThumbnailIsMade();
+    void stoppedWhileThumbnailIsMade_data();
+    void stoppedWhileThumbnailIsMade();
     void nothingToResume_data();
     void nothingToResume();
     void resumeTakesNoFiles();
@@ -215,10 +216,20 @@ void TestCliResume::continuedFromAnotherFolder()
              QStringLiteral("mpeg4"));
 }
 
-// Killed after a row's result took its name but before its thumbnail was made: the continued
-// batch makes that row again in the same place, thumbnail and all, and no numbered copy appears.
-void TestCliResume::killedWhileThumbnailIsMade()
+void TestCliResume::stoppedWhileThumbnailIsMade_data()
 {
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGKILL, no time to react") << int(SIGKILL);
+    QTest::newRow("SIGTERM, a shutdown") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP);
+}
+
+// Stopped after a row's result took its name but before its thumbnail was made: the row is not
+// finished. The continued batch makes only the missing thumbnail beside that very result, and no
+// numbered copy appears. Told to end, the program does not log the thumbnail run it ended itself.
+void TestCliResume::stoppedWhileThumbnailIsMade()
+{
+    QFETCH(int, sig);
     TestHome home;
     GatedBatch batch(2, QStringLiteral("*clip1.avi*\" mjpeg \"*"), true);
     const QString out = batch.out();
@@ -226,17 +237,40 @@ void TestCliResume::killedWhileThumbnailIsMade()
 
     QProcess cli;
     QVERIFY(batch.start(cli));
-    ::kill(pid_t(cli.processId()), SIGKILL);
-    QVERIFY(cli.waitForFinished(10000));
-    ::kill(pid_t(readPidFile(batch.sleeperPidFile())), SIGKILL);
-    QVERIFY(QFile::exists(out + QStringLiteral("/clip1.mp4")));
+    ::kill(pid_t(cli.processId()), sig);
+    QVERIFY(cli.waitForFinished(20000));
+    if (sig == SIGKILL) {
+        ::kill(pid_t(readPidFile(batch.sleeperPidFile())), SIGKILL);
+    } else {
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 1);
+        const QString said = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral(": Aborted\n")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("\nSummary: 0 done, 0 failed, 0 skipped, 1 aborted, 1 not started in ")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("Error # ")) && !said.contains(QStringLiteral("ExitCode")),
+                 qPrintable(said));
+        QVERIFY2(err.contains(QStringLiteral("continue the batch with: quorvex-cli convert --resume")),
+                 qPrintable(err));
+        QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(batch.sleeperPidFile())); }, 5000));
+        // The cut thumbnail's work file went with the run.
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"clip1.mp4"});
+    }
+    const QString first = out + QStringLiteral("/clip1.mp4");
+    const Identity firstBefore = identityOf(first);
+    QVERIFY(firstBefore.inode != 0);
     QCOMPARE(journalStates(journal), (QList<JournalRow::State>{JournalRow::State::Pending, JournalRow::State::Pending}));
 
     QFile(batch.gate()).open(QIODevice::WriteOnly);
     const CliRun resumed = runCli({QStringLiteral("convert"), QStringLiteral("--resume")});
     QVERIFY2(resumed.exitCode == 0, qPrintable(resumed.err + resumed.out));
+    QVERIFY2(resumed.out.startsWith(QStringLiteral("Continuing the unfinished batch: 0 of 2 done\n")),
+             qPrintable(resumed.out));
+    QVERIFY2(resumed.out.contains(QStringLiteral("/clip1.mp4: Done\n")), qPrintable(resumed.out));
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"clip1.mp4", "clip1.thm", "clip2.mp4", "clip2.thm"}));
+    QCOMPARE(identityOf(first), firstBefore);
     QCOMPARE(LavfiClips::head(out + QStringLiteral("/clip1.thm"), 2), QByteArray("\xFF\xD8"));
     QVERIFY(!QFile::exists(journal));
 }

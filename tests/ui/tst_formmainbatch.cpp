@@ -1,4 +1,5 @@
 #include "fakedialogs.h"
+#include "fakeencoder.h"
 #include "fakenotifier.h"
 #include "filelistview.h"
 #include "findchild.h"
@@ -26,6 +27,7 @@
 #include "ffmpeg/ffmpegnotfound.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
+#include "process/endsignals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +49,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -844,6 +847,59 @@ private Q_SLOTS:
             QVERIFY(notifier.sent.first().at(1).startsWith(QStringLiteral("Summary: 1 done")));
         }
         form.setNotifier(nullptr);
+    }
+
+    void endedBySignalKeepsTheBatch_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM, a shutdown") << int(SIGTERM);
+        QTest::newRow("SIGHUP, the session closed") << int(SIGHUP);
+    }
+    // Told to end during a batch, the window stops the encoder and closes without a question; the
+    // journal stays, so that the batch can be continued.
+    void endedBySignalKeepsTheBatch()
+    {
+        QFETCH(int, sig);
+        const QString pidFile = m_home->filePath(QStringLiteral("encoder.pid"));
+        // The first row's conversion runs until it is stopped; everything else is ffmpeg.
+        m_params.FFmpegExe = writeFakeEncoder(
+            m_home->filePath(QStringLiteral("slow-ffmpeg")),
+            QStringLiteral("if [ \"$1\" = -y ]; then\n"
+                           "  case \" $* \" in *one.avi*) echo $$ > '%1'; exec sleep 120;; esac\n"
+                           "fi\n"
+                           "exec ffmpeg \"$@\"\n")
+                .arg(pidFile));
+        TFormMain &form = makeForm();
+        EndSignals ends;
+        connect(&ends, &EndSignals::endRequested, &form, &TFormMain::endProgram);
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        QSignalSpy closed(&form, &TFormMain::closed);
+        QTimer told;
+        connect(&told, &QTimer::timeout, this, [&] {
+            if (readPidFile(pidFile) > 0 && told.isActive()) {
+                told.stop();
+                ::kill(::getpid(), sig);
+            }
+        });
+        told.start(10);
+        child<QAction>(form, "actConvert")->trigger();
+
+        QCOMPARE(ends.received(), sig);
+        QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
+        QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
+        QVERIFY(QTest::qWaitFor([&] { return !processRunning(readPidFile(pidFile)); }, 10000));
+        QCOMPARE(m_dialogs.questions, 0);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!form.isVisible());
+        QVERIFY(QFile::exists(m_params.IniFile));
+        QVERIFY(outputs().isEmpty());
+        // As the program ends once the window closed.
+        m_form.reset();
+        const UnfinishedBatch found = findUnfinishedBatch(m_params.BatchJournalFile);
+        QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+        QCOMPARE(found.record.finishedCount(), 0);
+        QCOMPARE(found.record.checkedCount(), 2);
     }
 
     // A batch that ends in the window leaves no journal behind.

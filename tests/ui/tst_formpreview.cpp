@@ -10,6 +10,7 @@
 #include "filelistview.h"
 #include "findchild.h"
 #include "lavficlips.h"
+#include "process/endsignals.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
 #include "thumbs/rowdetailsloader.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 // The preview window after a real run on a generated clip, and the main window's command that
@@ -188,6 +190,46 @@ private Q_SLOTS:
         QVERIFY(loader);
         QTRY_COMPARE_WITH_TIMEOUT(loader->pendingCount(), 0, RunTimeoutMs);
         QTRY_COMPARE(entriesIn(m_tmp), QStringList());
+    }
+
+    void endedBySignalRemovesTheSample_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM, a shutdown") << int(SIGTERM);
+        QTest::newRow("SIGHUP, the session closed") << int(SIGHUP);
+    }
+    // Told to end while a preview converts, the main window closes as the program ends; the
+    // encoder is stopped and the sample's folder goes with the window.
+    void endedBySignalRemovesTheSample()
+    {
+        QFETCH(int, sig);
+        const TAppParams params = TAppParams::forDataDir(m_home->filePath(QStringLiteral("data")));
+        TAppParams used = params;
+        Translators translators;
+        FakeDialogs::State dialogs;
+        auto main = std::make_unique<TFormMain>(used, translators, QStringList{m_clip},
+                                                std::make_unique<FakeDialogs>(dialogs));
+        EndSignals ends;
+        connect(&ends, &EndSignals::endRequested, main.get(), &TFormMain::endProgram);
+        QSignalSpy closed(main.get(), &TFormMain::closed);
+        main->show();
+        auto *loader = main->findChild<RowDetailsLoader *>();
+        QVERIFY(loader);
+        QTRY_COMPARE_WITH_TIMEOUT(loader->pendingCount(), 0, RunTimeoutMs);
+        child<FileListView>(*main, "lv")->selectRow(0);
+        main->InitControls();
+        child<QAction>(*main, "actPreview")->trigger();
+        QPointer<TFormPreview> form = main->findChild<PreviewCommand *>()->window();
+        QVERIFY(form);
+        QVERIFY(form->preview().isRunning());
+        QCOMPARE(entriesIn(m_tmp).size(), 1);
+
+        ::kill(::getpid(), sig);
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(dialogs.questions, 0);
+        main.reset();
+        QCOMPARE(entriesIn(m_tmp), QStringList());
     }
 
 private:

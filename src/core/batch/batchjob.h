@@ -34,8 +34,8 @@ struct BatchJob
     // Results that an earlier run of this same batch made (a continued batch): no row writes
     // over them.
     QStringList earlierResults;
-    // Of those, the results of rows stopped before their end, by list index: such a row is
-    // converted again over its own result.
+    // Of those, the results of rows stopped before their end, by list index: such a row keeps
+    // its result and only gets the thumbnail it lacks.
     QHash<int, QString> ownResults;
     // Copy to the PSP: the mount point of the stick the batch copies to, and the results of an
     // earlier run of this batch that are not on it yet, by list index.

@@ -512,7 +512,7 @@ UnfinishedBatch findUnfinishedBatch(const QString &journalPath)
         if (row.output.isEmpty())
             continue;
         record->job.earlierResults.append(row.output);
-        // Stopped after its result took its name: the row is converted again over that result.
+        // Stopped after its result took its name: the row keeps that result.
         if (row.state == JournalRow::State::Pending)
             record->job.ownResults.insert(int(index), row.output);
         else if (toPsp && row.state == JournalRow::State::Converted && !IsRegularFile(row.pspCopy))
@@ -600,6 +600,12 @@ void BatchJournal::rowFinished(int index, RowResult result, const QString &outpu
     if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
         return;
     JournalRow &row = m_record.rows[index];
+    // Stopped after its result took its name (resultNaming), the row keeps that result as its
+    // own: a later run makes only its thumbnail.
+    if (result == RowResult::Aborted && row.state == JournalRow::State::Pending) {
+        writeRow(index);
+        return;
+    }
     row = unvisited(row);
     row.state = stateOf(result);
     row.status = status;

@@ -78,6 +78,7 @@ private:
 
     // One row (rowflow.cpp).
     RowRun<RowEnd> convertRow(int index);
+    class ThumbnailMade;
     // Encoder runs over each input: two when the whole video is fitted into the size limit.
     int passCount() const { return builder.fitsWholeVideo() ? 2 : 1; }
     void showRunProgress(RowTask &task);

@@ -47,6 +47,75 @@ QString startFailure(ConsoleProcess &process, const QString &program, const QStr
 
 } // namespace
 
+// Makes the thumbnail of a row's result, when the row gets one, and waits in the row's coroutine
+// for its run. Gives false when the batch's stop ended the run: the row is then unfinished, and
+// the cut run leaves no file and no entry in the error log.
+class BatchDriver::Batch::ThumbnailMade
+{
+public:
+    ThumbnailMade(Batch &batch, RowTask &task)
+        : m_batch(batch)
+        , m_index(task.index)
+        , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors, batch.texts,
+                      [&batch, &task](const QString &text) { batch.note(task, text); })
+    {
+        const std::optional<QStringList> arguments
+            = m_thumbnail.prepare(task.input, *task.info, task.output, batch.s.AudioOnly);
+        if (!arguments)
+            return;
+        m_run.reset(new ConsoleProcess);
+        // The run's own output, of which the end is kept, goes to the log when it fails.
+        m_run->setOutput(&m_said);
+        QObject::connect(m_run.get(), &ConsoleProcess::lineRead, m_run.get(), [this](qint64, const QString &) {
+            if (m_said.size() > 2 * ThumbnailLinesKept)
+                m_said.erase(m_said.begin(), m_said.end() - ThumbnailLinesKept);
+            m_batch.pollAbort();
+        });
+        if (const QString why = startFailure(*m_run, batch.ffmpeg, *arguments); !why.isEmpty()) {
+            m_thumbnail.notStarted(why);
+            m_run.reset();
+            return;
+        }
+        batch.runs.insert(m_run.get());
+    }
+    ThumbnailMade(const ThumbnailMade &) = delete;
+    ThumbnailMade &operator=(const ThumbnailMade &) = delete;
+
+    bool await_ready() const noexcept { return !m_run; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(
+            m_run.get(), &ConsoleProcess::finished, m_run.get(),
+            [this, handle](quint32 code) {
+                m_code = code;
+                handle.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    bool await_resume()
+    {
+        if (m_run) {
+            m_batch.runs.remove(m_run.get());
+            if (m_code != 0 && m_batch.stopping())
+                return false;
+            m_thumbnail.ended(m_code, m_said);
+        }
+        if (!m_thumbnail.made().isEmpty()) {
+            for (BatchObserver *observer : std::as_const(m_batch.d.m_observers))
+                observer->thumbnailMade(m_index, m_thumbnail.made());
+        }
+        return true;
+    }
+
+private:
+    Batch &m_batch;
+    int m_index;
+    RowThumbnail m_thumbnail;
+    std::unique_ptr<ConsoleProcess, DeleteLater> m_run;
+    QStringList m_said;
+    quint32 m_code = 0;
+};
+
 RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 {
     pause();
@@ -88,10 +157,11 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         co_return finishRow(task, texts.error, why);
     }
 
-    // A row of a continued batch that was stopped after its result took its name makes that
-    // result again, in its place; the rest claim their names now.
+    // A row of a continued batch that was stopped after its result took its name keeps that
+    // result; the rest claim their names now.
     const QString ownResult = job.ownResults.value(index);
-    const QString wanted = ownResult.isEmpty() ? output : ownResult;
+    // Numbers count on from the name asked for.
+    const QString wanted = output;
     if (!ownResult.isEmpty()) {
         output = ownResult;
         names.claims().claim(output);
@@ -118,6 +188,13 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     pause();
     if (stopping())
         co_return finishRow(task, texts.aborted);
+
+    // The result checked out and took its name before the stop: only its thumbnail is missing, and
+    // the result stays as it is.
+    if (!ownResult.isEmpty()) {
+        endRow(task, co_await ThumbnailMade(*this, task) ? texts.done : texts.aborted, true);
+        co_return stopping() ? RowEnd::Stop : RowEnd::Next;
+    }
 
     // What this input needs, or why it cannot be converted.
     const RowRules rules = builder.rowRules();
@@ -196,7 +273,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         }
         problem = *checked;
         if (problem.isEmpty() && !stopping()) {
-            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite || !ownResult.isEmpty();
+            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite;
             problem = names.commitResult(work, replace, wanted, output, outcome,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
@@ -214,33 +291,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 
     // The row counts as finished, for a later run of the batch too, once its thumbnail is made.
     if (!failed && !stopping() && outcome != texts.skipped) {
-        RowThumbnail thumbnail(job, builder, d.m_messages, names, s.Errors, texts,
-                               [this, &task](const QString &text) { note(task, text); });
-        if (const std::optional<QStringList> arguments = thumbnail.prepare(input, *task.info, output, s.AudioOnly)) {
-            const std::unique_ptr<ConsoleProcess, DeleteLater> thumbRun(new ConsoleProcess);
-            // The run's own output, of which the end is kept, goes to the log when it fails.
-            QStringList said;
-            thumbRun->setOutput(&said);
-            QObject::connect(thumbRun.get(), &ConsoleProcess::lineRead, thumbRun.get(),
-                             [this, &said](qint64, const QString &) {
-                                 if (said.size() > 2 * ThumbnailLinesKept)
-                                     said.erase(said.begin(), said.end() - ThumbnailLinesKept);
-                                 pollAbort();
-                             });
-            const QString thumbNotStarted = startFailure(*thumbRun, ffmpeg, *arguments);
-            if (thumbNotStarted.isEmpty()) {
-                runs.insert(thumbRun.get());
-                const quint32 thumbCode = co_await RunEnded{*thumbRun};
-                runs.remove(thumbRun.get());
-                thumbnail.ended(thumbCode, said);
-            } else {
-                thumbnail.notStarted(thumbNotStarted);
-            }
-            if (!thumbnail.made().isEmpty()) {
-                for (BatchObserver *observer : std::as_const(d.m_observers))
-                    observer->thumbnailMade(task.index, thumbnail.made());
-            }
-        }
+        if (!co_await ThumbnailMade(*this, task))
+            outcome = texts.aborted;
     }
     endRow(task, outcome, true);
     co_return stopping() ? RowEnd::Stop : RowEnd::Next;

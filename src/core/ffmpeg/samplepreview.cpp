@@ -2,17 +2,20 @@
 
 #include "ffmpeg/mediaprobetask.h"
 #include "process/consolerunner.h"
+#include "util/runfolder.h"
 #include "util/sizetext.h"
 #include "util/workfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <csignal>
 
 namespace {
+
+// The temporary folders' names, in the temporary folder: this and a random part.
+const QString FolderPrefix = QStringLiteral("quorvex-preview");
 
 // Enough of FFmpeg's words to tell why a step failed.
 constexpr qsizetype OutputKeepLines = 200;
@@ -84,6 +87,11 @@ SamplePreview::~SamplePreview()
     m_dir.reset();
 }
 
+void SamplePreview::removeStaleFolders()
+{
+    RunFolder::removeStale(FolderPrefix);
+}
+
 bool SamplePreview::isRunning() const
 {
     return m_state != State::Idle && m_state != State::Done && m_state != State::Failed && m_state != State::Aborted;
@@ -104,7 +112,7 @@ void SamplePreview::start(const QString &input, const SampleJob &job, const QStr
     m_error.clear();
     m_output.clear();
     m_percent = 0;
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvex-preview-XXXXXX"));
+    m_dir = std::make_unique<RunFolder>(FolderPrefix);
     if (!m_dir->isValid()) {
         fail(tr("No temporary folder could be made in %1: %2")
                  .arg(QDir::toNativeSeparators(QDir::tempPath()), m_dir->errorString()));

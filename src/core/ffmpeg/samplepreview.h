@@ -15,7 +15,7 @@
 
 class ConsoleProcess;
 class MediaProbeTask;
-class QTemporaryDir;
+class RunFolder;
 class WorkFile;
 
 // The settings a sample is converted with: the limits that cut the whole file do not apply to a
@@ -57,7 +57,8 @@ struct SampleResult
 // (the probes on threads, FFmpeg as a child that dies with the program) and never waits for it.
 //
 // The temporary folder goes away when the run fails or is aborted, and otherwise with the object
-// or the next start(): until then the sample can be opened in a player.
+// or the next start(): until then the sample can be opened in a player. One that a killed program
+// left behind is removed by removeStaleFolders().
 class SamplePreview : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,9 @@ public:
     explicit SamplePreview(QObject *parent = nullptr);
     // A child still running is killed; the temporary folder is removed.
     ~SamplePreview() override;
+
+    // Removes the temporary folders of previews whose program is gone (killed, crashed).
+    static void removeStaleFolders();
 
     // Starts a run; not while one is running.
     void start(const QString &input, const SampleJob &job, const QString &ffmpegPath);
@@ -120,7 +124,7 @@ private:
     QString m_error;
     QStringList m_output;
     int m_percent = 0;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunFolder> m_dir;
     std::unique_ptr<WorkFile> m_work;
     MediaProbeTask *m_probeTask = nullptr;
     ConsoleProcess *m_process = nullptr;

@@ -143,7 +143,7 @@ private Q_SLOTS:
     void resultOfAnotherRowIsKept_data();
     void resultOfAnotherRowIsKept();
     void continuedBatchKeepsEarlierResults();
-    void stoppedRowMakesItsResultAgain();
+    void stoppedRowGetsOnlyItsThumbnail();
     void nameAnotherBatchIsWriting_data();
     void nameAnotherBatchIsWriting();
     void reservationLastsAsLongAsItsBatch_data();
@@ -300,22 +300,25 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
     QVERIFY(isPspVideo(m_folder + QStringLiteral("/a_001.mp4")));
 }
 
-void TestBatchClaims::stoppedRowMakesItsResultAgain()
+void TestBatchClaims::stoppedRowGetsOnlyItsThumbnail()
 {
-    // The earlier run was stopped after a.avi's result took the name a.mp4, before the row's end.
+    // The earlier run was stopped after a.avi's result took the name a.mp4, before its thumbnail.
     const QString input = copy(m_avi, QStringLiteral("a.avi"));
     const QString result = m_folder + QStringLiteral("/a.mp4");
     QVERIFY(QFile::copy(m_mp4, result));
+    const QByteArray made = digest(result);
     BatchFixture f;
     QVERIFY(f.rows.AddToList(input));
-    BatchJob batch = job(Rename);
+    BatchJob batch = job(Rename, 1, true);
     batch.earlierResults = {result};
     batch.ownResults = {{0, result}};
     QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
-    QVERIFY(isPspVideo(result));
-    QCOMPARE(namesIn(m_folder), (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4")}));
+    QCOMPARE(digest(result), made);
+    QVERIFY(isJpeg(m_folder + QStringLiteral("/a.thm")));
+    QCOMPARE(namesIn(m_folder),
+             (QStringList{QStringLiteral("a.avi"), QStringLiteral("a.mp4"), QStringLiteral("a.thm")}));
 }
 
 void TestBatchClaims::nameAnotherBatchIsWriting_data()

@@ -462,17 +462,19 @@ void TestBatchDriver::encoderThatCannotStart()
 void TestBatchDriver::abortStopsEveryEncoderRun_data()
 {
     QTest::addColumn<QString>("stage");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("conversion") << "conversion" << "Aborted";
-    QTest::newRow("thumbnail") << "thumbnail" << "Done";
+    QTest::addColumn<int>("errors");
+    QTest::newRow("conversion") << "conversion" << 1;
+    QTest::newRow("thumbnail") << "thumbnail" << 0;
 }
 
 // An encoder behind a wrapper script hangs at one stage of the row; Abort ends it, and the
-// real encoder the script started with it.
+// real encoder the script started with it. The row ends only after its thumbnail, so it is
+// aborted at either stage; the log keeps what the ended conversion said, but the thumbnail's
+// run that the abort ended is no failure of the batch.
 void TestBatchDriver::abortStopsEveryEncoderRun()
 {
     QFETCH(QString, stage);
-    QFETCH(QString, status);
+    QFETCH(int, errors);
     Fixture f;
     const QString input = copyClip(m_clip, QStringLiteral("clip.avi"), QStringLiteral("abort-") + stage);
     const QString pidFile = QFileInfo(input).path() + QStringLiteral("/encoder.pid");
@@ -493,13 +495,14 @@ void TestBatchDriver::abortStopsEveryEncoderRun()
 
     QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
     QVERIFY(f.driver.state().AbortRequested);
-    QCOMPARE(f.status(0), status);
+    QCOMPARE(f.status(0), QStringLiteral("Aborted"));
     const qint64 pid = readPidFile(pidFile);
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
-    QCOMPARE(f.driver.state().ErrorCount(), 1);
-    QVERIFY2(f.driver.state().Errors.lines().contains(QStringLiteral("ExitCode: %1").arg(128 + SIGTERM)),
-             qPrintable(f.driver.state().Errors.text()));
+    QVERIFY2(f.driver.state().ErrorCount() == errors, qPrintable(f.driver.state().Errors.text()));
+    if (errors > 0)
+        QVERIFY2(f.driver.state().Errors.lines().contains(QStringLiteral("ExitCode: %1").arg(128 + SIGTERM)),
+                 qPrintable(f.driver.state().Errors.text()));
 }
 
 // An encoder that writes without line breaks until it is aborted: what is kept of its output,

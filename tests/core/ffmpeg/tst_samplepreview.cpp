@@ -3,6 +3,7 @@
 #include "lavficlips.h"
 #include "recordingmessagesink.h"
 #include "testhome.h"
+#include "util/runfolder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -131,15 +132,15 @@ private Q_SLOTS:
                  QStringLiteral("160"));
         QCOMPARE(LavfiClips::probe(result.resultFrame, QStringLiteral("v"), QStringLiteral("width")),
                  QString::number(stored.width()));
-        // Only the three results, no work files beside them.
+        // Only the three results and the folder's lock, no work files beside them.
         QStringList names;
         for (const QString &entry : entriesUnder(m_tmp->path())) {
             if (QFileInfo(entry).isFile())
                 names << QFileInfo(entry).fileName();
         }
         names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("result.png"), QStringLiteral("sample.mp4"),
-                                     QStringLiteral("source.png")}));
+        QCOMPARE(names, (QStringList{QLatin1String(RunFolder::LockName), QStringLiteral("result.png"),
+                                     QStringLiteral("sample.mp4"), QStringLiteral("source.png")}));
     }
 
     void leavesNothingBehind_data()
