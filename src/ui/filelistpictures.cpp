@@ -18,6 +18,7 @@ FileListPictures::FileListPictures(FileListModel &model, FileListView &view, std
 {
     model.setPictureLookup([this](const RowDetails &details) { return picture(details); });
     connect(&view, &FileListView::rowsShown, m_loader, &RowDetailsLoader::showRows);
+    connect(&m_memory, &ThumbnailMemory::pictureRead, &model, &FileListModel::refreshPictures);
 }
 
 QVariant FileListPictures::picture(const RowDetails &details)
@@ -33,7 +34,7 @@ QVariant FileListPictures::picture(const RowDetails &details)
         return m_soundIcon;
     }
     if (!details.PicturePath.isEmpty()) {
-        const QImage image = m_memory.picture(details.PicturePath);
+        const QImage image = m_memory.picture(details.PicturePath, details.PictureWritten);
         if (!image.isNull())
             return image;
     }

@@ -18,25 +18,81 @@ double BatchClock::encoderSpeed(const QString &report)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+template <typename Change>
+void BatchClock::update(int fileNo, Change change)
+{
+    Row &row = m_rows[fileNo];
+    tally(fileNo, row, -1);
+    change(row);
+    tally(fileNo, row, 1);
+}
+
+void BatchClock::tally(int fileNo, const Row &row, int sign)
+{
+    const Steps &steps = row.steps;
+    if (steps.encoding) {
+        if (steps.encoded)
+            m_encodedSeconds += sign * (*steps.encoded - *steps.encoding);
+        else if (sign > 0)
+            m_encoding.insert(fileNo);
+        else
+            m_encoding.erase(fileNo);
+        m_media += sign * row.position;
+        if (steps.started) {
+            m_before += sign * (*steps.encoding - *steps.started);
+            m_beforeRows += sign;
+        }
+        if (steps.encoded && steps.ended) {
+            m_after += sign * (*steps.ended - *steps.encoded);
+            m_afterRows += sign;
+        }
+    }
+    if (!row.duration || steps.ended)
+        return;
+    if (steps.started) {
+        if (sign > 0)
+            m_started.insert(fileNo);
+        else
+            m_started.erase(fileNo);
+        return;
+    }
+    const double left = qMax(0.0, *row.duration - row.position);
+    m_waitingRows += sign;
+    m_waitingMedia += sign * left;
+    if (sign > 0)
+        m_waitingLengths.insert(left);
+    else
+        m_waitingLengths.erase(m_waitingLengths.find(left));
+}
+
 void BatchClock::setDuration(int fileNo, double seconds)
 {
-    double &duration = m_durations[fileNo];
-    const double now = qMax(0.0, seconds);
-    m_total += now - duration;
-    duration = now;
+    update(fileNo, [this, seconds](Row &row) {
+        const double now = qMax(0.0, seconds);
+        m_total += now - row.duration.value_or(0);
+        row.duration = now;
+    });
+}
+
+bool BatchClock::hasDuration(int fileNo) const
+{
+    const auto row = m_rows.constFind(fileNo);
+    return row != m_rows.cend() && row->duration;
 }
 
 void BatchClock::setPosition(int fileNo, double seconds)
 {
-    double &position = m_positions[fileNo];
-    const double now = qBound(0.0, seconds, m_durations.value(fileNo));
-    m_done += now - position;
-    position = now;
+    update(fileNo, [this, seconds](Row &row) {
+        const double now = qBound(0.0, seconds, row.duration.value_or(0));
+        m_done += now - row.position;
+        row.position = now;
+    });
 }
 
 void BatchClock::setEnded(int fileNo)
 {
-    setPosition(fileNo, m_durations.value(fileNo));
+    const auto row = m_rows.constFind(fileNo);
+    setPosition(fileNo, row == m_rows.cend() ? 0 : row->duration.value_or(0));
 }
 
 int BatchClock::percent() const
@@ -47,25 +103,26 @@ int BatchClock::percent() const
 
 void BatchClock::rowStarted(int fileNo, double at)
 {
-    m_steps[fileNo].started = at;
+    update(fileNo, [at](Row &row) { row.steps.started = at; });
 }
 
 void BatchClock::encoderStarted(int fileNo, double at)
 {
-    Steps &steps = m_steps[fileNo];
-    if (!steps.encoding)
-        steps.encoding = at;
-    steps.encoded.reset();
+    update(fileNo, [at](Row &row) {
+        if (!row.steps.encoding)
+            row.steps.encoding = at;
+        row.steps.encoded.reset();
+    });
 }
 
 void BatchClock::encoderEnded(int fileNo, double at)
 {
-    m_steps[fileNo].encoded = at;
+    update(fileNo, [at](Row &row) { row.steps.encoded = at; });
 }
 
 void BatchClock::rowEnded(int fileNo, double at)
 {
-    m_steps[fileNo].ended = at;
+    update(fileNo, [at](Row &row) { row.steps.ended = at; });
     setEnded(fileNo);
 }
 
@@ -73,45 +130,29 @@ double BatchClock::remaining(double now, int slots) const
 {
     // The media pace of one slot: media converted over the time the encoders ran. With several
     // rows at once each encoder is slower, and each one's own pace says by how much.
-    double encoderSeconds = 0;
-    double media = 0;
-    double before = 0; // from a row's start to its encoder
-    int beforeRows = 0;
-    double after = 0; // from the encoder's end to the row's end
-    int afterRows = 0;
-    for (auto it = m_steps.cbegin(); it != m_steps.cend(); ++it) {
-        const Steps &steps = it.value();
-        if (!steps.encoding)
-            continue;
-        encoderSeconds += steps.encoded.value_or(now) - *steps.encoding;
-        media += m_positions.value(it.key());
-        if (steps.started) {
-            before += *steps.encoding - *steps.started;
-            ++beforeRows;
-        }
-        if (steps.encoded && steps.ended) {
-            after += *steps.ended - *steps.encoded;
-            ++afterRows;
-        }
-    }
-    if (encoderSeconds <= 0 || media <= 0)
+    double encoderSeconds = m_encodedSeconds;
+    for (const int fileNo : m_encoding)
+        encoderSeconds += now - *m_rows.constFind(fileNo)->steps.encoding;
+    if (encoderSeconds <= 0 || m_media <= 0)
         return -1;
-    const double pace = media / encoderSeconds;
-    const double meanBefore = beforeRows > 0 ? before / beforeRows : 0;
-    const double meanAfter = afterRows > 0 ? after / afterRows : 0;
+    const double pace = m_media / encoderSeconds;
+    const double meanBefore = m_beforeRows > 0 ? m_before / m_beforeRows : 0;
+    const double meanAfter = m_afterRows > 0 ? m_after / m_afterRows : 0;
 
+    // A row not started yet has all of its steps still to go.
     double work = 0;
     double longest = 0;
-    int rows = 0;
-    for (auto it = m_durations.cbegin(); it != m_durations.cend(); ++it) {
-        const Steps steps = m_steps.value(it.key());
-        if (steps.ended)
-            continue;
-        const double encoding = qMax(0.0, it.value() - m_positions.value(it.key())) / pace;
+    int rows = m_waitingRows;
+    if (m_waitingRows > 0) {
+        work = m_waitingRows * (meanBefore + meanAfter) + m_waitingMedia / pace;
+        longest = meanBefore + *m_waitingLengths.crbegin() / pace + meanAfter;
+    }
+    for (const int fileNo : m_started) {
+        const Row &row = *m_rows.constFind(fileNo);
+        const Steps &steps = row.steps;
+        const double encoding = qMax(0.0, *row.duration - row.position) / pace;
         double left = 0;
-        if (!steps.started)
-            left = meanBefore + encoding + meanAfter;
-        else if (!steps.encoding)
+        if (!steps.encoding)
             left = qMax(0.0, meanBefore - (now - *steps.started)) + encoding + meanAfter;
         else if (!steps.encoded)
             left = encoding + meanAfter;

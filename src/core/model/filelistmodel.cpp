@@ -295,6 +295,12 @@ void FileListModel::setDetails(const QString &path, const RowDetails &details)
     }
 }
 
+void FileListModel::refreshPictures()
+{
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0, ColThumbnail), index(count() - 1, ColThumbnail), {Qt::DecorationRole});
+}
+
 void FileListModel::retranslate()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);

@@ -94,6 +94,8 @@ public:
     // The details of every row of the file at `path` (as fullPath gives it).
     void setDetails(const QString &path, const RowDetails &details);
     void setPictureLookup(PictureLookup lookup) { m_pictureLookup = std::move(lookup); }
+    // The picture column asks the lookup again: pictures it did not have before are drawn.
+    void refreshPictures();
 
     // Column captions follow the installed translation; call after a language switch.
     void retranslate();

@@ -21,6 +21,9 @@ struct RowDetails
     int AudioTracks = 0;
     QString Failure;     // why the file is unreadable, or why it has no picture
     QString PicturePath; // the kept picture (a PNG file); empty while there is none
+    // When the kept picture was written (ns since the epoch): a picture made again under the
+    // same name is another picture to show.
+    qint64 PictureWritten = 0;
 
     bool known() const { return Kind == State::Known; }
     bool soundOnly() const { return known() && Width <= 0; }

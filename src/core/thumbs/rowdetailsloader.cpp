@@ -45,15 +45,18 @@ RowDetails withPicture(RowDetails details, const QString &path, const QString &f
                        std::atomic<int> &picturesMade, const std::function<bool()> &stopRequested)
 {
     details.PicturePath = ThumbnailStore::freshPicture(path);
-    if (!details.PicturePath.isEmpty())
-        return details;
-    ++picturesMade;
-    QString error;
-    const QByteArray png = FrameGrab::grab(ffmpegPath, path, details.Duration / 10, &error, stopRequested);
-    if (!png.isEmpty())
-        details.PicturePath = ThumbnailStore::store(png, path, &error);
-    if (details.PicturePath.isEmpty())
-        details.Failure = error;
+    if (details.PicturePath.isEmpty()) {
+        ++picturesMade;
+        QString error;
+        const QByteArray png = FrameGrab::grab(ffmpegPath, path, details.Duration / 10, &error, stopRequested);
+        if (!png.isEmpty())
+            details.PicturePath = ThumbnailStore::store(png, path, &error);
+        if (details.PicturePath.isEmpty()) {
+            details.Failure = error;
+            return details;
+        }
+    }
+    details.PictureWritten = ThumbnailStore::writtenAt(details.PicturePath);
     return details;
 }
 

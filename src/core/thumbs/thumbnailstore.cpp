@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,31 +34,14 @@ bool makePrivateFolders(const QString &path)
     return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(path).isDir();
 }
 
-// The picture at `path` when it is a regular file of a picture's size. The name is never followed
-// as a link (another program's cache is no place to be led elsewhere from), and a pipe or a device
-// put there is neither waited on nor read.
-QByteArray readPicture(const QString &path)
+// Bytes a file URI's path keeps as they are; every other byte is escaped. The desktop's libraries
+// (and so the file managers that share the cache) escape exactly these, and a picture's name is
+// the MD5 of the URI: one byte spelled differently is another picture.
+bool keptInUri(uchar byte)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= PictureBytesMax) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
-    }
-    ::close(fd);
-    return bytes;
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'))
+        return true;
+    return byte != 0 && std::strchr("-._~!$&'()*+,=:/@", byte) != nullptr;
 }
 
 } // namespace
@@ -75,7 +58,19 @@ QString folder()
 
 QByteArray uriOf(const QString &absolutePath)
 {
-    return QUrl::fromLocalFile(absolutePath).toEncoded();
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray uri("file://");
+    for (const char c : QFile::encodeName(absolutePath)) {
+        const uchar byte = uchar(c);
+        if (keptInUri(byte)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri;
 }
 
 QString picturePath(const QString &absolutePath)
@@ -105,6 +100,39 @@ QString freshPicture(const QString &absolutePath)
     bool ok = false;
     const qint64 stored = texts.value("Thumb::MTime").trimmed().toLongLong(&ok);
     return ok && stored == modified ? path : QString();
+}
+
+qint64 writtenAt(const QString &picturePath)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(picturePath).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+QByteArray readPicture(const QString &picturePath)
+{
+    const int fd =
+        ::open(QFile::encodeName(picturePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= PictureBytesMax) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 QString store(const QByteArray &png, const QString &absolutePath, QString *error)

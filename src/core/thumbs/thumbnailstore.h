@@ -14,7 +14,9 @@ namespace ThumbnailStore {
 inline constexpr int PictureSize = 128;
 
 QString folder();
-// "file:///home/u/a%20b.mp4" for "/home/u/a b.mp4".
+// The file's URI as the desktop's own libraries spell it, on which the picture's name and tag
+// depend: "file:///home/u/a%20b%5B1%5D.mp4" for "/home/u/a b[1].mp4". Every byte of the name
+// outside A-Z a-z 0-9 - . _ ~ ! $ & ' ( ) * + , = : / @ is written as %XX (upper-case hex).
 QByteArray uriOf(const QString &absolutePath);
 // Where the picture of the file is kept, fresh or not.
 QString picturePath(const QString &absolutePath);
@@ -23,6 +25,13 @@ qint64 modifiedSeconds(const QString &absolutePath);
 
 // The kept picture's path when it is there and its tags match the file as it is now; else empty.
 QString freshPicture(const QString &absolutePath);
+// When the picture at `picturePath` was written, in nanoseconds since the epoch (the name itself,
+// not what a link there points to); -1 when there is nothing.
+qint64 writtenAt(const QString &picturePath);
+// The bytes of the picture at `picturePath` when it is a regular file of a picture's size; else
+// empty. Every read of the cache goes through here: the name is never followed as a link, and a
+// pipe or a device put there is neither waited on nor read.
+QByteArray readPicture(const QString &picturePath);
 
 // Keeps `png` (a PNG file of at most 128x128 without tags) as the picture of the file, tagged
 // for it: written under a temporary name in the folder (mode 0600) and renamed over the old

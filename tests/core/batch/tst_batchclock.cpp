@@ -2,6 +2,121 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The estimate as a walk over every row of the batch, as it reads in words: what the clock keeps
+// as running sums must come to the same figures.
+class EveryRowClock
+{
+public:
+    void setDuration(int fileNo, double seconds) { m_durations[fileNo] = qMax(0.0, seconds); }
+    void setPosition(int fileNo, double seconds)
+    {
+        m_positions[fileNo] = qBound(0.0, seconds, m_durations.value(fileNo));
+    }
+    void rowStarted(int fileNo, double at) { m_steps[fileNo].started = at; }
+    void encoderStarted(int fileNo, double at)
+    {
+        Steps &steps = m_steps[fileNo];
+        if (!steps.encoding)
+            steps.encoding = at;
+        steps.encoded.reset();
+    }
+    void encoderEnded(int fileNo, double at) { m_steps[fileNo].encoded = at; }
+    void rowEnded(int fileNo, double at)
+    {
+        m_steps[fileNo].ended = at;
+        setPosition(fileNo, m_durations.value(fileNo));
+    }
+
+    double remaining(double now, int slots) const
+    {
+        double encoderSeconds = 0;
+        double media = 0;
+        double before = 0;
+        int beforeRows = 0;
+        double after = 0;
+        int afterRows = 0;
+        for (auto it = m_steps.cbegin(); it != m_steps.cend(); ++it) {
+            const Steps &steps = it.value();
+            if (!steps.encoding)
+                continue;
+            encoderSeconds += steps.encoded.value_or(now) - *steps.encoding;
+            media += m_positions.value(it.key());
+            if (steps.started) {
+                before += *steps.encoding - *steps.started;
+                ++beforeRows;
+            }
+            if (steps.encoded && steps.ended) {
+                after += *steps.ended - *steps.encoded;
+                ++afterRows;
+            }
+        }
+        if (encoderSeconds <= 0 || media <= 0)
+            return -1;
+        const double pace = media / encoderSeconds;
+        const double meanBefore = beforeRows > 0 ? before / beforeRows : 0;
+        const double meanAfter = afterRows > 0 ? after / afterRows : 0;
+        double work = 0;
+        double longest = 0;
+        int rows = 0;
+        for (auto it = m_durations.cbegin(); it != m_durations.cend(); ++it) {
+            const Steps steps = m_steps.value(it.key());
+            if (steps.ended)
+                continue;
+            const double encoding = qMax(0.0, it.value() - m_positions.value(it.key())) / pace;
+            double left = 0;
+            if (!steps.started)
+                left = meanBefore + encoding + meanAfter;
+            else if (!steps.encoding)
+                left = qMax(0.0, meanBefore - (now - *steps.started)) + encoding + meanAfter;
+            else if (!steps.encoded)
+                left = encoding + meanAfter;
+            else
+                left = qMax(0.0, meanAfter - (now - *steps.encoded));
+            work += left;
+            longest = qMax(longest, left);
+            ++rows;
+        }
+        if (rows == 0)
+            return 0;
+        return qMax(work / std::clamp(slots, 1, rows), longest);
+    }
+
+private:
+    struct Steps
+    {
+        std::optional<double> started;
+        std::optional<double> encoding;
+        std::optional<double> encoded;
+        std::optional<double> ended;
+    };
+    QHash<int, Steps> m_steps;
+    QHash<int, double> m_durations;
+    QHash<int, double> m_positions;
+};
+
+// The same pseudo-random batch every run.
+class Dice
+{
+public:
+    explicit Dice(quint32 seed) : m_state(seed) {}
+    // 0 to n - 1.
+    int roll(int n)
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return int((m_state >> 8) % quint32(n));
+    }
+
+private:
+    quint32 m_state;
+};
+
+} // namespace
+
 class TestBatchClock : public QObject
 {
     Q_OBJECT
@@ -102,6 +217,136 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(clock.remaining(now, slots), remaining);
+    }
+
+    // A batch played through with rows at once, looked ahead of, failing, of unknown length, two
+    // passes a row: after every step the estimate is the one a walk over every row gives.
+    void remainingAsAWalkOverEveryRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("slots");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<int>("lookAhead"); // rows whose duration is known before they start
+        QTest::addColumn<int>("failEvery"); // every n-th row ends before its encoder; 0: none
+        QTest::addColumn<int>("unknownEvery"); // every n-th row's duration is never known; 0: none
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("one at a time") << 40 << 1 << 1 << 1000 << 0 << 0 << 1u;
+        QTest::newRow("two at once") << 60 << 2 << 1 << 1000 << 0 << 0 << 2u;
+        QTest::newRow("two passes") << 40 << 2 << 2 << 1000 << 0 << 0 << 3u;
+        QTest::newRow("durations as rows start") << 40 << 2 << 1 << 0 << 0 << 0 << 4u;
+        QTest::newRow("probed a few ahead") << 60 << 3 << 1 << 5 << 0 << 0 << 5u;
+        QTest::newRow("failing rows") << 60 << 2 << 1 << 1000 << 4 << 0 << 6u;
+        QTest::newRow("rows of unknown length") << 60 << 4 << 2 << 8 << 5 << 3 << 7u;
+        QTest::newRow("a long list") << 400 << 2 << 1 << 1000 << 9 << 13 << 8u;
+    }
+    void remainingAsAWalkOverEveryRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, slots);
+        QFETCH(int, passes);
+        QFETCH(int, lookAhead);
+        QFETCH(int, failEvery);
+        QFETCH(int, unknownEvery);
+        QFETCH(quint32, seed);
+        Dice dice(seed);
+        BatchClock clock;
+        EveryRowClock walk;
+        double now = 0;
+        int checks = 0;
+        int estimates = 0;
+        // The first step after which the figures differ.
+        QString differs;
+        const auto check = [&](const char *step, int fileNo) {
+            const double expected = walk.remaining(now, slots);
+            const double actual = clock.remaining(now, slots);
+            ++checks;
+            if (expected >= 0)
+                ++estimates;
+            if (differs.isEmpty() && qAbs(actual - expected) > 1e-9 * qMax(1.0, qAbs(expected)))
+                differs = QStringLiteral("after %1 of row %2 at %3 s: %4 s, the walk over every row %5 s")
+                              .arg(QLatin1String(step))
+                              .arg(fileNo)
+                              .arg(now)
+                              .arg(actual, 0, 'g', 17)
+                              .arg(expected, 0, 'g', 17);
+        };
+        // A row's own probe gives its duration again, one probed ahead gives it once.
+        const auto probe = [&](int fileNo, bool again = false) {
+            if ((unknownEvery > 0 && fileNo % unknownEvery == 0) || (!again && clock.hasDuration(fileNo)))
+                return;
+            const double duration = 1.0 + fileNo % 17 * 3.5;
+            clock.setDuration(fileNo, duration * passes);
+            walk.setDuration(fileNo, duration * passes);
+            check("its probe", fileNo);
+        };
+        for (int fileNo = 1; fileNo <= qMin(rows, lookAhead); ++fileNo)
+            probe(fileNo);
+
+        // Each running row's next step: 0 start, 1 probe, 2 encoder start, 3..5 progress, 6
+        // encoder end (and the next pass), 7 end.
+        struct Running
+        {
+            int fileNo;
+            int step = 0;
+            int pass = 0;
+            double position = 0;
+        };
+        QList<Running> running;
+        int next = 1;
+        while ((next <= rows || !running.isEmpty()) && differs.isEmpty()) {
+            while (running.size() < slots && next <= rows)
+                running.append(Running{next++});
+            const int pick = dice.roll(int(running.size()));
+            Running &row = running[pick];
+            now += 0.1 + dice.roll(30) / 10.0;
+            switch (row.step) {
+            case 0:
+                clock.rowStarted(row.fileNo, now);
+                walk.rowStarted(row.fileNo, now);
+                check("its start", row.fileNo);
+                row.step = 1;
+                break;
+            case 1:
+                probe(row.fileNo, true);
+                row.step = failEvery > 0 && row.fileNo % failEvery == 0 ? 7 : 2;
+                break;
+            case 2:
+                clock.encoderStarted(row.fileNo, now);
+                walk.encoderStarted(row.fileNo, now);
+                check("its encoder's start", row.fileNo);
+                row.step = 3;
+                break;
+            case 3:
+            case 4:
+            case 5:
+                // Forward mostly; now and then a report that goes back a little.
+                row.position += dice.roll(5) == 0 ? -0.5 : dice.roll(200) / 10.0;
+                clock.setPosition(row.fileNo, row.position);
+                walk.setPosition(row.fileNo, row.position);
+                check("a progress line", row.fileNo);
+                ++row.step;
+                break;
+            case 6:
+                clock.encoderEnded(row.fileNo, now);
+                walk.encoderEnded(row.fileNo, now);
+                check("its encoder's end", row.fileNo);
+                row.step = ++row.pass < passes ? 2 : 7;
+                break;
+            default:
+                clock.rowEnded(row.fileNo, now);
+                walk.rowEnded(row.fileNo, now);
+                check("its end", row.fileNo);
+                // The look-ahead probes one more row.
+                if (lookAhead > 0 && row.fileNo + lookAhead <= rows)
+                    probe(row.fileNo + lookAhead);
+                running.removeAt(pick);
+                break;
+            }
+        }
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(clock.remaining(now, slots), 0.0);
+        // The estimate was there for most of the batch, not -1 throughout.
+        QVERIFY(estimates > checks / 2);
     }
 
     void encoderSpeed_data()
