@@ -1,17 +1,23 @@
 // quorvex-cli's own processor time per finished file, for lists of different lengths: what the
-// program does for a row besides running the encoder (the journal, the list, the estimate) must
-// not grow with the list. The encoder is a small script that reports progress and writes a
-// result, so that nearly all the work measured is the program's own; its time is not counted.
+// program does for a row besides running the encoder (the journal, the list, the estimate, the
+// names it claims) must not grow with the list. It runs the batch as a user would,
+//   quorvex-cli convert --jobs 2 --out-dir DIR --list LIST
+// with the default settings (a thumbnail for every result), except for the encoder: a small
+// script that reports progress and writes a result, so that nearly all the work measured is the
+// program's own. The script's time, and that of everything else the program starts, is not counted.
 //   quorvex-bench-rows CLI CLIP COUNT...
 // CLIP is a short video every row converts (hard links to it, so a long list takes no room).
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -81,9 +87,9 @@ Measured runBatch(const QString &cli, const QString &clip, int count)
 
     const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("home")));
     const QByteArray log = QFile::encodeName(dir.filePath(QStringLiteral("cli.log")));
-    QList<QByteArray> args = {QFile::encodeName(cli), "convert", "--jobs", "1", "--ffmpeg", QFile::encodeName(encoder),
-                              "--out-dir", QFile::encodeName(dir.filePath(QStringLiteral("out"))), "--set",
-                              "ADVANCED/CreateThumb=0", "--list", QFile::encodeName(listFile)};
+    QList<QByteArray> args = {QFile::encodeName(cli), "convert", "--jobs", "2", "--ffmpeg", QFile::encodeName(encoder),
+                              "--out-dir", QFile::encodeName(dir.filePath(QStringLiteral("out"))),
+                              "--list", QFile::encodeName(listFile)};
     std::vector<char *> argv;
     for (QByteArray &arg : args)
         argv.push_back(arg.data());
@@ -130,7 +136,9 @@ int main(int argc, char **argv)
     }
     const QString cli = QString::fromLocal8Bit(argv[1]);
     const QString clip = QString::fromLocal8Bit(argv[2]);
-    double first = -1;
+    // Milliseconds per finished file of each list length; a length given twice (before and after
+    // a long one, say) counts with its mean, so that the machine's other work weighs less.
+    QMap<int, QList<double>> perFile;
     for (int i = 3; i < argc; ++i) {
         const int count = std::atoi(argv[i]);
         const Measured run = runBatch(cli, clip, count);
@@ -138,15 +146,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%d entries: the batch failed (exit code %d)\n", count, run.exitCode);
             return 1;
         }
-        const double perFile = run.cpuSeconds * 1000 / run.finished;
-        std::printf("%6d entries: %.1f ms of quorvex-cli CPU per finished file (%d finished, %.1f s CPU, %.1f s wall)",
-                    count, perFile, run.finished, run.cpuSeconds, run.wallSeconds);
-        if (first > 0)
-            std::printf(", %.2fx the first (goal <= 2)", perFile / first);
-        else
-            first = perFile;
-        std::printf("\n");
+        perFile[count] << run.cpuSeconds * 1000 / run.finished;
+        std::printf("%6d entries: %.1f ms of quorvex-cli CPU per finished file (%d finished, %.1f s CPU, %.1f s wall)\n",
+                    count, perFile[count].constLast(), run.finished, run.cpuSeconds, run.wallSeconds);
         std::fflush(stdout);
+    }
+    const auto mean = [](const QList<double> &values) {
+        return std::accumulate(values.cbegin(), values.cend(), 0.0) / double(values.size());
+    };
+    const int shortest = perFile.firstKey();
+    for (auto it = std::next(perFile.cbegin()); it != perFile.cend(); ++it) {
+        std::printf("%d entries: %.2fx the CPU per file of %d entries (goal <= 2)\n", it.key(),
+                    mean(it.value()) / mean(perFile.value(shortest)), shortest);
     }
     return 0;
 }

@@ -352,6 +352,10 @@
         <source>Cannot start %1: %2</source>
         <translation>Nie można uruchomić %1: %2</translation>
     </message>
+    <message>
+        <source>Quorvex's helper libexec/quorvex/encoder-watch is missing; install Quorvex again</source>
+        <translation>Brak programu pomocniczego Quorvex libexec/quorvex/encoder-watch; zainstaluj Quorvex ponownie</translation>
+    </message>
 </context>
 <context>
     <name>FFmpegNotFound</name>

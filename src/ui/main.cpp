@@ -96,11 +96,16 @@ int saveScreenshot(TFormMain &window, const QStringList &args)
     };
     QElapsedTimer waited;
     waited.start();
-    do {
+    const auto wait = [] {
         QEventLoop loop;
         QTimer::singleShot(500, &loop, &QEventLoop::quit);
         loop.exec();
-    } while (!settled() && waited.elapsed() < 20000);
+    };
+    do
+        wait();
+    while (!settled() && waited.elapsed() < 20000);
+    // The list reads a picture from its file when it first draws it, in the background.
+    wait();
     if (!window.grab().save(args.at(2))) {
         std::fprintf(stderr, "quorvex: cannot write %s\n", qPrintable(args.at(2)));
         return 1;

@@ -3,8 +3,10 @@
 #include "process/consolelines.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,120 +107,78 @@ QString executablePath(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
-// The signal the kernel sends the supervisor when this program ends; caught, never used otherwise.
-constexpr int ParentDeathSignal = SIGUSR1;
-// The signals that stop a run or end this program; the supervisor outlives them to report how
-// the encoder ended.
+// The signals that stop a run or end this program: blocked in the supervisor from its start,
+// which outlives them to report how the encoder ended.
 constexpr int StopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// This program, as seen from the supervisor (its own copy, written once after the fork).
-pid_t supervisedBy = 0;
+// Where the supervisor reports a failed start; see src/encoderwatch.
+constexpr int StartErrorFd = 3;
 
-extern "C" void onParentDeath(int)
+// The supervisor program, found from this program's own folder as it is installed (bin/ beside
+// libexec/) and as it is built; empty when it is not there.
+QString encoderWatchPath()
 {
-    // Nothing reads the encoder's output any more and nobody would stop it: the whole group goes,
-    // the supervisor with it.
-    if (::getppid() != supervisedBy)
-        ::kill(0, SIGKILL);
+    static const QString path = [] {
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        const QString watch = QDir::cleanPath(QFileInfo(self).absolutePath()
+                                              + QStringLiteral("/../libexec/quorvex/encoder-watch"));
+        const QFileInfo info(watch);
+        return info.isFile() && info.isExecutable() ? watch : QString();
+    }();
+    return path;
 }
 
-// Ends the supervisor the way the encoder ended: the same exit code, or death by the same signal.
-[[noreturn]] void endLike(int status)
+// Starts the supervisor of the encoder `args` (the executable's path first): its standard input
+// `input`, its output to `output`, a failed start reported on `errors`. It leads a process group of
+// its own, so that a stop reaches everything the encoder starts (the real encoder behind a wrapper
+// script, its helpers) and Ctrl+C at a terminal reaches only us. Spawned, not forked: a fork would
+// copy this program's memory (and mark every page of it to be copied on the next write), which for
+// a long list cost more than the row's own work. Returns its process id; throws ProcessStartError.
+pid_t spawnSupervisor(const QString &program, int input, int output, int errors, const std::vector<char *> &args)
 {
-    if (WIFEXITED(status))
-        ::_exit(WEXITSTATUS(status));
-    const int sig = WTERMSIG(status);
-    // No core file of the supervisor when the encoder dumped one.
-    ::prctl(PR_SET_DUMPABLE, 0);
-    ::signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::kill(::getpid(), sig);
-    ::_exit(128 + sig);
-}
+    const QString watch = encoderWatchPath();
+    if (watch.isEmpty())
+        throw ProcessStartError(program, ENOENT,
+                                QCoreApplication::translate("ConsoleRunner",
+                                                            "Quorvex's helper libexec/quorvex/encoder-watch is "
+                                                            "missing; install Quorvex again"));
+    const QByteArray watchPath = QFile::encodeName(watch);
+    QByteArray parent = QByteArray::number(::getpid());
+    std::vector<char *> argv{const_cast<char *>(watchPath.constData()), parent.data()};
+    argv.insert(argv.end(), args.begin(), args.end());
 
-// The child forked to run the encoder: it leads a process group of its own, so that a stop reaches
-// everything the encoder starts (the real encoder behind a wrapper script, its helpers) and
-// Ctrl+C at a terminal reaches only us, and stays in it as a small supervisor of the encoder it
-// forks. A parent-death signal on the encoder alone would spare what a wrapper script started;
-// the supervisor's catchable one takes the whole group down when this program ends, even by
-// SIGKILL. Only async-signal-safe calls here. The encoder starts with no blocked signals and the
-// usual reactions to the ones that end it, whatever this program has set for itself, and is
-// exec'd here, so that the errno of a failed exec reaches us as a number.
-[[noreturn]] void superviseEncoder(pid_t parent, int inFd, int outFd, int errFd, char *const *args)
-{
-    ::setpgid(0, 0);
-    // Told apart from this program in a process list.
-    ::prctl(PR_SET_NAME, "encoder-watch");
-    // Not inherited from this program: the supervisor collects the encoder itself.
-    for (int sig : {SIGPIPE, SIGCHLD})
-        ::signal(sig, SIG_DFL);
-    supervisedBy = parent;
-    struct sigaction action = {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onParentDeath;
-    ::sigaction(ParentDeathSignal, &action, nullptr);
-    // If this program already ended, the child now belongs to another process.
-    if (::prctl(PR_SET_PDEATHSIG, ParentDeathSignal) != 0 || ::getppid() != parent)
-        ::_exit(127);
-    // Blocked across the fork, so that a stop sent meanwhile waits in the encoder instead of
-    // being ignored there.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors, StartErrorFd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    // Blocked from the start, so that a stop sent meanwhile waits in the encoder instead of ending
+    // the supervisor before it can report; every signal with its usual reaction, whatever this
+    // program has set for itself.
     sigset_t stops;
     sigemptyset(&stops);
     for (int sig : StopSignals)
         sigaddset(&stops, sig);
-    sigprocmask(SIG_BLOCK, &stops, nullptr);
-    for (int sig : StopSignals)
-        ::signal(sig, SIG_IGN);
-
-    const pid_t supervisor = ::getpid();
-    // _Fork: no fork handlers, which may wait for locks that threads of this program held.
-    const pid_t encoder = ::_Fork();
-    if (encoder == 0) {
-        for (int sig : StopSignals)
-            ::signal(sig, SIG_DFL);
-        ::signal(ParentDeathSignal, SIG_DFL);
-        // Should the supervisor be killed alone, the encoder does not run on unwatched.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != supervisor)
-            ::_exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        // dup2 leaves the copies open across exec; the originals close there.
-        if (::dup2(inFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0)
-            ::_exit(127);
-        ::execve(args[0], args, environ);
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
-        ::_exit(127);
-    }
-    if (encoder < 0) {
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(errFd, &error, sizeof error);
-        ::_exit(127);
-    }
-    // The supervisor holds nothing open: the output ends, and a lock this program holds is
-    // released, when the encoder's side lets go of them.
-    if (::close_range(0, ~0U, 0) != 0) {
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, inFd, outFd, errFd})
-            ::close(fd);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    int status = 0;
-    while (::waitpid(encoder, &status, 0) < 0) {
-        if (errno != EINTR)
-            ::_exit(127);
-    }
-    endLike(status);
+    posix_spawnattr_setsigmask(&attributes, &stops);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, watchPath.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw ProcessStartError(program, error);
+    return pid;
 }
 
 } // namespace
 
-// A child forked here, watched through its pidfd: the thread's event loop sees it end, and it is
+// A child started here, watched through its pidfd: the thread's event loop sees it end, and it is
 // collected then.
 class ChildWatch : public QObject
 {
@@ -342,7 +302,6 @@ void ConsoleProcess::start(const QString &program, const QStringList &arguments)
     Fd errWrite;
     openPipe(program, errRead, errWrite);
 
-    // Made here, as the child may only make async-signal-safe calls.
     const QByteArray file = QFile::encodeName(path);
     std::vector<QByteArray> argBytes{file};
     for (const QString &argument : arguments)
@@ -354,12 +313,7 @@ void ConsoleProcess::start(const QString &program, const QStringList &arguments)
 
     Fd input;
     openNullInput(program, input);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw ProcessStartError(program, errno);
-    if (pid == 0)
-        superviseEncoder(parent, input.get(), outWrite.get(), errWrite.get(), argv.data());
+    const pid_t pid = spawnSupervisor(program, input.get(), outWrite.get(), errWrite.get(), argv);
     // Also here, so that a stop right after the start finds the group.
     ::setpgid(pid, pid);
     // From here on only the child (and whatever it hands the pipe to) can write to them.

@@ -110,7 +110,8 @@ private:
 // written, standard input the null device, this process's environment and working folder.
 // The child runs in a process group of its own, under a small supervisor that leads the group,
 // waits for it and ends as it ended; when this program ends, even by SIGKILL, the supervisor
-// kills the whole group, so that nothing a wrapper script started outlives it.
+// kills the whole group, so that nothing a wrapper script started outlives it. The supervisor is
+// the program encoder-watch, installed in libexec/quorvex beside bin/ (see src/encoderwatch).
 //
 // The bytes are turned into lines as a console shows them: CR completes a line; a line that
 // follows an LF is appended to `output` as a new entry, one that does not (a progress report

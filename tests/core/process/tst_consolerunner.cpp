@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void stopEndsTheWholeGroup();
     void pipeHeldAfterTheChildEnded_data();
     void pipeHeldAfterTheChildEnded();
+    void supervisorIsAProgramOfItsOwn();
 };
 
 void TestConsoleRunner::lineRules_data()
@@ -435,6 +438,21 @@ void TestConsoleRunner::pipeHeldAfterTheChildEnded()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 2000);
     }
+}
+
+// The supervisor is a small program of its own, not a copy of this one: starting an encoder
+// copies none of this program's memory, however large the list it holds.
+void TestConsoleRunner::supervisorIsAProgramOfItsOwn()
+{
+    ConsoleProcess process;
+    QSignalSpy finished(&process, &ConsoleProcess::finished);
+    process.start(Child, {"--write", "started\\r\\n", "--sleep", "5000"});
+    const QString supervisor = QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.pid())).symLinkTarget();
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    process.stop();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(QFileInfo(supervisor).fileName(), QStringLiteral("encoder-watch"));
+    QVERIFY(supervisor != self);
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)
