@@ -10,8 +10,8 @@
 #include "app/translators.h"
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
+#include "batch/batchlauncher.h"
 #include "batch/batchview.h"
-#include "batch/journalunlessended.h"
 #include "batch/systemactions.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/fileadmission.h"
@@ -21,8 +21,7 @@
 #include "platform/logindinhibitor.h"
 #include "platform/udisks.h"
 #include "process/consolerunner.h"
-#include "psp/pspcopystep.h"
-#include "psp/pspspace.h"
+#include "process/endsignals.h"
 #include "psp/pspstick.h"
 #include "util/filenamebytes.h"
 #include "util/filesystem.h"
@@ -33,59 +32,13 @@
 #include <QMap>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-
-// Ctrl+C: the user aborts the batch, like the Abort button.
-volatile std::sig_atomic_t interrupted = 0;
-// SIGTERM (a plain kill, a shutdown) or SIGHUP (the terminal closed): the program is told to end,
-// not the batch to be given up. The signal's number.
-volatile std::sig_atomic_t endedBy = 0;
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-extern "C" void onEnd(int sig)
-{
-    endedBy = sig;
-}
-
-// Catches the signals above for the lifetime of the object.
-class InterruptGuard
-{
-public:
-    InterruptGuard()
-    {
-        interrupted = 0;
-        endedBy = 0;
-        struct sigaction action = {};
-        sigemptyset(&action.sa_mask);
-        action.sa_handler = onInterrupt;
-        sigaction(SIGINT, &action, &m_oldInt);
-        action.sa_handler = onEnd;
-        sigaction(SIGTERM, &action, &m_oldTerm);
-        sigaction(SIGHUP, &action, &m_oldHup);
-    }
-    ~InterruptGuard()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-        sigaction(SIGHUP, &m_oldHup, nullptr);
-    }
-    InterruptGuard(const InterruptGuard &) = delete;
-    InterruptGuard &operator=(const InterruptGuard &) = delete;
-
-private:
-    struct sigaction m_oldInt = {};
-    struct sigaction m_oldTerm = {};
-    struct sigaction m_oldHup = {};
-};
 
 // The command line offers no after-conversion action.
 class NoSystemActions : public SystemActions
@@ -156,11 +109,6 @@ public:
         m_live.setBatch(batchPercent, batchTimes);
     }
     void batchFinished(const BatchSummary &summary) override { m_summary = summary.text(); }
-    void pumpEvents() override
-    {
-        if ((interrupted || endedBy) && m_driver)
-            m_driver->requestAbort();
-    }
 
     // The summary of the finished conversion batch; empty when there was none.
     const QString &summary() const { return m_summary; }
@@ -216,45 +164,57 @@ bool collectFiles(const BatchCommandLine &line, QStringList &files, QString &err
     return true;
 }
 
-// Runs the batch (a script when `scriptFile` is set) and reports it. `continued` is the record of
-// an interrupted batch that this one continues.
+// Runs the batch (a script when `scriptFile` is set) on the program's event loop and reports it.
+// `continued` is the record of an interrupted batch that this one continues; `stick` the PSP its
+// results are copied to.
 int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
-             const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
-             QTextStream &out, QTextStream &err, PspCopyStep *pspCopy)
+             const TAppParams &params, FileListModel &rows, BatchJob job, const BatchRecord *continued,
+             QTextStream &out, QTextStream &err, const std::optional<PspStick> &stick, UDisksSticks *udisks,
+             const std::function<void()> &announce, int &endedBy)
 {
     const bool script = !scriptFile.isEmpty();
     ConsoleBatchView view(out, !script && isatty(STDOUT_FILENO));
     StreamMessageSink messages(err);
     NoSystemActions system;
-    BatchDriver driver(params, rows, view, messages, system, 0);
-    view.setDriver(&driver);
-    BatchJournal journal(params.BatchJournalFile, params.FFmpegExe, messages);
-    JournalUnlessEnded journaled(journal, [] { return endedBy != 0; },
-                                 [pspCopy] { return pspCopy && !pspCopy->complete(); });
-    driver.addObserver(journaled);
-    if (continued)
-        journal.continueWith(*continued);
     LogindSleepInhibitor inhibitor;
     SleepWhileConvertingGuard awake(inhibitor);
-    driver.addObserver(awake);
-    if (pspCopy) {
-        driver.addObserver(*pspCopy);
-        driver.setFinalStep(pspCopy);
+    BatchLauncher launcher(params, rows, view, messages, system, awake, [] { return EndSignals::received() != 0; },
+                           0);
+    BatchDriver &driver = launcher.driver();
+    view.setDriver(&driver);
+    if (continued)
+        launcher.continueWith(*continued);
+    if (stick) {
+        QString shortfall;
+        job.pspMountPoint = stick->mountPoint;
+        if (launcher.preparePspCopy(job, rows, {*stick}, {}, udisks, shortfall) != PspCopyRefusal::None) {
+            err << "quorvex-cli " << name << ": " << terminalSafeLine(shortfall) << Qt::endl;
+            return ExitUsage;
+        }
     }
+    if (announce)
+        announce();
 
-    InterruptGuard interruptGuard;
-    BatchEnd end;
-    try {
-        end = script ? driver.actSaveBATExecute(job, scriptFile, scriptKind) : driver.actConvertExecute(job);
-    } catch (const std::exception &e) {
-        view.clearProgressLine();
-        err << "quorvex-cli " << name << ": " << terminalSafeLines(QString::fromUtf8(e.what())) << Qt::endl;
+    // Ctrl+C is the user's Abort; SIGTERM and SIGHUP end the program, the batch stopped first.
+    EndSignals signals(nullptr, EndSignals::Interrupt::Caught);
+    QObject::connect(&signals, &EndSignals::interruptRequested, &driver, &BatchDriver::requestAbort);
+    QObject::connect(&signals, &EndSignals::endRequested, &driver, [&driver] { driver.requestAbort(); });
+    BatchOutcome outcome;
+    QObject::connect(&launcher, &BatchLauncher::ended, &launcher, [&outcome](const BatchOutcome &ended) {
+        outcome = ended;
+        QCoreApplication::quit();
+    });
+    if (script ? launcher.startScript(job, scriptFile, scriptKind) : launcher.start(job))
+        QCoreApplication::exec();
+    endedBy = EndSignals::received();
+    view.clearProgressLine();
+    if (outcome.failure) {
+        err << "quorvex-cli " << name << ": " << terminalSafeLines(outcome.failureText()) << Qt::endl;
         return ExitFailed;
     }
-    view.clearProgressLine();
 
     const BatchState &state = driver.state();
-    switch (end) {
+    switch (outcome.end) {
     case BatchEnd::Refused:
         return ExitUsage;
     case BatchEnd::FolderFailed:
@@ -274,9 +234,12 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
 // driveJob, and when the program was told to end meanwhile, whether the batch can be continued.
 int runJob(const char *name, const QString &scriptFile, std::optional<ScriptWriter::Kind> scriptKind,
            const TAppParams &params, FileListModel &rows, const BatchJob &job, const BatchRecord *continued,
-           QTextStream &out, QTextStream &err, PspCopyStep *pspCopy = nullptr)
+           QTextStream &out, QTextStream &err, const std::optional<PspStick> &stick = std::nullopt,
+           UDisksSticks *udisks = nullptr, const std::function<void()> &announce = {})
 {
-    const int status = driveJob(name, scriptFile, scriptKind, params, rows, job, continued, out, err, pspCopy);
+    int endedBy = 0;
+    const int status = driveJob(name, scriptFile, scriptKind, params, rows, job, continued, out, err, stick, udisks,
+                                announce, endedBy);
     if (!endedBy)
         return status;
     // Asked once the journal is let go: it is kept only when this batch wrote it.
@@ -396,32 +359,27 @@ int resumeBatch(const QCommandLineParser &parser, Language language, QTextStream
     params.FFmpegExe = found.record.ffmpeg;
     BatchJob job = found.record.job;
     std::optional<UDisksSticks> udisks;
-    std::optional<PspCopyStep> copy;
+    std::optional<PspStick> stick;
     // The results still go to the stick, those converted before the stop too; the journal waits
     // while the stick is not there.
     if (job.options.AfterConversion == AfterConversionAction::CopyToPsp) {
         udisks.emplace();
         QString error;
-        const std::optional<PspStick> stick = resumedPspStick(job, *udisks, error);
+        stick = resumedPspStick(job, *udisks, error);
         if (!stick) {
             err << name << terminalSafeLines(error) << Qt::endl;
             return ExitUsage;
         }
-        const QString shortfall
-            = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
-        if (!shortfall.isEmpty()) {
-            err << name << terminalSafeLine(shortfall) << Qt::endl;
-            return ExitUsage;
-        }
-        job.pspMountPoint = stick->mountPoint;
-        copy.emplace(*stick, job.options.EjectPsp ? &*udisks : nullptr);
     }
-    out << QCoreApplication::translate("CliConvert", "Continuing the unfinished batch: %1 of %2 done")
-               .arg(found.record.finishedCount())
-               .arg(found.record.checkedCount())
-        << Qt::endl;
-    return runJob("convert", QString(), std::nullopt, params, rows, job, &found.record, out, err,
-                  copy ? &*copy : nullptr);
+    // Once the stick's room is known to do.
+    const auto announce = [&] {
+        out << QCoreApplication::translate("CliConvert", "Continuing the unfinished batch: %1 of %2 done")
+                   .arg(found.record.finishedCount())
+                   .arg(found.record.checkedCount())
+            << Qt::endl;
+    };
+    return runJob("convert", QString(), std::nullopt, params, rows, job, &found.record, out, err, stick,
+                  udisks ? &*udisks : nullptr, announce);
 }
 
 // Whether the word after --to-psp names its mount point rather than a file to convert: a folder,
@@ -550,15 +508,9 @@ int runBatch(const char *name, const QStringList &args, bool script, QTextStream
     const std::optional<PspStick> stick = chosenPspStick(pspMountPoint, udisks, error);
     if (!stick)
         return command.refused(error, err);
-    const QString shortfall
-        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick->freeBytes, stick->mountPoint);
-    if (!shortfall.isEmpty())
-        return command.refused(shortfall, err);
     job.options.AfterConversion = AfterConversionAction::CopyToPsp;
     job.options.EjectPsp = command.parser().isSet(ejectPsp);
-    job.pspMountPoint = stick->mountPoint;
-    PspCopyStep copy(*stick, job.options.EjectPsp ? &udisks : nullptr);
-    return runJob(name, QString(), std::nullopt, params, rows, job, nullptr, out, err, &copy);
+    return runJob(name, QString(), std::nullopt, params, rows, job, nullptr, out, err, stick, &udisks);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "app/appparams.h"
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
-#include "batch/journalunlessended.h"
+#include "batch/batchlauncher.h"
 #include "ffmpeg/numbercheck.h"
 #include "model/filelistmodel.h"
 #include "platform/desktopnotifier.h"
@@ -29,37 +29,6 @@
 
 #include <utility>
 
-// Passes a batch on to the copy to the PSP when the batch has one: the driver keeps its observers
-// and final step for as long as it lives.
-class PspCopyRelay : public BatchObserver, public BatchFinalStep
-{
-public:
-    std::unique_ptr<PspCopyStep> step;
-
-    void batchStarted(const BatchJob &job, const FileListModel &rows) override
-    {
-        if (step)
-            step->batchStarted(job, rows);
-    }
-    void thumbnailMade(int index, const QString &thumbnail) override
-    {
-        if (step)
-            step->thumbnailMade(index, thumbnail);
-    }
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
-    {
-        if (step)
-            step->rowFinished(index, result, output, status);
-    }
-    void batchEnded() override {}
-    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
-             const Copied &copied) override
-    {
-        if (step)
-            step->run(view, errors, stopRequested, copied);
-    }
-};
-
 BatchController::BatchController(TAppParams &params, FileListModel &model, SettingsBinding &settings,
                                  MessageSink &messages, Dialogs &dialogs, QWidget &window, QSystemTrayIcon *tray)
     : QObject(&window)
@@ -71,14 +40,9 @@ BatchController::BatchController(TAppParams &params, FileListModel &model, Setti
     , m_window(window)
     , m_platformSystem(std::make_unique<PlatformSystemActions>([this] { closeProgram(); }))
     , m_system(m_platformSystem.get())
-    , m_journal(std::make_unique<BatchJournal>(params.BatchJournalFile, params.FFmpegExe, messages))
-    , m_journaled(std::make_unique<JournalUnlessEnded>(
-          *m_journal, [] { return EndSignals::received() != 0; },
-          [this] { return m_pspCopy->step && !m_pspCopy->step->complete(); }))
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
     , m_udisks(std::make_unique<UDisksSticks>())
-    , m_pspCopy(std::make_unique<PspCopyRelay>())
     , m_busNotifier(std::make_unique<DBusNotifier>())
     , m_trayNotifier(std::make_unique<TrayNotifier>(tray, *m_busNotifier))
     , m_tray(tray)
@@ -110,10 +74,15 @@ void BatchController::setNotifier(DesktopNotifier *notifier)
     m_notifier = notifier ? notifier : m_trayNotifier.get();
 }
 
+BatchDriver *BatchController::driver() const
+{
+    return m_launcher ? &m_launcher->driver() : nullptr;
+}
+
 void BatchController::rebuildDriver()
 {
     disconnect(m_abortConnection);
-    m_driver.reset();
+    m_launcher.reset();
     m_view.reset();
     if (!m_progress || !m_errors)
         return;
@@ -129,21 +98,19 @@ void BatchController::rebuildDriver()
         // Any window of the program, the progress window too, has the user's eyes.
         BatchEndNotice([] { return QApplication::activeWindow() != nullptr; }, *m_notifier).batchFinished(summary);
     });
-    m_driver = std::make_unique<BatchDriver>(m_params, m_model, *m_view, m_messages, *m_system, 150);
-    m_view->attach(m_driver->state());
-    m_driver->addObserver(*m_journaled);
-    m_driver->addObserver(*m_awake);
-    m_driver->addObserver(*m_pspCopy);
-    m_driver->setFinalStep(m_pspCopy.get());
+    m_launcher = std::make_unique<BatchLauncher>(m_params, m_model, *m_view, m_messages, *m_system, *m_awake,
+                                                 [] { return EndSignals::received() != 0; }, 150);
+    m_view->attach(m_launcher->driver().state());
+    connect(m_launcher.get(), &BatchLauncher::ended, this, &BatchController::batchEnded);
     m_abortConnection = connect(m_progress, &TFormProgress::abortRequested, this, [this] {
-        if (m_driver)
-            m_driver->requestAbort();
+        if (m_launcher)
+            m_launcher->driver().requestAbort();
     });
 }
 
 bool BatchController::converting() const
 {
-    return m_driver && m_driver->state().Converting;
+    return m_launcher && m_launcher->running();
 }
 
 void BatchController::closeProgram()
@@ -163,7 +130,7 @@ bool BatchController::mayClose()
         && m_dialogs.askYesNo(&m_window,
                               QCoreApplication::translate("TFormMain", "A conversion is running. Stop it and quit?"))) {
         m_closePending = true;
-        m_driver->requestAbort();
+        m_launcher->driver().requestAbort();
     }
     return false;
 }
@@ -175,7 +142,7 @@ void BatchController::endProgram()
         return;
     }
     m_closePending = true;
-    m_driver->requestAbort();
+    m_launcher->driver().requestAbort();
 }
 
 BatchJob BatchController::currentJob() const
@@ -191,7 +158,7 @@ BatchJob BatchController::currentJob() const
 
 void BatchController::offerUnfinishedBatch()
 {
-    if (!m_driver || converting())
+    if (!m_launcher || converting())
         return;
     const std::optional<BatchRecord> record = UnfinishedBatchOffer(m_dialogs, &m_window).ask(m_params.BatchJournalFile);
     if (!record)
@@ -203,42 +170,44 @@ void BatchController::offerUnfinishedBatch()
     }
     // A batch that cannot copy to its stick now (not there, or without the room) is not restored:
     // its journal waits.
-    std::unique_ptr<PspCopyStep> copy;
-    if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp
-        && !(copy = preparePspCopy(record->job, rows)))
+    BatchJob job = record->job;
+    const bool copies = job.options.AfterConversion == AfterConversionAction::CopyToPsp;
+    if (copies && !preparePspCopy(job, rows))
         return;
     m_model.clear();
     loadUnfinishedRows(*record, m_model);
     m_settings.setEncoderSettings(record->job.settings);
     m_settings.setOutputOptions(record->job.options);
     Q_EMIT restored();
-    // The batch runs with the encoder it was started with; the program's setting stays.
-    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
-    m_journal->continueWith(*record);
-    runBatch(QString(), &record->job, std::move(copy));
-    m_params.FFmpegExe = ffmpeg;
+    // The batch runs with the encoder it was started with; the program's setting comes back
+    // at its end.
+    m_ownFFmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
+    m_launcher->continueWith(*record);
+    runBatch(QString(), &job, copies);
 }
 
-void BatchController::runBatch(const QString &scriptFile, const BatchJob *given, std::unique_ptr<PspCopyStep> copy)
+void BatchController::runBatch(const QString &scriptFile, const BatchJob *given, bool copyPrepared)
 {
-    if (!m_driver || converting())
+    if (!m_launcher || converting())
         return;
     BatchJob job = given ? *given : currentJob();
-    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copy
-        && !(copy = preparePspCopy(job, m_model)))
+    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copyPrepared
+        && !preparePspCopy(job, m_model)) {
         return;
-    if (copy)
-        job.pspMountPoint = copy->stick().mountPoint;
-    m_pspCopy->step = std::move(copy);
-    try {
-        if (scriptFile.isEmpty())
-            m_driver->actConvertExecute(job);
-        else
-            m_driver->actSaveBATExecute(job, scriptFile);
-    } catch (const std::exception &e) {
-        // The driver has unlocked the window on its way out.
-        m_dialogs.error(&m_window, QString::fromUtf8(e.what()));
     }
+    if (scriptFile.isEmpty())
+        m_launcher->start(job);
+    else
+        m_launcher->startScript(job, scriptFile);
+}
+
+void BatchController::batchEnded(const BatchOutcome &outcome)
+{
+    if (m_ownFFmpeg)
+        m_params.FFmpegExe = *std::exchange(m_ownFFmpeg, std::nullopt);
+    // The driver has unlocked the window on its way out.
+    if (outcome.failure)
+        m_dialogs.error(&m_window, outcome.failureText());
     if (m_closePending) {
         m_closePending = false;
         m_window.close();
@@ -247,41 +216,41 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given,
     Q_EMIT finished();
 }
 
-std::unique_ptr<PspCopyStep> BatchController::preparePspCopy(const BatchJob &job, const FileListModel &rows)
+bool BatchController::preparePspCopy(BatchJob &job, const FileListModel &rows)
 {
-    QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
-    // A continued batch goes on copying to the stick it copied to.
-    if (!job.pspMountPoint.isEmpty()) {
-        sticks.removeIf([&job](const PspStick &stick) { return stick.mountPoint != job.pspMountPoint; });
-        if (sticks.isEmpty()) {
+    const QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
+    QString shortfall;
+    const PspCopyRefusal refusal = m_launcher->preparePspCopy(
+        job, rows, sticks,
+        [this](const QList<PspStick> &found) {
+            QStringList names;
+            for (const PspStick &stick : found)
+                names << stick.description();
+            return m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
+        },
+        m_udisks.get(), shortfall);
+    switch (refusal) {
+    case PspCopyRefusal::None:
+        return true;
+    case PspCopyRefusal::NoStick:
+        // A continued batch goes on copying to the stick it copied to.
+        if (!job.pspMountPoint.isEmpty()) {
             m_dialogs.warning(&m_window, tr("The unfinished batch copies to the PSP at %1, which is not connected. "
                                             "Connect it in USB mode and start Quorvex again to continue the batch.")
                                              .arg(job.pspMountPoint));
-            return nullptr;
+        } else {
+            m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick "
+                                            "with a PSP folder), or choose another action after conversion."));
         }
-    }
-    if (sticks.isEmpty()) {
-        m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick with a "
-                                        "PSP folder), or choose another action after conversion."));
-        return nullptr;
-    }
-    qsizetype chosen = 0;
-    if (sticks.size() > 1) {
-        QStringList names;
-        for (const PspStick &stick : sticks)
-            names << stick.description();
-        chosen = m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
-        if (chosen < 0 || chosen >= sticks.size())
-            return nullptr;
-    }
-    const PspStick &stick = sticks.at(chosen);
-    const QString shortfall
-        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick.freeBytes, stick.mountPoint);
-    if (!shortfall.isEmpty()) {
+        return false;
+    case PspCopyRefusal::NoRoom:
         m_dialogs.warning(&m_window, shortfall);
-        return nullptr;
+        return false;
+    case PspCopyRefusal::Several:
+    case PspCopyRefusal::NotPicked:
+        return false;
     }
-    return std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? m_udisks.get() : nullptr);
+    return false;
 }
 
 void BatchController::actConvertExecute()
@@ -291,7 +260,7 @@ void BatchController::actConvertExecute()
 
 void BatchController::actSaveBATExecute(const QString &startDir)
 {
-    if (!m_driver || converting())
+    if (!m_launcher || converting())
         return;
     const QString file = m_dialogs.saveFile(
         &m_window, startDir,

@@ -6,10 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BatchDriver;
-class BatchJournal;
-class JournalUnlessEnded;
+class BatchLauncher;
 class DesktopNotifier;
 class FileListModel;
 class MessageSink;
@@ -22,11 +22,10 @@ class SystemActions;
 class Dialogs;
 class TFormErrors;
 class TFormProgress;
-class PspCopyRelay;
-class PspCopyStep;
 class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
+struct BatchOutcome;
 struct TAppParams;
 
 // The window's batches: the driver (made once the progress and errors windows are known),
@@ -49,7 +48,7 @@ public:
     void setNotifier(DesktopNotifier *notifier);
     // Where "Copy to the PSP" looks for the stick; empty: the mounted volumes and udisks2.
     void setPspFinder(std::function<QList<PspStick>()> finder) { m_pspFinder = std::move(finder); }
-    BatchDriver *driver() const { return m_driver.get(); }
+    BatchDriver *driver() const;
     bool converting() const;
 
     // Closes the window; during a batch, once the batch has ended.
@@ -75,17 +74,17 @@ Q_SIGNALS:
     void finished();
 
 private:
-    // Runs one batch (a script when scriptFile is given) and then a close that came in meanwhile.
-    // `job` replaces the window's settings (a continued batch brings its own); `copy` is its copy
-    // to the PSP when it was prepared already.
-    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr,
-                  std::unique_ptr<PspCopyStep> copy = nullptr);
+    // Starts one batch (a script when scriptFile is given); its end shows a failure and does a
+    // close that came in meanwhile. `job` replaces the window's settings (a continued batch
+    // brings its own); `copyPrepared`: its copy to the PSP was prepared already.
+    void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr, bool copyPrepared = false);
+    void batchEnded(const BatchOutcome &outcome);
     BatchJob currentJob() const;
     void rebuildDriver();
     // For a batch of `rows` whose results go to the PSP: the stick (the one a continued batch
-    // copied to; the user picks among several) and its room, before anything runs. Nothing when
+    // copied to; the user picks among several) and its room, before anything runs. False when
     // the batch must not start (a message was shown).
-    std::unique_ptr<PspCopyStep> preparePspCopy(const BatchJob &job, const FileListModel &rows);
+    bool preparePspCopy(BatchJob &job, const FileListModel &rows);
 
     TAppParams &m_params;
     FileListModel &m_model;
@@ -98,19 +97,17 @@ private:
     std::unique_ptr<SystemActions> m_platformSystem;
     SystemActions *m_system = nullptr;
     std::unique_ptr<WindowBatchView> m_view;
-    std::unique_ptr<BatchDriver> m_driver;
-    std::unique_ptr<BatchJournal> m_journal;
-    std::unique_ptr<JournalUnlessEnded> m_journaled;
     std::unique_ptr<SleepInhibitor> m_inhibitor;
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
     std::unique_ptr<UDisksSticks> m_udisks;
     std::function<QList<PspStick>()> m_pspFinder;
-    // The copy to the PSP of the current batch, when it has one.
-    std::unique_ptr<PspCopyRelay> m_pspCopy;
+    std::unique_ptr<BatchLauncher> m_launcher;
     std::unique_ptr<DesktopNotifier> m_busNotifier;
     std::unique_ptr<DesktopNotifier> m_trayNotifier;
     QSystemTrayIcon *m_tray;
     DesktopNotifier *m_notifier = nullptr;
     QMetaObject::Connection m_abortConnection;
     bool m_closePending = false;
+    // The program's encoder while a continued batch runs with its own.
+    std::optional<QString> m_ownFFmpeg;
 };

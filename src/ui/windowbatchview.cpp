@@ -4,8 +4,6 @@
 #include "formerrors.h"
 #include "formprogress.h"
 
-#include <QCoreApplication>
-
 WindowBatchView::WindowBatchView(TFormProgress &progress, TFormErrors &errors)
     : m_progress(progress)
     , m_errors(errors)
@@ -140,7 +138,3 @@ void WindowBatchView::batchFinished(const BatchSummary &summary)
     Q_EMIT batchEnded(summary.text());
 }
 
-void WindowBatchView::pumpEvents()
-{
-    QCoreApplication::processEvents();
-}

@@ -45,7 +45,6 @@ public:
     void fileTimes(int fileNo, const QString &input, int percent, double speed, double elapsed, double left) override;
     void setTimes(const QString &fileTimes, int batchPercent, const QString &batchTimes, double batchLeft) override;
     void batchFinished(const BatchSummary &summary) override;
-    void pumpEvents() override;
 
 Q_SIGNALS:
     // A batch starts (true) or has ended (false), also when it ended early.

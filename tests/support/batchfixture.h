@@ -4,6 +4,7 @@
 #include "batch/batchdriver.h"
 #include "model/filelistmodel.h"
 
+#include "batchwait.h"
 #include "fakesystemactions.h"
 #include "recordingbatchview.h"
 #include "recordingmessagesink.h"
@@ -29,6 +30,14 @@ struct BatchFixture
         job.resolutionList = ValueLists::LoadResolutionList(QString());
         job.decimalSeparator = QLatin1Char('.');
         return job;
+    }
+
+    // Runs the batch to its end; the view's onTick is called meanwhile.
+    BatchEnd convert(const BatchJob &job) { return convertAll(driver, job, [this] { if (view.onTick) view.onTick(); }); }
+    BatchEnd script(const BatchJob &job, const QString &fileName,
+                    std::optional<ScriptWriter::Kind> kind = std::nullopt)
+    {
+        return writeScript(driver, job, fileName, kind, [this] { if (view.onTick) view.onTick(); });
     }
 
     QString status(int row) const { return rows.row(row).Status; }

@@ -50,17 +50,11 @@ public:
         ++summaries;
         record(QStringLiteral("summary ") + finished.text());
     }
-    void pumpEvents() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump();
-    }
 
     QStringList events;
     std::function<void(const QString &event)> onEvent;
-    // Called at every pause for events, also while an encoder run is silent.
-    std::function<void()> onPump;
+    // Called every few milliseconds while a batch of BatchFixture runs.
+    std::function<void()> onTick;
 
     bool locked = false;
     int progressShown = 0;
@@ -75,7 +69,6 @@ public:
     QString errorsCaption;
     int errorsShown = 0;
     QStringList rows;
-    int pumps = 0;
     BatchSummary summary;
     int summaries = 0;
 

@@ -16,6 +16,7 @@
 #include "settingspanels.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "windowbatchwait.h"
 
 #include "app/settingsmodel.h"
 #include "app/translators.h"
@@ -197,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(form.AddToList(m_clip1));
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
         // The default format with its thumbnail.
@@ -249,6 +251,7 @@ private Q_SLOTS:
         form.InitControls();
         child<FileListView>(form, "lv")->setFocus();
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.warnings, QStringList{message});
         QVERIFY(outputs().isEmpty());
@@ -278,6 +281,7 @@ private Q_SLOTS:
         s.CreateThumb = false;
         form.setEncoderSettings(s);
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QVERIFY2(form.fileList().row(0).Status.startsWith(QStringLiteral("Error (")),
                  qPrintable(form.fileList().row(0).Status));
@@ -349,6 +353,7 @@ private Q_SLOTS:
         setAfterConversion(1);
         whenConverting(0, [this] { child<QPushButton>(*m_tools.progress, "btnAbort")->click(); });
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
         QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Ready"));
@@ -381,6 +386,7 @@ private Q_SLOTS:
         });
         watch.start(5);
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
         QCOMPARE(form.fileList().row(1).Status, QStringLiteral("Done"));
@@ -421,6 +427,7 @@ private Q_SLOTS:
             form.actEscExecute();
         });
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QVERIFY(converting);
         // Only quitting, which asks first.
@@ -468,6 +475,7 @@ private Q_SLOTS:
             closedInside = closed.count() > 0 || !form.isVisible();
         });
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.questions, 1);
         QCOMPARE(m_dialogs.questionTexts.constFirst(), QStringLiteral("A conversion is running. Stop it and quit?"));
@@ -509,6 +517,7 @@ private Q_SLOTS:
         // A script export follows the action too, without running the encoder.
         m_dialogs.fileToSave = m_home->filePath(QStringLiteral("job.bat"));
         child<QAction>(form, "actSaveBAT")->trigger();
+        QVERIFY(batchEnds(form));
 
         QVERIFY(QFile::exists(m_dialogs.fileToSave));
         QCOMPARE(m_system.powerOffCalls, powerOffs);
@@ -534,6 +543,7 @@ private Q_SLOTS:
         form.fileList().setChecked(1, false);
         m_dialogs.fileToSave = m_home->filePath(name);
         child<QAction>(form, "actSaveBAT")->trigger();
+        QVERIFY(batchEnds(form));
 
         // The shell script comes first on Linux.
         QVERIFY(m_dialogs.saveFilter.startsWith(QStringLiteral("Shell scripts (*.sh)|*.sh|")));
@@ -558,6 +568,7 @@ private Q_SLOTS:
         form.AddToList(m_clip1);
         m_dialogs.fileToSave.clear();
         child<QAction>(form, "actSaveBAT")->trigger();
+        QVERIFY(batchEnds(form));
         QVERIFY(!m_dialogs.saveFilter.isEmpty());
         QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("*.bat"), QStringLiteral("*.sh")}, QDir::Files),
                  QStringList());
@@ -570,6 +581,7 @@ private Q_SLOTS:
         form.AddToList(m_clip1);
         m_dialogs.fileToSave = m_home->filePath(QStringLiteral("missing/folder/job.bat"));
         child<QAction>(form, "actSaveBAT")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.errors.size(), 1);
         QVERIFY(!m_dialogs.errors.first().isEmpty());
@@ -586,6 +598,7 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         form.AddToList(m_clip1);
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.warnings, QStringList({FFmpegNotFoundText(Language::English)}));
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
@@ -608,6 +621,7 @@ private Q_SLOTS:
         QSignalSpy closed(&form, &TFormMain::closed);
         setAfterConversion(1);
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         // The row failed, and the errors window says why; the batch ended as any other.
         QVERIFY(m_dialogs.errors.isEmpty());
@@ -740,6 +754,7 @@ private Q_SLOTS:
         QVERIFY(form.encoderSettings().CreateThumb);
         m_dialogs.answer = true;
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.questionTexts, QStringList{QStringLiteral("Continue the unfinished batch? 1 of 2 done")});
         QCOMPARE(form.fileList().count(), 2);
@@ -761,11 +776,13 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         m_dialogs.answer = false;
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
         QCOMPARE(m_dialogs.questions, 1);
         QCOMPARE(form.fileList().count(), 0);
         QCOMPARE(outputs(), QStringList{QStringLiteral("one.mp4")});
         QVERIFY(!QFile::exists(m_params.BatchJournalFile));
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
         QCOMPARE(m_dialogs.questions, 1);
     }
 
@@ -798,6 +815,7 @@ private Q_SLOTS:
                 journal.batchEnded();
         };
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.questions, 1);
         QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
@@ -815,6 +833,7 @@ private Q_SLOTS:
         writeFileBytes(m_params.BatchJournalFile, "{\"version\": 1, \"rows\": [");
         TFormMain &form = makeForm();
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
         QCOMPARE(m_dialogs.questions, 0);
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY(m_dialogs.warnings.first().contains(QStringLiteral("unfinished batch")));
@@ -837,6 +856,7 @@ private Q_SLOTS:
         QVERIFY(form.AddToList(m_clip1));
         whenConverting(0, [this, active] { QApplication::setActiveWindow(active ? m_form.get() : nullptr); });
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
         QCOMPARE(QApplication::activeWindow() != nullptr, active);
         if (active) {
             QVERIFY(notifier.sent.isEmpty());
@@ -884,6 +904,7 @@ private Q_SLOTS:
         });
         told.start(10);
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(ends.received(), sig);
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Aborted"));
@@ -910,9 +931,11 @@ private Q_SLOTS:
         bool journalled = false;
         whenConverting(0, [&] { journalled = QFile::exists(m_params.BatchJournalFile); });
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
         QVERIFY(journalled);
         QVERIFY(!QFile::exists(m_params.BatchJournalFile));
         form.offerUnfinishedBatch();
+        QVERIFY(batchEnds(form));
         QCOMPARE(m_dialogs.questions, 0);
     }
 };

@@ -15,6 +15,7 @@
 #include "recordingmessagesink.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "windowbatchwait.h"
 
 #include "app/settingsmodel.h"
 #include "app/translators.h"
@@ -159,6 +160,7 @@ private Q_SLOTS:
         offer({});
         QVERIFY(form.AddToList(m_short));
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY2(m_dialogs.warnings.at(0).startsWith(QStringLiteral("No PSP found.")),
@@ -175,6 +177,7 @@ private Q_SLOTS:
         offer({&stick});
         QVERIFY(form.AddToList(m_long));
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY2(m_dialogs.warnings.at(0).contains(QStringLiteral("the memory stick has 0 MB free")),
@@ -192,6 +195,7 @@ private Q_SLOTS:
         offer({&stick});
         QVERIFY(form.AddToList(m_short));
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.warnings, QStringList());
         QCOMPARE(outputs().filter(QStringLiteral(".mp4")), QStringList{QStringLiteral("one.mp4")});
@@ -215,6 +219,7 @@ private Q_SLOTS:
         offer({&stick});
         m_dialogs.answer = true;
         m_form->offerUnfinishedBatch();
+        QVERIFY(batchEnds(*m_form));
 
         QCOMPARE(m_dialogs.warnings, QStringList());
         QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
@@ -240,6 +245,7 @@ private Q_SLOTS:
         offer({});
         m_dialogs.answer = true;
         m_form->offerUnfinishedBatch();
+        QVERIFY(batchEnds(*m_form));
 
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY2(m_dialogs.warnings.at(0).contains(gone), qPrintable(m_dialogs.warnings.at(0)));
@@ -266,6 +272,7 @@ private Q_SLOTS:
         m_dialogs.pick = pick;
         QVERIFY(form.AddToList(m_short));
         child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(batchEnds(form));
 
         QCOMPARE(m_dialogs.pickChoices.size(), 1);
         QCOMPARE(m_dialogs.pickChoices.at(0).size(), 2);

@@ -2,6 +2,7 @@
 
 #include "app/valuelists.h"
 #include "batch/batchdriver.h"
+#include "batchwait.h"
 #include "fakesystemactions.h"
 #include "findchild.h"
 #include "formerrors.h"
@@ -45,7 +46,7 @@ struct Desk
         job.resolutionList = ValueLists::LoadResolutionList(QString());
         job.decimalSeparator = QLatin1Char('.');
         job.settings.CreateThumb = false;
-        return driver.actConvertExecute(job);
+        return convertAll(driver, job);
     }
 
     // Each ended file as "name | outcome | output name".

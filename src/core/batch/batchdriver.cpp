@@ -17,17 +17,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 #include <exception>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BatchDriver", text);
-}
-
-// How often a pause between rows lets the view handle user input, in milliseconds.
-constexpr qint64 PauseSliceMs = 10;
 
 } // namespace
 
@@ -45,29 +39,71 @@ ScriptWriteError::ScriptWriteError(const QString &message)
 {
 }
 
-// Waits with the view kept live, so that an Abort click in the pause ends it at once.
-void BatchDriver::Batch::pause() const
+QString BatchOutcome::failureText() const
 {
-    QElapsedTimer waited;
-    waited.start();
-    for (qint64 left = d.m_pauseMs; left > 0 && !stopping(); left = d.m_pauseMs - waited.elapsed()) {
-        pollAbort();
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, PauseSliceMs)));
+    if (!failure)
+        return QString();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
     }
+    return QString();
 }
 
-// Lets the view handle what is pending, an Abort among it; the runner itself stops the encoder.
-void BatchDriver::Batch::pollAbort() const
+// Waits in the batch's run until its rows have all ended.
+class BatchDriver::Batch::RowsEnded
 {
-    d.m_view.pumpEvents();
-}
+public:
+    explicit RowsEnded(Batch &batch) : m_batch(batch) {}
 
-BatchEnd BatchDriver::Batch::run()
+    bool await_ready() const noexcept { return m_batch.running == 0 && !m_batch.pausing; }
+    void await_suspend(std::coroutine_handle<> handle) { m_batch.rowsWaiter = handle; }
+    void await_resume() const noexcept {}
+
+private:
+    Batch &m_batch;
+};
+
+// Waits in the batch's run for its final step.
+class BatchDriver::Batch::FinalStepEnded
+{
+public:
+    FinalStepEnded(Batch &batch, BatchFinalStep &step) : m_batch(batch), m_step(step) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        Batch &batch = m_batch;
+        batch.finalStep = &m_step;
+        const bool started = m_step.start(
+            batch.d.m_view, batch.s.Errors,
+            [&batch](int index, const QString &copy) {
+                for (BatchObserver *observer : std::as_const(batch.d.m_observers))
+                    observer->resultCopied(index, copy);
+            },
+            [&batch, handle] {
+                batch.finalStep = nullptr;
+                handle.resume();
+            });
+        if (!started)
+            batch.finalStep = nullptr;
+        return started;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Batch &m_batch;
+    BatchFinalStep &m_step;
+};
+
+RowRun<BatchEnd> BatchDriver::Batch::run()
 {
     clock.start();
     if (job.settings.SizeLimit && !builder.sizeLimitBytes()) {
         d.m_messages.fieldWarning(SettingField::SizeLimitValue, tr("File size limit must be a number!"));
-        return BatchEnd::Refused;
+        co_return BatchEnd::Refused;
     }
 
     s.LimitDuration = job.settings.TimeLimitDuration;
@@ -92,16 +128,24 @@ BatchEnd BatchDriver::Batch::run()
         }
     } cleanUp{d};
 
+    QObject::connect(&ticker, &QTimer::timeout, &events, [this] {
+        if (stopping())
+            stopRuns();
+    });
+    ticker.start(ConsoleIdleIntervalMs);
+    rowPause.setSingleShot(true);
+    QObject::connect(&rowPause, &QTimer::timeout, &events, [this] { pauseEnded(); });
+
     ffmpeg = GetFFmpegPath(d.m_params);
     if (ffmpeg.isEmpty() || !FileExists(ffmpeg)) {
         d.m_messages.warning(FFmpegNotFoundText(d.m_params.language));
-        return BatchEnd::Refused;
+        co_return BatchEnd::Refused;
     }
     probes.setEncoder(ffmpeg);
 
     const std::optional<ArgumentPieces> built = builder.buildPieces();
     if (!built)
-        return BatchEnd::Refused;
+        co_return BatchEnd::Refused;
     pieces = *built;
     for (const QString &notice : builder.notices())
         d.m_messages.warning(notice);
@@ -114,13 +158,20 @@ BatchEnd BatchDriver::Batch::run()
     s.FileNo = 0;
     // A continued batch may have nothing left but copies to the PSP.
     if (s.FileCount == 0 && (job.pendingCopies.isEmpty() || !d.m_finalStep))
-        return BatchEnd::NoCheckedRows;
+        co_return BatchEnd::NoCheckedRows;
     // A script decides per file as a conversion does, and a fitted batch refuses before it starts
     // a file that cannot be fitted: both need every file's probe first.
     if (s.BatMode || builder.fitsWholeVideo()) {
-        probes.probeChecked(d.m_rows, [this] { return stopping(); });
+        for (int index = 0; index < d.m_rows.count() && !stopping(); ++index) {
+            if (!d.m_rows.isChecked(index))
+                continue;
+            const auto probed = probes.probe(d.m_rows.fullPath(index));
+            const TMediaInfo info = co_await ProbeEnded{*probed};
+            probes.release(probed.get());
+            probes.addProbed(index, info);
+        }
         if (builder.fitsWholeVideo() && !s.BatMode && !allFit())
-            return BatchEnd::Refused;
+            co_return BatchEnd::Refused;
     }
     if (!s.BatMode)
         d.m_view.showProgress();
@@ -156,41 +207,18 @@ BatchEnd BatchDriver::Batch::run()
         probes.lookAhead({&d.m_rows, rowCount, &times, passCount(), [this] { return s.FileNo; },
                           [this] { return stopping(); }});
     }
-    if (running > 0) {
-        // Keeps the view live and passes an abort on to every run, also while the encoders
-        // write nothing.
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [this] {
-            pollAbort();
-            if (stopping())
-                stopRuns();
-        });
-        ticker.start(ConsoleIdleIntervalMs);
-        QEventLoop loop;
-        waiting = &loop;
-        loop.exec();
-        waiting = nullptr;
-    }
+    co_await RowsEnded(*this);
     if (error)
         std::rethrow_exception(error);
     if (folderFailed)
-        return BatchEnd::FolderFailed;
+        co_return BatchEnd::FolderFailed;
 
-    if (!s.BatMode && d.m_finalStep && !s.AbortRequested) {
-        d.m_finalStep->run(
-            d.m_view, s.Errors,
-            [this] {
-                pollAbort();
-                return s.AbortRequested;
-            },
-            [this](int index, const QString &copy) {
-                for (BatchObserver *observer : std::as_const(d.m_observers))
-                    observer->resultCopied(index, copy);
-            });
-    }
+    if (!s.BatMode && d.m_finalStep && !s.AbortRequested)
+        co_await FinalStepEnded(*this, *d.m_finalStep);
+    ticker.stop();
 
     endBatch();
-    return BatchEnd::Finished;
+    co_return BatchEnd::Finished;
 }
 
 void BatchDriver::Batch::endBatch()
@@ -238,22 +266,48 @@ void BatchDriver::Batch::startRows()
 {
     // A row's first steps (its output name among them) run to their end before the next row
     // starts, whatever ends meanwhile, so that names are given out in row order.
-    if (startingRows)
+    if (startingRows || pausing)
         return;
     startingRows = true;
     while (!noMoreRows && running < jobs) {
+        // An abort in the pause leaves the next row and the rest as they were.
+        if (stopping()) {
+            noMoreRows = true;
+            break;
+        }
         while (nextIndex < rowCount && nextIndex < d.m_rows.count() && !d.m_rows.isChecked(nextIndex))
             ++nextIndex;
         if (nextIndex >= rowCount || nextIndex >= d.m_rows.count()) {
             noMoreRows = true;
             break;
         }
+        // Every row starts after a pause of its own.
+        if (d.m_pauseMs > 0 && !pausedBefore) {
+            pausing = true;
+            rowPause.start(d.m_pauseMs);
+            break;
+        }
+        pausedBefore = false;
         ++running;
         convertRow(nextIndex++).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
     }
     startingRows = false;
-    if (running == 0 && waiting)
-        waiting->quit();
+    wakeWhenRowsEnded();
+}
+
+void BatchDriver::Batch::pauseEnded()
+{
+    pausing = false;
+    pausedBefore = true;
+    startRows();
+}
+
+void BatchDriver::Batch::wakeWhenRowsEnded()
+{
+    if (running > 0 || pausing || !rowsWaiter)
+        return;
+    // Not from inside the row that ended last: the batch goes on once that row is gone.
+    QTimer::singleShot(0, &events, [handle = std::exchange(rowsWaiter, {})] { handle.resume(); });
 }
 
 void BatchDriver::Batch::rowEnded(RowEnd end, std::exception_ptr thrown)
@@ -277,6 +331,12 @@ void BatchDriver::Batch::stopRuns()
     for (ConsoleProcess *process : std::as_const(runs))
         process->stop();
     probes.abandon();
+    if (rowPause.isActive())
+        rowPause.start(0);
+    for (QTimer *pause : std::as_const(pauses))
+        pause->start(0);
+    if (finalStep)
+        finalStep->stop();
 }
 
 bool BatchDriver::Batch::allFit()
@@ -308,32 +368,51 @@ BatchDriver::BatchDriver(const TAppParams &params, FileListModel &rows, BatchVie
 {
 }
 
+// A batch still running keeps its coroutines waiting on this driver: the owner lets it end first.
+BatchDriver::~BatchDriver() = default;
+
 void BatchDriver::requestAbort()
 {
-    if (m_state.Converting)
-        m_state.AbortRequested = true;
+    if (!m_state.Converting)
+        return;
+    m_state.AbortRequested = true;
+    // Out of whatever asked, as the batch's ticker would.
+    QTimer::singleShot(0, this, [this] {
+        if (m_batch)
+            m_batch->stopRuns();
+    });
 }
 
-BatchEnd BatchDriver::actConvertExecute(const BatchJob &job)
+bool BatchDriver::start(const BatchJob &job)
 {
-    Batch batch(*this, job);
-    return batch.run();
+    if (m_batch)
+        return false;
+    m_batch = std::make_unique<Batch>(*this, job);
+    m_batch->run().start([this](BatchEnd end, std::exception_ptr failure) {
+        // The batch's frame is gone; what ended it has returned before the batch is let go.
+        QTimer::singleShot(0, this, [this, end, failure] { batchEnded(end, failure); });
+    });
+    return true;
 }
 
-BatchEnd BatchDriver::actSaveBATExecute(const BatchJob &job, const QString &fileName,
-                                        std::optional<ScriptWriter::Kind> kind)
+bool BatchDriver::startScript(const BatchJob &job, const QString &fileName, std::optional<ScriptWriter::Kind> kind)
 {
-    struct BatModeScope
-    {
-        BatchState &s;
-        ~BatModeScope()
-        {
-            s.BatMode = false;
-            s.BatKind.reset();
-        }
-    } scope{m_state};
+    if (m_batch)
+        return false;
     m_state.BatFileName = fileName;
     m_state.BatKind = kind;
     m_state.BatMode = true;
-    return actConvertExecute(job);
+    return start(job);
+}
+
+void BatchDriver::batchEnded(BatchEnd end, std::exception_ptr failure)
+{
+    BatchOutcome outcome;
+    outcome.end = end;
+    outcome.summary = m_batch->batchSummary();
+    outcome.failure = failure;
+    m_batch.reset();
+    m_state.BatMode = false;
+    m_state.BatKind.reset();
+    Q_EMIT ended(outcome);
 }

@@ -3,8 +3,6 @@
 #include "batch/batchclock.h"
 #include "model/filelistmodel.h"
 
-#include <QEventLoop>
-
 BatchProbes::~BatchProbes()
 {
     // A probe still looking ahead ends after the batch: nothing of the batch may hear of it.
@@ -20,22 +18,6 @@ std::unique_ptr<ProbeRun, DeleteLater> BatchProbes::probe(const QString &file)
     run->start(file, m_ffmpeg);
     m_runs.insert(run.get());
     return run;
-}
-
-void BatchProbes::probeChecked(const FileListModel &rows, const std::function<bool()> &stopping)
-{
-    for (int index = 0; index < rows.count() && !stopping(); ++index) {
-        if (!rows.isChecked(index))
-            continue;
-        const auto probed = probe(rows.fullPath(index));
-        if (!probed->ended()) {
-            QEventLoop loop;
-            probed->setOnEnd([&loop] { loop.quit(); });
-            loop.exec();
-        }
-        release(probed.get());
-        m_probed.insert(index, probed->info());
-    }
 }
 
 void BatchProbes::lookAhead(Ahead ahead)

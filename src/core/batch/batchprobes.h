@@ -30,10 +30,8 @@ public:
     std::unique_ptr<ProbeRun, DeleteLater> probe(const QString &file);
     void release(ProbeRun *run) { m_runs.remove(run); }
 
-    // Probes every checked row of `rows`, one after the other, until `stopping` says so; the
-    // thread's events are processed meanwhile.
-    void probeChecked(const FileListModel &rows, const std::function<bool()> &stopping);
-    // What probeChecked() found, by list index.
+    // What a probe of every checked row before the batch found, by list index.
+    void addProbed(int index, const TMediaInfo &info) { m_probed.insert(index, info); }
     const QHash<int, TMediaInfo> &probedRows() const { return m_probed; }
 
     // What looking ahead works with: the first `rowCount` rows of `rows`; `started` checked rows

@@ -2,6 +2,7 @@
 
 #include "batch/batchclock.h"
 #include "batch/batchdriver.h"
+#include "batch/batchfinalstep.h"
 #include "batch/batchprobes.h"
 #include "batch/batchsummary.h"
 #include "batch/batchtexts.h"
@@ -15,11 +16,13 @@
 #include "process/consolerunner.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
+#include <coroutine>
 #include <exception>
+#include <memory>
 #include <optional>
 
 // The batch driver's own: one run of a batch, the locals of one batch and its steps. The run of
@@ -29,8 +32,8 @@
 class BatchDriver::Batch
 {
 public:
-    Batch(BatchDriver &driver, const BatchJob &job)
-        : d(driver), s(driver.m_state), job(job),
+    Batch(BatchDriver &driver, const BatchJob &given)
+        : d(driver), s(driver.m_state), job(given),
           builder(job.settings, job.resolutionList, driver.m_messages, job.decimalSeparator),
           names(job.options, texts), script(job, builder, texts), singleFile(driver.m_view, driver.m_params),
           runningFiles(driver.m_view),
@@ -39,10 +42,18 @@ public:
     {
     }
 
-    BatchEnd run();
+    // The batch as a coroutine: it runs until it waits (for probes, its rows, a pause, the final
+    // step) and goes on when that ended.
+    RowRun<BatchEnd> run();
+    const BatchSummary &batchSummary() const { return summary; }
+    // Stops what runs: asked for by Abort, or because a row raised an error.
+    void stopRuns();
 
 private:
     enum class RowEnd { Next, Stop, FolderFailed };
+    class Paused;
+    class RowsEnded;
+    class FinalStepEnded;
 
     // What one row being converted works with. With one row at a time the monitor and the probe
     // result are those the state publishes.
@@ -68,11 +79,11 @@ private:
     // Starts rows in row order until `jobs` of them run or none is left.
     void startRows();
     void rowEnded(RowEnd end, std::exception_ptr error);
-    // Stops what runs: asked for by Abort, or because a row raised an error.
     bool stopping() const { return s.AbortRequested || failing; }
-    void stopRuns();
-    void pause() const;
-    void pollAbort() const;
+    // The pause before the next row has passed: that row starts, if the batch goes on.
+    void pauseEnded();
+    // Tells the batch's run that its rows have all ended, once it waits for that.
+    void wakeWhenRowsEnded();
     // Reports the end of a batch that went through its rows, and does what was asked for after it.
     void endBatch();
 
@@ -94,7 +105,7 @@ private:
 
     BatchDriver &d;
     BatchState &s;
-    const BatchJob &job;
+    const BatchJob job;
     ArgumentBuilder builder;
     BatchTexts texts;
     QString ffmpeg;
@@ -115,13 +126,52 @@ private:
     int running = 0;
     bool noMoreRows = false;
     bool startingRows = false;
+    // The pause before the next row runs; the row after it has it behind it.
+    bool pausing = false;
+    bool pausedBefore = false;
     bool folderFailed = false;
     bool failing = false;
     std::exception_ptr error;
-    QEventLoop *waiting = nullptr;
+    // The batch's run waiting for its rows to end.
+    std::coroutine_handle<> rowsWaiter;
+    // Passes an abort on to every run, also while the encoders write nothing; times the pause
+    // before a row; the context of what the batch does later on its own thread.
+    QTimer ticker;
+    QTimer rowPause;
+    QObject events;
+    // The pauses in rows going on; an abort cuts them short.
+    QSet<QTimer *> pauses;
+    // The final step, while it runs.
+    BatchFinalStep *finalStep = nullptr;
     // The encoder runs going on.
     QSet<ConsoleProcess *> runs;
     BatchClock times;
     // Declared last, so that a probe looking ahead is abandoned before what it reports to is gone.
     BatchProbes probes;
+};
+
+// Waits in a row's coroutine for the pause; an abort cuts it short.
+class BatchDriver::Batch::Paused
+{
+public:
+    explicit Paused(Batch &batch) : m_batch(batch) {}
+
+    bool await_ready() const noexcept { return m_batch.d.m_pauseMs <= 0 || m_batch.stopping(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_timer.reset(new QTimer);
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [handle] { handle.resume(); });
+        m_batch.pauses.insert(m_timer.get());
+        m_timer->start(m_batch.d.m_pauseMs);
+    }
+    void await_resume()
+    {
+        if (m_timer)
+            m_batch.pauses.remove(m_timer.get());
+    }
+
+private:
+    Batch &m_batch;
+    std::unique_ptr<QTimer, DeleteLater> m_timer;
 };

@@ -79,8 +79,4 @@ public:
 
     // A conversion batch (not a script) went through its rows; `summary` counts their outcomes.
     virtual void batchFinished(const BatchSummary &summary) { Q_UNUSED(summary) }
-
-    // Lets pending user input (an Abort click, Ctrl+C, repaints) be handled. Called before each
-    // run, at every line the encoder writes and while it is silent.
-    virtual void pumpEvents() = 0;
 };

@@ -25,11 +25,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BatchDriver", text);
-}
-
 // The end of a thumbnail run's output that an error log entry shows.
 constexpr int ThumbnailLinesKept = 200;
 
@@ -69,7 +64,6 @@ public:
         QObject::connect(m_run.get(), &ConsoleProcess::lineRead, m_run.get(), [this](qint64, const QString &) {
             if (m_said.size() > 2 * ThumbnailLinesKept)
                 m_said.erase(m_said.begin(), m_said.end() - ThumbnailLinesKept);
-            m_batch.pollAbort();
         });
         if (const QString why = startFailure(*m_run, batch.ffmpeg, *arguments); !why.isEmpty()) {
             m_thumbnail.notStarted(why);
@@ -118,10 +112,6 @@ private:
 
 RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 {
-    pause();
-    // An abort in the pause leaves this row and the rest as they were.
-    if (stopping())
-        co_return RowEnd::Stop;
     RowTask task;
     task.index = index;
     task.fileNo = ++s.FileNo;
@@ -174,7 +164,6 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     OutputMonitor &monitor = *task.monitor;
     monitor.clear();
     listener->rowPreparing(task.fileNo, input, output, texts.pleaseWait);
-    d.m_view.pumpEvents();
 
     // A fitted batch probed every row before it started.
     if (const auto known = probes.probedRows().constFind(index); known != probes.probedRows().cend()) {
@@ -185,7 +174,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         probes.release(probed.get());
     }
     times.setDuration(task.fileNo, task.info->DurationExact * passCount());
-    pause();
+    co_await Paused(*this);
     if (stopping())
         co_return finishRow(task, texts.aborted);
 
@@ -233,10 +222,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         const std::unique_ptr<ConsoleProcess, DeleteLater> process(new ConsoleProcess);
         process->setOutput(&monitor.EncoderOutput());
         QObject::connect(process.get(), &ConsoleProcess::lineRead, process.get(),
-                         [this, &task](qint64, const QString &) {
-                             pollAbort();
-                             showRunProgress(task);
-                         });
+                         [this, &task](qint64, const QString &) { showRunProgress(task); });
         QObject::connect(process.get(), &ConsoleProcess::readDone, process.get(), [this, &process] {
             if (stopping())
                 process->stop();

@@ -19,7 +19,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("PspCopyStep", text);
 }
 
-constexpr unsigned long PollIntervalMs = 50;
+constexpr int ProgressIntervalMs = 50;
 
 // What the copying thread reports to the batch's thread.
 struct SharedProgress
@@ -34,10 +34,39 @@ struct SharedProgress
 
 } // namespace
 
+// One copy: the copier on its thread, and what the batch gave the step.
+struct PspCopyStep::Run
+{
+    Run(const QString &root, OutputExistsRule rule, BatchView &view, ErrorLog &errors, Copied copied,
+        std::function<void()> done)
+        : copier(root, rule), view(view), errors(errors), copied(std::move(copied)), done(std::move(done))
+    {
+    }
+
+    PspCopier copier;
+    std::shared_ptr<SharedProgress> progress = std::make_shared<SharedProgress>();
+    std::unique_ptr<QThread> thread;
+    BatchView &view;
+    ErrorLog &errors;
+    Copied copied;
+    std::function<void()> done;
+    bool allCopied = true;
+};
+
 PspCopyStep::PspCopyStep(const PspStick &stick, PspEjector *ejector)
     : m_stick(stick)
     , m_ejector(ejector)
 {
+    m_progressTimer.setInterval(ProgressIntervalMs);
+    QObject::connect(&m_progressTimer, &QTimer::timeout, &m_progressTimer, [this] { showProgress(); });
+}
+
+PspCopyStep::~PspCopyStep()
+{
+    if (m_run && m_run->thread) {
+        m_run->copier.cancel();
+        m_run->thread->wait();
+    }
 }
 
 void PspCopyStep::batchStarted(const BatchJob &job, const FileListModel &)
@@ -126,62 +155,79 @@ bool PspCopyStep::report(const PspCopyOutcome &outcome, BatchView &view, ErrorLo
     return true;
 }
 
-void PspCopyStep::run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
-                      const Copied &copied)
+bool PspCopyStep::start(BatchView &view, ErrorLog &errors, const Copied &copied, std::function<void()> done)
 {
     m_outcomes.clear();
     m_complete = m_items.isEmpty();
-    if (m_complete)
-        return;
-    PspCopier copier(m_stick.mountPoint, m_rule);
-    auto progress = std::make_shared<SharedProgress>();
-    copier.setProgress([progress](const QString &name, qint64 done, qint64 size) {
+    if (m_complete || m_run)
+        return false;
+    m_run = std::make_unique<Run>(m_stick.mountPoint, m_rule, view, errors, copied, std::move(done));
+    Run &run = *m_run;
+    const std::shared_ptr<SharedProgress> progress = run.progress;
+    run.copier.setProgress([progress](const QString &name, qint64 written, qint64 size) {
         QMutexLocker locked(&progress->mutex);
         progress->name = name;
-        progress->done = done;
+        progress->done = written;
         progress->size = size;
     });
-    copier.setItemDone([progress](const PspCopyOutcome &outcome) {
+    run.copier.setItemDone([progress](const PspCopyOutcome &outcome) {
         QMutexLocker locked(&progress->mutex);
         progress->ended << outcome;
     });
-    const QList<PspCopyItem> items = m_items.values();
-    std::unique_ptr<QThread> thread(QThread::create([&copier, &items] { copier.copy(items); }));
-    bool allCopied = true;
+    run.thread.reset(QThread::create([&copier = run.copier, items = m_items.values()] { copier.copy(items); }));
+    // Queued to this thread: the copy ends here, after the last progress it reported.
+    QObject::connect(run.thread.get(), &QThread::finished, &m_progressTimer, [this] { finish(); },
+                     Qt::QueuedConnection);
+    view.setStatusText(tr("Copying to the PSP..."));
+    run.thread->start();
+    m_progressTimer.start();
+    return true;
+}
+
+void PspCopyStep::stop()
+{
+    if (m_run)
+        m_run->copier.cancel();
+}
+
+void PspCopyStep::showProgress()
+{
+    Run &run = *m_run;
     // Each copy is told of (and journalled) as soon as it ended, so that a batch killed during
     // the copy does not copy it again.
-    const auto reportEnded = [&] {
-        QList<PspCopyOutcome> ended;
-        {
-            QMutexLocker locked(&progress->mutex);
-            ended.swap(progress->ended);
-        }
-        for (const PspCopyOutcome &outcome : std::as_const(ended))
-            allCopied = report(outcome, view, errors, copied) && allCopied;
-    };
-    thread->start();
-    view.setStatusText(tr("Copying to the PSP..."));
-    while (!thread->wait(PollIntervalMs)) {
-        if (stopRequested())
-            copier.cancel();
-        reportEnded();
-        QMutexLocker locked(&progress->mutex);
-        if (!progress->name.isEmpty()) {
-            const int percent = progress->size > 0 ? int(progress->done * 100 / progress->size) : 100;
-            view.setStatusText(tr("Copying to the PSP: %1 (%2 %)").arg(progress->name).arg(percent));
-        }
+    QList<PspCopyOutcome> ended;
+    QString name;
+    int percent = 0;
+    {
+        QMutexLocker locked(&run.progress->mutex);
+        ended.swap(run.progress->ended);
+        name = run.progress->name;
+        percent = run.progress->size > 0 ? int(run.progress->done * 100 / run.progress->size) : 100;
     }
-    reportEnded();
+    for (const PspCopyOutcome &outcome : std::as_const(ended))
+        run.allCopied = report(outcome, run.view, run.errors, run.copied) && run.allCopied;
+    if (!name.isEmpty())
+        run.view.setStatusText(tr("Copying to the PSP: %1 (%2 %)").arg(name).arg(percent));
+}
+
+void PspCopyStep::finish()
+{
+    m_progressTimer.stop();
+    showProgress();
+    const std::unique_ptr<Run> run = std::move(m_run);
+    run->thread->wait();
     m_complete = std::none_of(m_outcomes.cbegin(), m_outcomes.cend(), [](const PspCopyOutcome &outcome) {
         return outcome.kind == PspCopyOutcome::Kind::Aborted;
     });
 
-    view.setStatusText(allCopied ? tr("Copied to the PSP.") : tr("Some files were not copied to the PSP."));
-    if (!m_ejector || !allCopied)
-        return;
-    QString why;
-    const QString note = m_ejector->eject(m_stick, &why) ? tr("The PSP was ejected; it can be unplugged.")
-                                                         : tr("The PSP was not ejected: %1").arg(why);
-    view.rowNote(0, m_stick.mountPoint, note);
-    view.setStatusText(note);
+    BatchView &view = run->view;
+    view.setStatusText(run->allCopied ? tr("Copied to the PSP.") : tr("Some files were not copied to the PSP."));
+    if (m_ejector && run->allCopied) {
+        QString why;
+        const QString note = m_ejector->eject(m_stick, &why) ? tr("The PSP was ejected; it can be unplugged.")
+                                                             : tr("The PSP was not ejected: %1").arg(why);
+        view.rowNote(0, m_stick.mountPoint, note);
+        view.setStatusText(note);
+    }
+    run->done();
 }

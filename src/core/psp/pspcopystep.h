@@ -10,13 +10,19 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class PspEjector;
+class QThread;
 
 // "Copy to the PSP": follows a conversion batch, takes note of each row that ended with a result
 // (and the thumbnail the batch made for it), and as the batch's final step copies them, with the
 // results of an earlier run of a continued batch that are not on the stick yet, to the stick on a
-// thread of its own while the batch's thread shows the progress and passes an abort on. Each file
+// thread of its own while the batch's thread goes on with its events, shows the progress and passes
+// an abort on. Each file
 // is named in a note as soon as its copy ends; each one that did not make it is logged as a
 // failure. The stick is ejected after the last copy when an ejector is given and every file made
 // it.
@@ -25,6 +31,10 @@ class PspCopyStep : public BatchObserver, public BatchFinalStep
 public:
     // `ejector`: nullptr to leave the stick mounted.
     PspCopyStep(const PspStick &stick, PspEjector *ejector);
+    // A copy still running is stopped and waited for.
+    ~PspCopyStep() override;
+    PspCopyStep(const PspCopyStep &) = delete;
+    PspCopyStep &operator=(const PspCopyStep &) = delete;
 
     const PspStick &stick() const { return m_stick; }
 
@@ -33,8 +43,8 @@ public:
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
     void batchEnded() override {}
 
-    void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
-             const Copied &copied) override;
+    bool start(BatchView &view, ErrorLog &errors, const Copied &copied, std::function<void()> done) override;
+    void stop() override;
 
     // What became of each file of the last run.
     const QList<PspCopyOutcome> &outcomes() const { return m_outcomes; }
@@ -45,8 +55,14 @@ public:
     static QStringList outcomeTexts(const PspCopyOutcome &outcome);
 
 private:
+    struct Run;
+
     // Tells of one item; false when any of its files did not make it.
     bool report(const PspCopyOutcome &outcome, BatchView &view, ErrorLog &errors, const Copied &copied);
+    // Tells of the items whose copy ended, and of the file being copied.
+    void showProgress();
+    // The copying thread has ended.
+    void finish();
 
     PspStick m_stick;
     PspEjector *m_ejector;
@@ -56,4 +72,7 @@ private:
     QMap<int, PspCopyItem> m_items;
     QList<PspCopyOutcome> m_outcomes;
     bool m_complete = false;
+    // The copy going on.
+    std::unique_ptr<Run> m_run;
+    QTimer m_progressTimer;
 };

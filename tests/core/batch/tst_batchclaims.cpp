@@ -222,7 +222,7 @@ void TestBatchClaims::sourceOfAnotherRowIsKept()
     BatchFixture f;
     for (const QString &input : mp4First ? QStringList{mp4, mkv} : QStringList{mkv, mp4})
         QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(job(rule, jobs)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(rule, jobs)), BatchEnd::Finished);
 
     QCOMPARE(digest(mp4), original);
     QCOMPARE(f.driver.state().ErrorCount(), 0);
@@ -259,7 +259,7 @@ void TestBatchClaims::resultOfAnotherRowIsKept()
     BatchJob batch = job(rule, jobs);
     batch.options.OutIn = false;
     batch.options.OutDir = out;
-    QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
+    QCOMPARE(f.convert(batch), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), QStringLiteral("OK - Renamed"));
@@ -293,7 +293,7 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
     QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
     BatchFixture f;
     QVERIFY(loadUnfinishedRows(found.record, f.rows));
-    QCOMPARE(f.driver.actConvertExecute(found.record.job), BatchEnd::Finished);
+    QCOMPARE(f.convert(found.record.job), BatchEnd::Finished);
 
     QCOMPARE(digest(result), made);
     QCOMPARE(f.status(1), QStringLiteral("OK - Renamed"));
@@ -312,7 +312,7 @@ void TestBatchClaims::stoppedRowGetsOnlyItsThumbnail()
     BatchJob batch = job(Rename, 1, true);
     batch.earlierResults = {result};
     batch.ownResults = {{0, result}};
-    QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
+    QCOMPARE(f.convert(batch), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(digest(result), made);
@@ -354,7 +354,7 @@ void TestBatchClaims::nameAnotherBatchIsWriting()
 
     BatchFixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(job(rule)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(rule)), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), outcome);
     QCOMPARE(namesIn(m_folder), names);
@@ -426,7 +426,7 @@ void TestBatchClaims::thumbnailFollowsTheRule()
 
     BatchFixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(job(rule, 1, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(rule, 1, true)), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.driver.state().ErrorCount(), 0);
@@ -445,7 +445,7 @@ void TestBatchClaims::rowEndsAfterItsThumbnail()
     f.driver.addObserver(observer);
     QVERIFY(f.rows.AddToList(copy(m_avi, QStringLiteral("a.avi"))));
     QVERIFY(f.rows.AddToList(copy(m_avi, QStringLiteral("b.avi"))));
-    QCOMPARE(f.driver.actConvertExecute(job(Rename, 1, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(Rename, 1, true)), BatchEnd::Finished);
     QCOMPARE(observer.seen, (QList<bool>{true, true}));
 }
 
@@ -480,7 +480,7 @@ void TestBatchClaims::caseInsensitiveStick()
     QVERIFY(f.rows.AddToList(copy(m_avi, QStringLiteral("MVI_0001.avi"), card)));
     QVERIFY(f.rows.AddToList(original));
     QVERIFY(f.rows.AddToList(copy(m_avi, QStringLiteral("clip.avi"), card)));
-    QCOMPARE(f.driver.actConvertExecute(job(rule, 1, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(rule, 1, true)), BatchEnd::Finished);
 
     QCOMPARE(digest(original), originalDigest);
     if (rule == Overwrite) {

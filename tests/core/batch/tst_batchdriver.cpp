@@ -114,7 +114,7 @@ void TestBatchDriver::defaultSettingsMakePspMp4AndThumbnail()
     Fixture f;
     const QString input = copyClip(m_clip, QStringLiteral("clip.avi"));
     QVERIFY(f.rows.AddToList(input));
-    const BatchEnd end = f.driver.actConvertExecute(Fixture::defaultJob());
+    const BatchEnd end = f.convert(Fixture::defaultJob());
 
     QCOMPARE(end, BatchEnd::Finished);
     const QString output = QFileInfo(input).path() + QStringLiteral("/clip.mp4");
@@ -171,7 +171,7 @@ void TestBatchDriver::outputFormats()
     BatchJob job = Fixture::defaultJob();
     job.settings.OutputFormat = format;
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     const QString output = QFileInfo(input).path() + QStringLiteral("/clip.") + extension;
     QCOMPARE(f.status(0), QStringLiteral("Done"));
@@ -218,7 +218,7 @@ void TestBatchDriver::existingOutput()
         QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("second.avi"), folder)));
     BatchJob job = Fixture::defaultJob();
     job.options.OutputExists = static_cast<OutputExistsRule>(rule);
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     const QString output = dir + QLatin1Char('/') + expectedOutput;
     const int count = converted ? 1 : 2;
@@ -247,7 +247,7 @@ void TestBatchDriver::sameNameGetsNewSuffix()
     QVERIFY(f.rows.AddToList(other));
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     const QString dir = QFileInfo(input).path();
     QCOMPARE(f.view.rows, QStringList({QStringLiteral("1/2 %1 -> %2/clip_NEW.mp4: Done").arg(input, dir),
                                        QStringLiteral("2/2 %1 -> %2/Clip.mp4: Done").arg(other, dir)}));
@@ -264,7 +264,7 @@ void TestBatchDriver::brokenInputFailsAndIsLogged()
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
     job.options.AfterConversion = AfterConversionAction::CloseProgram;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QVERIFY(f.status(0).startsWith(QStringLiteral("Error (")));
     QVERIFY(f.status(0) != QStringLiteral("Error (0)"));
@@ -300,7 +300,7 @@ void TestBatchDriver::abortDuringSecondOfThreeRows()
     };
     BatchJob job = Fixture::defaultJob();
     job.options.AfterConversion = AfterConversionAction::CloseProgram;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), QStringLiteral("Aborted"));
@@ -334,7 +334,7 @@ void TestBatchDriver::missingOutputFolderIsCreated()
     BatchJob job = Fixture::defaultJob();
     job.options.OutIn = false;
     job.options.OutDir = outDir;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QVERIFY(QFileInfo(outDir + QStringLiteral("clip.mp4")).size() > 0);
     QVERIFY(QFile::exists(outDir + QStringLiteral("clip.thm")));
@@ -354,7 +354,7 @@ void TestBatchDriver::uncreatableOutputFolderStopsBatch()
     job.options.OutIn = false;
     job.options.OutDir = blocker + QStringLiteral("/sub");
     job.options.AfterConversion = AfterConversionAction::CloseProgram;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::FolderFailed);
+    QCOMPARE(f.convert(job), BatchEnd::FolderFailed);
     QCOMPARE(f.messages.messages, QStringList{QStringLiteral("Couldn't create directory \"%1\" !").arg(job.options.OutDir)});
     QCOMPARE(f.view.abortCaption, QStringLiteral("Abort"));
     QCOMPARE(f.system.closeProgramCalls, 0);
@@ -370,7 +370,7 @@ void TestBatchDriver::invalidSizeLimitRefused()
     BatchJob job = Fixture::defaultJob();
     job.settings.SizeLimit = true;
     job.settings.SizeLimitValue = QStringLiteral("1.2.3");
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Refused);
+    QCOMPARE(f.convert(job), BatchEnd::Refused);
     QCOMPARE(f.messages.messages, QStringList{QStringLiteral("File size limit must be a number!")});
     QVERIFY(f.view.events.isEmpty());
 }
@@ -380,7 +380,7 @@ void TestBatchDriver::missingEncoderRefused()
     Fixture f;
     f.params.FFmpegExe = m_dir.filePath(QStringLiteral("no-such-ffmpeg"));
     QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Refused);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::Refused);
     QCOMPARE(f.messages.messages.size(), 1);
     QVERIFY(f.messages.messages.first().startsWith(QStringLiteral("Could not find FFmpeg encoder!")));
     QCOMPARE(f.view.progressShown, 0);
@@ -393,7 +393,7 @@ void TestBatchDriver::noCheckedRowsDoesNothing()
     Fixture f;
     QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("clip.avi"))));
     f.rows.setChecked(0, false);
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::NoCheckedRows);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::NoCheckedRows);
     QCOMPARE(f.view.progressShown, 0);
     QVERIFY(f.messages.messages.isEmpty());
     QVERIFY(!f.view.locked);
@@ -439,7 +439,7 @@ void TestBatchDriver::encoderThatCannotStart()
             QFile::setPermissions(encoder, QFile::permissions(encoder) | QFileDevice::ExeOwner);
     };
 
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), status);
     QCOMPARE(f.status(2), QStringLiteral("Done"));
@@ -488,12 +488,12 @@ void TestBatchDriver::abortStopsEveryEncoderRun()
                        "exec ffmpeg \"$@\"\n")
             .arg(stage, pidFile));
     QVERIFY(f.rows.AddToList(input));
-    f.view.onPump = [&] {
+    f.view.onTick = [&] {
         if (readPidFile(pidFile) > 0)
             f.driver.requestAbort();
     };
 
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::Finished);
     QVERIFY(f.driver.state().AbortRequested);
     QCOMPARE(f.status(0), QStringLiteral("Aborted"));
     const qint64 pid = readPidFile(pidFile);
@@ -517,14 +517,14 @@ void TestBatchDriver::outputWithoutLineBreaksStaysBounded()
     const BatchState &s = f.driver.state();
     // Well past what is kept.
     const qint64 enough = 8 * OutputKeepChars / ConsoleLineMax;
-    f.view.onPump = [&] {
+    f.view.onTick = [&] {
         if (s.Converting && s.Monitor.examinedEntries() > enough)
             f.driver.requestAbort();
     };
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
 
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Aborted"));
     QCOMPARE(s.ErrorCount(), 1);
 
@@ -568,8 +568,8 @@ void TestBatchDriver::afterConversion()
     job.settings.CreateThumb = false;
     job.options.AfterConversion = static_cast<AfterConversionAction>(action);
     // A script export performs the action too, and runs nothing.
-    const BatchEnd end = fail ? f.driver.actConvertExecute(job)
-                              : f.driver.actSaveBATExecute(job, m_dir.filePath(folder + QStringLiteral("/job.sh")));
+    const BatchEnd end = fail ? f.convert(job)
+                              : f.script(job, m_dir.filePath(folder + QStringLiteral("/job.sh")));
     QCOMPARE(end, BatchEnd::Finished);
     QCOMPARE(f.system.powerOffCalls, shutdowns);
     QCOMPARE(f.system.closeProgramCalls, closes);
@@ -586,7 +586,7 @@ void TestBatchDriver::batchFileOfTwoRows()
     const QString bat = dir + QStringLiteral("/job.BAT");
     BatchJob job = Fixture::defaultJob();
     job.options.AfterConversion = AfterConversionAction::CloseProgram;
-    QCOMPARE(f.driver.actSaveBATExecute(job, bat), BatchEnd::Finished);
+    QCOMPARE(f.script(job, bat), BatchEnd::Finished);
     QVERIFY(!f.driver.state().BatMode);
     // A script converts nothing, so it has no summary.
     QCOMPARE(f.view.summaries, 0);
@@ -635,7 +635,7 @@ void TestBatchDriver::batchRunsInTheSortedOrder()
     }
     f.rows.setChecked(0, false); // b.avi
     f.rows.sort(FileListModel::ColFileName, Qt::DescendingOrder);
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::Finished);
     const QString dir = QFileInfo(inputs.first()).path() + QLatin1Char('/');
     QCOMPARE(f.view.rows, (QStringList{QStringLiteral("1/2 %1c.avi -> %1c.mp4: Done").arg(dir),
                                        QStringLiteral("2/2 %1a.avi -> %1a.mp4: Done").arg(dir)}));
@@ -662,14 +662,14 @@ void TestBatchDriver::shellScriptReproducesBatch()
     QVERIFY(QFile::copy(existing.fileName(), batchDir + QStringLiteral("/plain.mp4")));
 
     const QString sh = m_dir.filePath(QStringLiteral("job.sh"));
-    QCOMPARE(script.driver.actSaveBATExecute(Fixture::defaultJob(), sh), BatchEnd::Finished);
+    QCOMPARE(script.script(Fixture::defaultJob(), sh), BatchEnd::Finished);
     QVERIFY(QFileInfo(sh).isExecutable());
     QProcess run;
     run.start(QStringLiteral("sh"), {sh});
     QVERIFY(run.waitForFinished(MinutesBudgetMs));
     QCOMPARE(run.exitCode(), 0);
 
-    QCOMPARE(batch.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(batch.convert(Fixture::defaultJob()), BatchEnd::Finished);
     QCOMPARE(batch.driver.state().ErrorCount(), 0);
     QCOMPARE(batch.status(0), QStringLiteral("OK - Renamed"));
     QCOMPARE(batch.status(1), QStringLiteral("Done"));
@@ -698,7 +698,7 @@ void TestBatchDriver::polishOutcomes()
     QVERIFY(f.rows.AddToList(copyClip(m_broken, QStringLiteral("broken.avi"))));
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Zrobiono"));
     QVERIFY(f.status(1).startsWith(QStringLiteral("Błąd (")));
     QCOMPARE(f.view.abortCaption, QStringLiteral("Zamknij"));
@@ -746,7 +746,7 @@ void TestBatchDriver::summaryCountsOutcomes()
     BatchJob job = Fixture::defaultJob();
     job.settings.CreateThumb = false;
     job.options.OutputExists = static_cast<OutputExistsRule>(outputExists);
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QCOMPARE(f.view.summaries, 1);
     const QString text = f.view.summary.text();
@@ -786,13 +786,13 @@ void TestBatchDriver::abortDuringPause()
     f.rows.setStatus(0, QStringLiteral("Earlier"));
     f.rows.setStatus(1, QStringLiteral("Earlier"));
     const BatchState &s = f.driver.state();
-    f.view.onPump = [&] {
+    f.view.onTick = [&] {
         // FileNo counts a row once its pause is over; the probe sets the duration.
         const bool inPause = afterProbe ? s.FileNo == 1 && s.CurrentMediaInfo.Duration == 3 : s.FileNo == 0;
         if (inPause)
             f.driver.requestAbort();
     };
-    QCOMPARE(f.driver.actConvertExecute(Fixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::defaultJob()), BatchEnd::Finished);
 
     QVERIFY(s.AbortRequested);
     QCOMPARE(f.status(0), firstStatus);

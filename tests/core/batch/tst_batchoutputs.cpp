@@ -164,7 +164,7 @@ void TestBatchOutputs::inputIsNeverAnOutput()
     BatchJob job = Fixture::job(Overwrite);
     job.options.OutIn = false;
     job.options.OutDir = outDir;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QDir::setCurrent(previous);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
@@ -198,7 +198,7 @@ void TestBatchOutputs::failedRunKeepsExistingOutput()
     Fixture f;
     f.params.FFmpegExe = writeFakeEncoder(m_folder + QStringLiteral("/encoder"), QString::fromUtf8(encoder));
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(rule)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(rule)), BatchEnd::Finished);
 
     QVERIFY2(f.status(0).startsWith(QStringLiteral("Error (")), qPrintable(f.status(0)));
     QCOMPARE(digest(existing), before);
@@ -218,7 +218,7 @@ void TestBatchOutputs::abortKeepsExistingOutput()
         if (event.startsWith(QStringLiteral("status Converting file")))
             f.driver.requestAbort();
     };
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Overwrite)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Overwrite)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Aborted"));
     QCOMPARE(digest(existing), before);
     QVERIFY(leftovers(m_folder).isEmpty());
@@ -226,7 +226,7 @@ void TestBatchOutputs::abortKeepsExistingOutput()
     // A later run that skips existing outputs finds only the old, complete file.
     Fixture again;
     QVERIFY(again.rows.AddToList(input));
-    QCOMPARE(again.driver.actConvertExecute(Fixture::job(Skip)), BatchEnd::Finished);
+    QCOMPARE(again.convert(Fixture::job(Skip)), BatchEnd::Finished);
     QCOMPARE(again.status(0), QStringLiteral("Skipped"));
     QCOMPARE(digest(existing), before);
 }
@@ -263,7 +263,7 @@ void TestBatchOutputs::occupiedOutputName()
 
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(rule)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(rule)), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), outcome);
     // Nothing is ever written through a link.
@@ -309,7 +309,7 @@ void TestBatchOutputs::nameClaimedDuringConversion()
                                           QStringLiteral("[ -e '%1' ] || printf other > '%1'\nexec ffmpeg \"$@\"")
                                               .arg(claimed));
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(rule)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(rule)), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), outcome);
     QCOMPARE(readFileBytes(claimed), QByteArray("other"));
@@ -342,7 +342,7 @@ void TestBatchOutputs::leftoversOfKilledRunRemoved()
 
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Rename)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QVERIFY(!QFile::exists(deadPath));
     QVERIFY(QFile::exists(live.path()));
@@ -366,7 +366,7 @@ void TestBatchOutputs::namesLikeWorkFilesAreOrdinary()
     BatchJob job = Fixture::job(Rename);
     job.options.OutIn = false;
     job.options.OutDir = QFileInfo(backup).path();
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), QStringLiteral("Done"));
@@ -403,7 +403,7 @@ void TestBatchOutputs::resultIsChecked()
     job.settings.SizeLimit = !sizeLimitKB.isEmpty();
     job.settings.SizeLimitValue = sizeLimitKB;
     job.settings.SizeLimitUnit = 0;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Error"));
     QCOMPARE(f.driver.state().ErrorCount(), 1);
@@ -423,7 +423,7 @@ void TestBatchOutputs::cutAtSizeLimitIsDone()
     job.settings.SizeLimit = true;
     job.settings.SizeLimitValue = QStringLiteral("100");
     job.settings.SizeLimitUnit = 0;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QVERIFY2(f.status(0) == QLatin1String("Done"), qPrintable(f.status(0) + QLatin1Char('\n') + f.log()));
     QCOMPARE(f.driver.state().ErrorCount(), 0);
@@ -462,7 +462,7 @@ void TestBatchOutputs::inputThatIsNoFile()
     if (kind == QLatin1String("missing"))
         QFile::remove(odd);
     QVERIFY(f.rows.AddToList(good));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job()), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job()), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Error"));
     QVERIFY(f.log().contains(odd));
@@ -477,7 +477,7 @@ void TestBatchOutputs::unknownStoredRuleRenames()
     const QByteArray before = digest(existing);
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(77)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(77)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("OK - Renamed"));
     QCOMPARE(digest(existing), before);
 }
@@ -492,7 +492,7 @@ void TestBatchOutputs::nameWithOnlyLeadingDot()
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Rename, true)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), QStringLiteral("OK - Renamed"));
     for (const char *name : {"/.clip.mp4", "/.clip_001.mp4", "/.clip.thm", "/.clip_001.thm"})
@@ -523,7 +523,7 @@ void TestBatchOutputs::thumbnailOfShortClip()
              0);
     Fixture f;
     QVERIFY(f.rows.AddToList(input));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Rename, true)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QVERIFY2(f.driver.state().ErrorCount() == 0, qPrintable(f.log()));
     QCOMPARE(LavfiClips::head(m_folder + QStringLiteral("/short.thm"), 2), QByteArray("\xFF\xD8"));
@@ -550,7 +550,7 @@ void TestBatchOutputs::noThumbnailWithoutPicture()
     QVERIFY(f.rows.AddToList(input));
     BatchJob job = Fixture::job(Rename, true);
     job.settings.OutputFormat = format;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.driver.state().ErrorCount(), 0);
     QVERIFY(f.status(0) == QLatin1String("Done") || f.status(0) == QLatin1String("OK - Renamed"));
     QVERIFY(QDir(m_folder).entryList({QStringLiteral("*.thm")}, QDir::Files).isEmpty());
@@ -561,7 +561,7 @@ void TestBatchOutputs::noThumbnailAfterFailure()
 {
     Fixture f;
     QVERIFY(f.rows.AddToList(copy(m_broken, QStringLiteral("broken.avi"))));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Rename, true)), BatchEnd::Finished);
     QVERIFY(f.status(0).startsWith(QStringLiteral("Error (")));
     QCOMPARE(f.driver.state().ErrorCount(), 1);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/broken.thm")));
@@ -574,7 +574,7 @@ void TestBatchOutputs::thumbnailFailureLogsItsOwnOutput()
                                           QStringLiteral("case \"$*\" in *rawvideo*) echo 'no picture today' >&2; exit 3;; esac\n"
                                                          "exec ffmpeg \"$@\""));
     QVERIFY(f.rows.AddToList(copy(m_clip, QStringLiteral("clip.avi"))));
-    QCOMPARE(f.driver.actConvertExecute(Fixture::job(Rename, true)), BatchEnd::Finished);
+    QCOMPARE(f.convert(Fixture::job(Rename, true)), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.driver.state().ErrorCount(), 1);
     QVERIFY(f.log().contains(QStringLiteral("ExitCode: 3")));
@@ -593,7 +593,7 @@ void TestBatchOutputs::scriptCreatesNoFolder()
     BatchJob job = Fixture::job();
     job.options.OutIn = false;
     job.options.OutDir = m_folder + QStringLiteral("/later");
-    QCOMPARE(f.driver.actSaveBATExecute(job, m_folder + QStringLiteral("/job.sh")), BatchEnd::Finished);
+    QCOMPARE(f.script(job, m_folder + QStringLiteral("/job.sh")), BatchEnd::Finished);
     QVERIFY(!QFile::exists(job.options.OutDir));
     QCOMPARE(f.view.rows, QStringList{QStringLiteral("1/1 %1 -> %2/clip.mp4: Done").arg(input, job.options.OutDir)});
     // The script makes the folder when it runs.
@@ -607,7 +607,7 @@ void TestBatchOutputs::unwritableScriptReportsNoRows()
     QVERIFY(f.rows.AddToList(copy(m_clip, QStringLiteral("clip.avi"))));
     const BatchJob job = Fixture::job();
     QVERIFY_THROWS_EXCEPTION(ScriptWriteError,
-                             f.driver.actSaveBATExecute(job, m_folder + QStringLiteral("/no/such/folder/job.sh")));
+                             f.script(job, m_folder + QStringLiteral("/no/such/folder/job.sh")));
     QVERIFY(f.view.rows.isEmpty());
 }
 

@@ -116,12 +116,12 @@ void TestParallelBatch::rowsRunAtOnceAndAllAreChecked()
     BatchJob batch = job();
     batch.settings.CreateThumb = true;
     QSet<QString> rowTexts;
-    f.view.onPump = [&] {
+    f.view.onTick = [&] {
         for (int row = 0; row < f.rows.count(); ++row)
             rowTexts << f.status(row);
     };
 
-    QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
+    QCOMPARE(f.convert(batch), BatchEnd::Finished);
     // Each running file showed its own progress, in its row and in the view.
     static const QRegularExpression percent(QStringLiteral("^Converting \\d+ %$"));
     QVERIFY2(std::any_of(rowTexts.begin(), rowTexts.end(), [](const QString &t) { return percent.match(t).hasMatch(); }),
@@ -181,7 +181,7 @@ void TestParallelBatch::oneFlowEitherView()
     BatchJob batch = job();
     batch.jobs = jobs;
 
-    QCOMPARE(driver.actConvertExecute(batch), BatchEnd::Finished);
+    QCOMPARE(convertAll(driver, batch), BatchEnd::Finished);
     QStringList rows = view.rows;
     rows.sort();
     const QString dir = folder();
@@ -218,7 +218,7 @@ void TestParallelBatch::abortStopsEveryRunAndItsGroup()
         QVERIFY(f.rows.AddToList(input));
     f.rows.setStatus(2, QStringLiteral("earlier"));
     QList<qint64> pids;
-    f.view.onPump = [&] {
+    f.view.onTick = [&] {
         const QStringList files = filesIn(dir, QStringLiteral("pid.*"));
         if (files.size() < Jobs)
             return;
@@ -229,7 +229,7 @@ void TestParallelBatch::abortStopsEveryRunAndItsGroup()
             f.driver.requestAbort();
     };
 
-    QCOMPARE(f.driver.actConvertExecute(job()), BatchEnd::Finished);
+    QCOMPARE(f.convert(job()), BatchEnd::Finished);
     QVERIFY(f.driver.state().AbortRequested);
     QCOMPARE(f.status(0), QStringLiteral("Aborted"));
     QCOMPARE(f.status(1), QStringLiteral("Aborted"));
@@ -279,7 +279,7 @@ void TestParallelBatch::sameOutputName()
     BatchJob batch = job();
     batch.options.OutputExists = rule;
 
-    QCOMPARE(f.driver.actConvertExecute(batch), BatchEnd::Finished);
+    QCOMPARE(f.convert(batch), BatchEnd::Finished);
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     QCOMPARE(f.status(1), secondStatus);
     QCOMPARE(filesIn(dir, QStringLiteral("*.mp4")), outputs);
@@ -308,7 +308,7 @@ void TestParallelBatch::oneLogEntryPerFailingFile()
     for (const QString &name : names)
         QVERIFY(f.rows.AddToList(copy(m_short, name)));
 
-    QCOMPARE(f.driver.actConvertExecute(job()), BatchEnd::Finished);
+    QCOMPARE(f.convert(job()), BatchEnd::Finished);
     QCOMPARE(f.driver.state().ErrorCount(), 3);
     QCOMPARE(f.view.summary.failed, 3);
     const QStringList entries = f.log().split(QString(69, QLatin1Char('-')), Qt::SkipEmptyParts);
@@ -369,7 +369,7 @@ void TestParallelBatch::afterConversionWaitsForTheLast()
         };
     }
 
-    QCOMPARE(f.driver.actConvertExecute(job(action)), BatchEnd::Finished);
+    QCOMPARE(f.convert(job(action)), BatchEnd::Finished);
     QCOMPARE(f.system.closeProgramCalls, closes);
     QCOMPARE(f.system.powerOffCalls, powerOffs);
     if (closes > 0)

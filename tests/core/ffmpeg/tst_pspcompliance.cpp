@@ -115,7 +115,7 @@ QList<int> keyFrames(const QString &path)
 QString convertOne(BatchFixture &f, const QString &input, BatchJob job)
 {
     job.settings.CreateThumb = false;
-    if (!f.rows.AddToList(input) || f.driver.actConvertExecute(job) != BatchEnd::Finished
+    if (!f.rows.AddToList(input) || f.convert(job) != BatchEnd::Finished
         || f.rows.row(0).Status != QStringLiteral("Done"))
         return QString();
     return QFileInfo(input).path() + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".mp4");
@@ -354,7 +354,7 @@ void TestPspCompliance::defaultSettings()
     job.settings.OutputFormat = format;
     // The thumbnail is a run of its own, not part of what the player reads.
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     // An MP4 input keeps its name; the output gets "_NEW".
     const QString output = folder + QLatin1Char('/') + QFileInfo(input).completeBaseName()
@@ -414,7 +414,7 @@ void TestPspCompliance::soundFromAnMp4KeepsRealTagsOnly()
     BatchJob job = BatchFixture::defaultJob();
     job.settings.OutputFormat = OutputFormat::Mp3;
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
 
     const QJsonObject tags =
@@ -577,7 +577,7 @@ void TestPspCompliance::interlacedPictureIsDeinterlaced()
 
     BatchFixture f;
     QVERIFY(f.rows.AddToList(copy));
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
     const QString output = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
         + (input.endsWith(QLatin1String(".mp4")) ? QStringLiteral("_NEW.mp4") : QStringLiteral(".mp4"));
@@ -608,7 +608,7 @@ void TestPspCompliance::thumbnailKeepsShape()
     QVERIFY(f.rows.AddToList(copy));
     BatchJob job = BatchFixture::defaultJob();
     QCOMPARE(job.settings.ThumbFormat, 1);
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
 
     const QString thumbnail = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
@@ -638,7 +638,7 @@ void TestPspCompliance::stillPictureIsRefused()
     QVERIFY(!copy.isEmpty());
     BatchFixture f;
     QVERIFY(f.rows.AddToList(copy));
-    QCOMPARE(f.driver.actConvertExecute(BatchFixture::defaultJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(BatchFixture::defaultJob()), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Error: a still picture, not a video"));
     QCOMPARE(f.driver.state().ErrorCount(), 1);
     QCOMPARE(QDir(QFileInfo(copy).path()).entryList(QDir::Files), QStringList{input});
@@ -673,7 +673,7 @@ void TestPspCompliance::shortSoundLastsAsLongAsPicture()
     job.settings.OutputFormat = format;
     job.settings.Volume = volume;
     job.settings.CreateThumb = false;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
 
     const QString output = QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
@@ -712,7 +712,7 @@ void TestPspCompliance::outputCarriesTitle()
     job.settings.CreateThumb = false;
     if (!additional.isEmpty())
         job.settings.AdditionalParams = QStringList{additional};
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QCOMPARE(f.rows.row(0).Status, QStringLiteral("Done"));
     QCOMPARE(LavfiClips::pspTitle(QFileInfo(copy).path() + QLatin1Char('/') + QFileInfo(copy).completeBaseName()
                       + QStringLiteral(".mp4")),
@@ -756,7 +756,7 @@ void TestPspCompliance::wholeVideoFitsTheLimit()
     job.settings.SizeLimitValue = limitKB;
     job.settings.SizeLimitUnit = 0;
     job.settings.SizeLimitWholeVideo = true;
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
     QVERIFY2(f.status(0) == QLatin1String("Done"), qPrintable(f.status(0) + QLatin1Char('\n') + f.log()));
 
     // The whole length, within the limit and not far below it.
@@ -793,7 +793,7 @@ void TestPspCompliance::wholeVideoTooLongForTheLimitIsRefused()
     job.settings.SizeLimitUnit = 0;
     job.settings.SizeLimitWholeVideo = true;
     const QString waiting = f.status(0);
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Refused);
+    QCOMPARE(f.convert(job), BatchEnd::Refused);
 
     QCOMPARE(f.messages.messages.size(), 1);
     const QString message = f.messages.messages.constFirst();
@@ -837,7 +837,7 @@ void TestPspCompliance::scriptMakesWhatConvertMakes()
     job.settings.SizeLimitUnit = 0;
     job.settings.SizeLimitWholeVideo = true;
     const QString scriptPath = folder + QStringLiteral("/job.sh");
-    QCOMPARE(f.driver.actSaveBATExecute(job, scriptPath,
+    QCOMPARE(f.script(job, scriptPath,
                                         parallel ? std::optional(ScriptWriter::Kind::Parallel) : std::nullopt),
              BatchEnd::Finished);
     QCOMPARE(f.view.rows.size(), 3);

@@ -90,7 +90,7 @@ void TestPspCopyStep::copiesTheResultsThenEjects()
     f.driver.addObserver(step);
     f.driver.setFinalStep(&step);
 
-    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(copyJob()), BatchEnd::Finished);
 
     QVERIFY(f.view.events.filter(QStringLiteral("status Copying to the PSP")).size() > 0);
     QCOMPARE(step.outcomes().size(), 1);
@@ -129,7 +129,7 @@ void TestPspCopyStep::failedCopyIsLoggedAndKeepsTheStick()
     PspCopyStep step(*stick, &ejector);
     f.driver.addObserver(step);
     f.driver.setFinalStep(&step);
-    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(copyJob()), BatchEnd::Finished);
 
     const QString output = disk.filePath(QStringLiteral("long.mp4"));
     QVERIFY(QFileInfo(output).size() > stick->freeBytes);
@@ -168,7 +168,7 @@ void TestPspCopyStep::aPictureFromBeforeIsNotTheThumbnail()
     f.driver.addObserver(step);
     f.driver.setFinalStep(&step);
 
-    QCOMPARE(f.driver.actConvertExecute(copyJob()), BatchEnd::Finished);
+    QCOMPARE(f.convert(copyJob()), BatchEnd::Finished);
 
     QCOMPARE(f.status(0), QStringLiteral("Done"));
     const QString thumbnail = disk.filePath(QStringLiteral("clip_001.thm"));
@@ -204,7 +204,7 @@ void TestPspCopyStep::onlyCopiesLeft()
     BatchJob job = copyJob();
     job.pendingCopies.insert(0, PendingCopy{earlier, QString()});
 
-    QCOMPARE(f.driver.actConvertExecute(job), BatchEnd::Finished);
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
 
     QCOMPARE(step.outcomes().size(), 1);
     QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Copied);
