@@ -366,17 +366,14 @@ void ConsoleProcess::readOutput()
     char buffer[ConsoleLineMax + 1];
     const ssize_t n = ::read(m_readFd, buffer, sizeof buffer);
     if (n > 0) {
-        // Lines are delivered in order: a callback that processes events must not see the
-        // next read (or the end) before the rest of this one.
-        m_notifier->setEnabled(false);
+        // A line's receiver that stops the run does not end it before the rest of this read
+        // was delivered.
         m_delivering = true;
         const QPointer<ConsoleProcess> alive(this);
         m_lines->feed(buffer, n);
         if (!alive)
             return;
         m_delivering = false;
-        if (m_notifier)
-            m_notifier->setEnabled(true);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // A read error ends the output as well.
         closePipe();
@@ -467,7 +464,6 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     QEventLoop loop;
     quint32 exitCode = ExitStillActive;
     bool ended = false;
-    bool inLine = false;
     std::exception_ptr thrown;
 
     // A callback that throws ends the wait; the exception leaves through here, not through the
@@ -490,15 +486,8 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     };
     QObject::connect(&process, &ConsoleProcess::lineRead, &loop, [&](qint64 pid, const QString &line) {
         guarded([&] {
-            if (!onLine)
-                return;
-            inLine = true;
-            struct Leave
-            {
-                bool &flag;
-                ~Leave() { flag = false; }
-            } leave{inLine};
-            onLine(pid, line);
+            if (onLine)
+                onLine(pid, line);
         });
     });
     QObject::connect(&process, &ConsoleProcess::readDone, &loop, askStop);
@@ -510,8 +499,6 @@ quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStr
     QTimer idleTimer;
     idleTimer.setInterval(ConsoleIdleIntervalMs);
     QObject::connect(&idleTimer, &QTimer::timeout, &loop, [&] {
-        if (inLine)
-            return;
         guarded([&] {
             if (idle)
                 idle();

@@ -134,7 +134,7 @@ private:
 // Returns the child's exit code, 128 + signal number for a child ended by a signal, or
 // ExitStillActive. Throws ProcessStartError (no callback made) when the child cannot start.
 // A ConsoleProcess run in a local event loop: events of the thread other than user input are
-// processed meanwhile, except that `idle` is not called while `onLine` runs.
+// processed meanwhile. Not for the window's batches, which run on the window's own loop.
 quint32 RunConsoleApp(const QString &program, const QStringList &arguments, QStringList *output,
                       const TConLineEvent &onLine = {}, const std::function<void()> &idle = {},
                       const std::function<bool()> &stopRequested = {});

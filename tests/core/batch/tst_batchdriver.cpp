@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void summaryCountsOutcomes();
     void abortDuringPause_data();
     void abortDuringPause();
+    void pauseLeavesTheEventLoopLive();
 
 private:
     TestHome m_home;
@@ -804,6 +806,46 @@ void TestBatchDriver::abortDuringPause()
     QCOMPARE(QDir(QFileInfo(a).path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi")}));
     QCOMPARE(f.view.summary.aborted, rowsFinished);
+}
+
+// A batch runs on the thread's event loop: start() returns before any row ran, and what the thread
+// is given to do in the pause before a row (a timer, a queued call) is done in that pause.
+void TestBatchDriver::pauseLeavesTheEventLoopLive()
+{
+    Fixture f(500);
+    const QString folder = QStringLiteral("live pause");
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("a.avi"), folder)));
+    QVERIFY(f.rows.AddToList(copyClip(m_clip, QStringLiteral("b.avi"), folder)));
+    BatchJob job = Fixture::defaultJob();
+    job.settings.CreateThumb = false;
+    const BatchState &s = f.driver.state();
+    QSignalSpy ended(&f.driver, &BatchDriver::ended);
+
+    QVERIFY(f.driver.start(job));
+    QVERIFY(s.Converting);
+    QVERIFY(f.driver.running());
+    QCOMPARE(s.FileNo, 0);
+    QVERIFY(f.view.rows.isEmpty());
+    QCOMPARE(ended.count(), 0);
+    // A second start is refused while the batch runs.
+    QVERIFY(!f.driver.start(job));
+    // Each as "converting, file number" when it was handled.
+    QString byTimer;
+    QString byQueuedCall;
+    const auto seen = [&s] { return QStringLiteral("%1, %2").arg(s.Converting).arg(s.FileNo); };
+    QTimer::singleShot(0, &f.driver, [&] { byTimer = seen(); });
+    QMetaObject::invokeMethod(&f.driver, [&] { byQueuedCall = seen(); }, Qt::QueuedConnection);
+
+    QVERIFY(ended.wait(120000));
+    QCOMPARE(byTimer, QStringLiteral("1, 0"));
+    QCOMPARE(byQueuedCall, QStringLiteral("1, 0"));
+    const BatchOutcome outcome = ended.constFirst().constFirst().value<BatchOutcome>();
+    QCOMPARE(outcome.end, BatchEnd::Finished);
+    QVERIFY(!outcome.failure);
+    QCOMPARE(outcome.summary.done, 2);
+    QVERIFY(!f.driver.running());
+    QCOMPARE(f.status(0), QStringLiteral("Done"));
+    QCOMPARE(f.status(1), QStringLiteral("Done"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)

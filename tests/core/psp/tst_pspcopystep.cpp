@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void failedCopyIsLoggedAndKeepsTheStick();
     void aPictureFromBeforeIsNotTheThumbnail();
     void onlyCopiesLeft();
+    void abortStopsASlowCopy();
 
 private:
     TestHome m_home;
@@ -214,6 +216,50 @@ void TestPspCopyStep::onlyCopiesLeft()
     QVERIFY(fat.cycle());
     QCOMPARE(entries(video), QStringList{QStringLiteral("earlier.mp4")});
     QCOMPARE(readFileBytes(video + QStringLiteral("/earlier.mp4")), QByteArray("an earlier result"));
+}
+
+// The copy runs beside the batch's thread: a timer of that thread fires while a large file is being
+// copied, and the Abort it gives stops the copy at its next block, which leaves no file behind.
+void TestPspCopyStep::abortStopsASlowCopy()
+{
+    QTemporaryDir disk;
+    QTemporaryDir stickFolder;
+    // Holes read fast, but writing a gigabyte takes a good while longer than one progress report.
+    const QString large = disk.filePath(QStringLiteral("large.mp4"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30));
+    }
+    BatchFixture f;
+    QVERIFY(f.rows.AddToList(disk.filePath(QStringLiteral("large.avi"))));
+    f.rows.setChecked(0, false);
+    PspStick stick;
+    stick.mountPoint = stickFolder.path();
+    PspCopyStep step(stick, nullptr);
+    f.driver.addObserver(step);
+    f.driver.setFinalStep(&step);
+    BatchJob job = copyJob();
+    job.pendingCopies.insert(0, PendingCopy{large, QString()});
+    int copyingReports = 0;
+    bool abortedWhileCopying = false;
+    f.view.onEvent = [&](const QString &event) {
+        if (!event.startsWith(QStringLiteral("status Copying to the PSP: ")) || copyingReports++ > 0)
+            return;
+        QTimer::singleShot(0, &f.driver, [&] {
+            abortedWhileCopying = step.outcomes().isEmpty();
+            f.driver.requestAbort();
+        });
+    };
+
+    QCOMPARE(f.convert(job), BatchEnd::Finished);
+
+    QVERIFY(abortedWhileCopying);
+    QCOMPARE(step.outcomes().size(), 1);
+    QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Aborted);
+    QVERIFY(!step.complete());
+    QCOMPARE(entries(stickFolder.path() + QStringLiteral("/VIDEO")), QStringList());
+    QVERIFY(f.driver.state().AbortRequested);
 }
 
 QTEST_GUILESS_MAIN(TestPspCopyStep)
