@@ -23,6 +23,10 @@ struct Run
 Run runProgram(Program program, const QStringList &args)
 {
     QProcess process;
+    // The window's checks that need QApplication run without a display.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
     process.start(program == Program::Window ? QStringLiteral(QUORVEX_GUI_PATH) : QStringLiteral(QUORVEX_CLI_PATH),
                   args);
     if (!process.waitForFinished(60000))
