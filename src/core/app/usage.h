@@ -15,7 +15,7 @@ enum class Program { Window, Cli };
 // One option as the help shows it.
 struct Option
 {
-    QStringList names; // without dashes; a one-letter name is spelled with one dash
+    QStringList names; // without dashes; a one-letter name is spelled with one, an empty one is the bare --
     QString value;     // the placeholder of its value; empty when it takes none
     QString text;
 };
