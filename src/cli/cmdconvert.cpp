@@ -224,7 +224,7 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
         break;
     }
     if (state.ErrorCount() > 0) {
-        out << terminalSafeLines(state.Errors.text()) << Qt::flush;
+        err << terminalSafeLines(state.Errors.text()) << Qt::flush;
     }
     if (!view.summary().isEmpty())
         out << view.summary() << Qt::endl;

@@ -9,7 +9,6 @@
 struct CliCommand
 {
     const char *name;
-    const char *synopsis;
     int (*run)(const QStringList &args, QTextStream &out, QTextStream &err);
 };
 

@@ -5,6 +5,7 @@
 #include "cmdsample.h"
 #include "commands.h"
 
+#include "app/usage.h"
 #include "app/version.h"
 #include "ffmpeg/mediaprobe.h"
 #include "util/filenamebytes.h"
@@ -20,52 +21,26 @@
 
 namespace {
 
+// What runs each command; their synopses and options are in Usage's lists.
 const std::array<CliCommand, 6> commands = {{
-    {"args", "args [SETTINGS] INPUT OUTPUT  print the FFmpeg arguments that convert INPUT to OUTPUT",
-     runArgsCommand},
-    {"preview", "preview [SETTINGS]            print the command-line preview (placeholders for the files)",
-     runPreviewCommand},
-    {"probe", "probe FILE [--ffmpeg PATH]    print the duration, frame rate and streams of a media file",
-     runProbeCommand},
-    {"sample", "sample FILE [SETTINGS] --to OUT.mp4\n"
-               "                                convert ten seconds from the middle of FILE with the settings",
-     runSampleCommand},
-    {"convert", "convert [SETTINGS] [OUTPUT] FILE...\n"
-                "                                convert the files\n"
-                "  convert --resume              continue the batch that a killed run left unfinished",
-     runConvertCommand},
-    {"script", "script [SETTINGS] [OUTPUT] --to FILE.bat|FILE.sh [--for bat|sh|parallel] [--force] FILE...\n"
-               "                                write the conversion as a script instead of running it;\n"
-               "                                --for parallel runs it through GNU parallel, on the\n"
-               "                                machines of the sshlogin file $QUORVEX_HOSTS when set;\n"
-               "                                an existing FILE that is not such a script is replaced\n"
-               "                                only with --force, one of the files to convert never",
-     runScriptCommand},
+    {"args", runArgsCommand},
+    {"preview", runPreviewCommand},
+    {"probe", runProbeCommand},
+    {"sample", runSampleCommand},
+    {"convert", runConvertCommand},
+    {"script", runScriptCommand},
 }};
 
-// The layout suits help2man, which makes the manual page from it.
 void printHelp(QTextStream &out)
 {
-    out << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n"
-           "  or:  quorvex-cli COMMAND --help\n"
-           "  or:  quorvex-cli --version\n"
-           "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n\n"
-           "Commands:\n";
-    for (const CliCommand &command : commands)
-        out << "  " << command.synopsis << "\n";
-    out << "\nSettings options (args, preview, convert, script):\n"
-           "  --profile FILE                load an encoder profile over the defaults\n"
-           "  --set SECTION/Key=VALUE       set one profile key (repeatable, after --profile)\n"
-           "  --lang en|pl                  language of messages\n"
-           "\nOutput options (convert, script):\n"
-           "  --out-dir DIR                 write the output files into DIR\n"
-           "  --if-exists rename|overwrite|skip\n"
-           "                                what to do with an output file that exists already\n"
-           "  --ffmpeg PATH                 the FFmpeg program to run\n"
-           "  --list F.lst                  add the files of a saved file list (repeatable)\n"
-           "\nAn option's value may follow it as the next argument or after '=' (--lang=pl).\n"
-           "\nExit status: 0 success, 1 a failed or aborted file, 2 bad usage or a refused setting,\n"
-           "3 convert --resume found no unfinished batch.\n";
+    out << Usage::helpText(Usage::Program::Cli);
+}
+
+// GNU style: the one line that says what is wrong, and where to read more.
+int usageError(QTextStream &err, const QString &error)
+{
+    err << "quorvex-cli: " << terminalSafeLine(error) << '\n' << Usage::tryHelpText(Usage::Program::Cli) << Qt::endl;
+    return ExitUsage;
 }
 
 const CliCommand *findCommand(const QString &name)
@@ -118,16 +93,12 @@ int main(int argc, char *argv[])
     parser.addOption(versionOption);
     if (!parser.parse(args)) {
         const QStringList unknown = parser.unknownOptionNames();
-        err << "quorvex-cli: "
-            << terminalSafeLine(unknown.isEmpty() ? parser.errorText()
-                                                  : QStringLiteral("unknown option '%1%2'")
-                                                        .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()))
-            << "\n\n";
-        printHelp(err);
-        return ExitUsage;
+        return usageError(err, unknown.isEmpty() ? parser.errorText()
+                                                 : QStringLiteral("unknown option '%1%2'")
+                                                       .arg(unknown.first().size() == 1 ? "-" : "--", unknown.first()));
     }
     if (parser.isSet(versionOption)) {
-        out << "quorvex-cli " << QUORVEX_VERSION_STRING << Qt::endl;
+        out << Usage::versionText(Usage::Program::Cli) << Qt::flush;
         return ExitOk;
     }
     QStringList rest = parser.positionalArguments();
@@ -136,7 +107,7 @@ int main(int argc, char *argv[])
         return ExitOk;
     }
     if (rest.isEmpty()) {
-        printHelp(err);
+        err << "Usage: quorvex-cli COMMAND [OPTIONS] ...\n" << Usage::tryHelpText(Usage::Program::Cli) << Qt::endl;
         return ExitUsage;
     }
     QString name = rest.takeFirst();
@@ -153,7 +124,5 @@ int main(int argc, char *argv[])
     }
     if (const CliCommand *command = findCommand(name))
         return command->run(rest, out, err);
-    err << "quorvex-cli: unknown command '" << terminalSafeLine(name) << "'\n\n";
-    printHelp(err);
-    return ExitUsage;
+    return usageError(err, QStringLiteral("unknown command '%1'").arg(name));
 }

@@ -1,6 +1,7 @@
 #include "settingsoptions.h"
 
 #include "app/appparams.h"
+#include "app/usage.h"
 #include "app/valuelists.h"
 #include "ffmpeg/numbercheck.h"
 #include "persistence/inifile.h"
@@ -10,18 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// The key names a profile file holds, taken from what a profile writes.
-bool isProfileKey(const QString &section, const QString &key)
-{
-    static const IniFile reference = [] {
-        IniFile ini;
-        SaveProfile(TEncoderSettings(), ini);
-        return ini;
-    }();
-    const QString missing = QStringLiteral("\n");
-    return reference.readString(section, key, missing) != missing;
-}
 
 // A choice key takes only the position of an entry of its list.
 bool isValidChoice(const QString &section, const QString &key, const QString &value, int resolutionCount,
@@ -52,7 +41,7 @@ bool applySet(IniFile &ini, const QString &assignment, int resolutionCount, QStr
     }
     const QString section = assignment.left(slash);
     const QString key = assignment.mid(slash + 1, equals - slash - 1);
-    if (!isProfileKey(section, key)) {
+    if (!Usage::isProfileKey(section, key)) {
         error = QStringLiteral("--set: '%1/%2' is not a profile key").arg(section, key);
         return false;
     }

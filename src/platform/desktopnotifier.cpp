@@ -32,9 +32,11 @@ void DBusNotifier::notify(const QString &title, const QString &text)
                                                        QStringLiteral("org.freedesktop.Notifications"),
                                                        QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
-    // server's default).
-    call << QStringLiteral("Quorvex") << 0u << QStringLiteral("quorvex") << title << text << QStringList()
-         << QVariantMap() << -1;
+    // server's default). The desktop-entry hint names our menu entry (quorvex.desktop), by which
+    // the desktop files the message under the program and applies the user's choices for it.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("quorvex")}};
+    call << QStringLiteral("Quorvex") << 0u << QStringLiteral("quorvex") << title << text << QStringList() << hints
+         << -1;
     // Nobody waits for the answer; without a service the call just fails.
     bus.send(call);
 }

@@ -8,11 +8,13 @@
 
 #include "app/appparams.h"
 #include "app/translators.h"
+#include "app/usage.h"
 #include "app/version.h"
 #include "ffmpeg/samplepreview.h"
 #include "model/filelistmodel.h"
 #include "process/endsignals.h"
 #include "util/filenamebytes.h"
+#include "util/strings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,43 +29,41 @@
 
 namespace {
 
-// The layout follows quorvex-cli's help.
-void printHelp(std::FILE *out)
-{
-    std::fputs("Usage: quorvex [FILE...]\n"
-               "  or:  quorvex --help\n"
-               "  or:  quorvex --version\n"
-               "Converts video files for the PSP with FFmpeg, or extracts their sound tracks.\n"
-               "Opens the window with the FILEs on the list of files to convert.\n\n"
-               "Options:\n"
-               "  -h, --help                    show this help and exit\n"
-               "  --version                     show the version and exit\n"
-               "  --                            every argument after it is a FILE, even one that\n"
-               "                                begins with '-'\n",
-               out);
-}
-
-// What the options before any FILE ask for; answered before a window or a display is needed.
-// Returns the exit status when the program ends here.
-std::optional<int> answerOptions(int argc, char *argv[])
+// --help and --version, answered before a window or a display is needed, whatever Qt options
+// come with them. Returns the exit status when the program ends here.
+std::optional<int> answerInformationOptions(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (std::strcmp(arg, "--") == 0)
             break;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            printHelp(stdout);
+            std::fputs(Usage::helpText(Usage::Program::Window).toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (std::strcmp(arg, "--version") == 0) {
-            std::printf("quorvex %s\n", QUORVEX_VERSION_STRING);
+            std::fputs(Usage::versionText(Usage::Program::Window).toLocal8Bit().constData(), stdout);
             return 0;
         }
+    }
+    return std::nullopt;
+}
+
+// What is left after QApplication took Qt's own options: an option before any FILE is one we do
+// not know. Returns the exit status when the program ends here.
+std::optional<int> refuseUnknownOptions(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            break;
         if (i == 1 && std::strcmp(arg, "--screenshot") == 0)
             return std::nullopt;
         if (arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "quorvex: unknown option '%s'\n\n", arg);
-            printHelp(stderr);
+            const QString error = QStringLiteral("quorvex: unknown option '%1'\n%2\n")
+                                      .arg(terminalSafeLine(decodeFileName(arg)),
+                                           Usage::tryHelpText(Usage::Program::Window));
+            std::fputs(error.toLocal8Bit().constData(), stderr);
             return 2;
         }
     }
@@ -120,9 +120,11 @@ int main(int argc, char *argv[])
     // A launcher may start us with SIGCHLD ignored; ended children would then vanish
     // uncollected and every encoder run would lose its exit code.
     std::signal(SIGCHLD, SIG_DFL);
-    if (const std::optional<int> status = answerOptions(argc, argv))
+    if (const std::optional<int> status = answerInformationOptions(argc, argv))
         return *status;
     QApplication app(argc, argv);
+    if (const std::optional<int> status = refuseUnknownOptions(argc, argv))
+        return *status;
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -270,7 +270,7 @@ private Q_SLOTS:
     {
         const CliRun result = runCli({QStringLiteral("--version")});
         QCOMPARE(result.err, QString());
-        QCOMPARE(result.out, QStringLiteral("quorvex-cli " QUORVEX_PROJECT_VERSION "\n"));
+        QVERIFY2(result.out.startsWith(QStringLiteral("quorvex-cli " QUORVEX_PROJECT_VERSION "\n")), qPrintable(result.out));
         QCOMPARE(result.exitCode, 0);
     }
 

@@ -233,8 +233,11 @@ void TestCliConvert::failedInputExitsOneWithLog()
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("1/1 %1 -> ").arg(broken)), qPrintable(run.out));
     QVERIFY(lines.first().contains(QStringLiteral(": Error (")));
-    QCOMPARE(lines.at(1), QStringLiteral("Error # 1"));
-    QVERIFY(run.out.contains(QStringLiteral("\nExitCode: ")));
+    // The error log is a failure's report: on standard error, and none of it on standard output.
+    QVERIFY2(run.err.startsWith(QStringLiteral("Error # 1\n")), qPrintable(run.err));
+    QVERIFY(run.err.contains(QStringLiteral("\nExitCode: ")));
+    QVERIFY2(!run.out.contains(QStringLiteral("Error # ")) && !run.out.contains(QStringLiteral("ExitCode")),
+             qPrintable(run.out));
 }
 
 void TestCliConvert::badUsage_data()
@@ -828,7 +831,7 @@ void TestCliConvert::launchedWithSigchldIgnored()
 }
 
 
-// After the rows and the error log, the last line sums the batch up.
+// After the rows, the last line of standard output sums the batch up; the error log is on standard error.
 void TestCliConvert::summaryIsTheLastLine()
 {
     const QString folder = m_dir.filePath(QStringLiteral("summary"));
@@ -848,7 +851,8 @@ void TestCliConvert::summaryIsTheLastLine()
     const QStringList lines = run.out.chopped(1).split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("1/2 %1 -> %2/good.mp4: Done").arg(good, folder));
     QVERIFY(lines.at(1).startsWith(QStringLiteral("2/2 %1 -> ").arg(broken)));
-    QVERIFY(lines.indexOf(QStringLiteral("Error # 1")) > 1);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(run.err.startsWith(QStringLiteral("Error # 1\n")), qPrintable(run.err));
     static const QRegularExpression summary(
         QStringLiteral("^Summary: 1 done, 1 failed, 0 skipped, 0 aborted in [0-9]+:[0-9]{2}$"));
     QVERIFY2(summary.match(lines.last()).hasMatch(), qPrintable(run.out));

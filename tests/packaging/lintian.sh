@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Debian package of an already built tree into a folder of its own and fails when
-# lintian reports an error in it. Usage: lintian.sh CPACK BUILD_DIR
+# lintian reports an error in it or a program built without the hardening flags.
+# Usage: lintian.sh CPACK BUILD_DIR
 set -eu
 if ! command -v lintian >/dev/null 2>&1; then
     echo "lintian not found (Debian package lintian): the package is not checked"
@@ -14,4 +15,12 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.
     cat "$out/cpack.log"
     exit 1
 fi
-lintian --fail-on error --info "$out"/*.deb
+status=0
+lintian --fail-on error --info "$out"/*.deb >"$out/lintian.log" 2>&1 || status=$?
+cat "$out/lintian.log"
+# lintian reports a program built without Debian's hardening flags only as information.
+if grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$out/lintian.log" >/dev/null; then
+    echo "the programs are not built with the hardening flags"
+    exit 1
+fi
+exit $status

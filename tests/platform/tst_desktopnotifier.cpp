@@ -64,6 +64,10 @@ private Q_SLOTS:
         QCOMPARE(got.at(1).toUInt(), 0u);
         QCOMPARE(got.at(3).toString(), QStringLiteral("Quorvex"));
         QCOMPARE(got.at(4).toString(), summary);
+        // The desktop-entry hint names the installed menu entry.
+        const QString entry = got.at(6).toMap().value(QStringLiteral("desktop-entry")).toString();
+        QCOMPARE(entry, QStringLiteral("quorvex"));
+        QVERIFY(QFile::exists(QStringLiteral(QUORVEX_SOURCE_DIR "/resources/") + entry + QStringLiteral(".desktop")));
         QCOMPARE(got.at(7).toInt(), -1);
     }
 };
