@@ -274,7 +274,7 @@ void TFormMain::createPanels()
     auto *mid = new QGridLayout(pnMid);
     mid->setContentsMargins(4, 2, 4, 2);
     m_settings = new SettingsBinding(*pnMid, *mid);
-    m_c.profiles = new ProfileController(m_params, *m_settings, *m_dialogs, *pnMid, *mid, 2);
+    m_c.profiles = new ProfileController(m_params, *m_settings, *m_dialogs, *pnMid, *mid, 3);
     column->addWidget(pnMid);
 
     pnBottom = new SettingsPanels(central);
