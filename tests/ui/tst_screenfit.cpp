@@ -8,6 +8,7 @@
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
+#include "formpreview.h"
 #include "formprogress.h"
 #include "testhome.h"
 
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -73,6 +75,32 @@ bool isControl(const QWidget *w)
         || qobject_cast<const QGroupBox *>(w) || qobject_cast<const QAbstractScrollArea *>(w);
 }
 
+// No two shown widgets with the same parent lie over each other: one of them would hide the
+// other. A widget's own children lie inside it and do not count.
+void checkNoOverlaps(QWidget &window)
+{
+    const QList<QWidget *> parents = QList<QWidget *>{&window} + window.findChildren<QWidget *>();
+    for (const QWidget *parent : parents) {
+        if (parent->window() != &window || !parent->isVisible())
+            continue;
+        QList<const QWidget *> shown;
+        for (const QObject *object : parent->children()) {
+            const auto *w = qobject_cast<const QWidget *>(object);
+            // A dialog's size grip lies over its corner by design.
+            if (w && !w->isWindow() && w->isVisible() && !qobject_cast<const QSizeGrip *>(w))
+                shown << w;
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(QStringLiteral("%1: %2 lies over %3")
+                                        .arg(window.objectName(), describe(shown[i], shown[i]->geometry()),
+                                             describe(shown[j], shown[j]->geometry()))));
+            }
+        }
+    }
+}
+
 // The window and its frame lie inside the screen's available area, and every control shown in
 // it lies inside the window at no less than its smallest useful size. Controls in a scrolling
 // area may lie above or below its view, never beside it.
@@ -110,6 +138,7 @@ void checkFits(QWidget &window)
             QVERIFY2(window.rect().contains(place), qPrintable(where + QStringLiteral(" outside the window")));
         }
     }
+    checkNoOverlaps(window);
 }
 
 } // namespace
@@ -205,6 +234,10 @@ private Q_SLOTS:
         const QString file = home.filePath(QStringLiteral("clip.avi"));
         writeText(file, "x");
         main.AddToList(file);
+        // With everything the middle panel can show.
+        TOutputOptions output = main.outputOptions();
+        output.AfterConversion = AfterConversionAction::CopyToPsp;
+        main.setOutputOptions(output);
 
         TFormProgress progress;
         progress.setObjectName(QStringLiteral("progress"));
@@ -233,6 +266,10 @@ private Q_SLOTS:
         TFormAbout about(params);
         about.setObjectName(QStringLiteral("about"));
         checkFits(about);
+        FakeDialogs previewDialogs(answers);
+        TFormPreview preview(previewDialogs);
+        preview.setObjectName(QStringLiteral("preview"));
+        checkFits(preview);
 
         bool boxChecked = false;
         QTimer::singleShot(0, this, [&] {
