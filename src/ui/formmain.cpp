@@ -396,8 +396,13 @@ void TFormMain::updateOpenDirectoryCaption()
 {
     const int row = lv->firstSelectedRow();
     const QString dir = row >= 0 ? m_model->row(row).Directory : QString();
-    // A "&" in the folder's name is a character, not the menu's mnemonic.
+    // A "&" in the folder's name is a character, not the menu's mnemonic. Without a file there is
+    // no folder to name.
     QAction *explore = action("actExploreDirectory");
+    if (row < 0) {
+        explore->setText(tr("&Open directory"));
+        return;
+    }
     explore->setText(tr("&Open directory") + QStringLiteral(" \"")
                      + QString(dir).replace(QLatin1Char('&'), QStringLiteral("&&")) + QLatin1Char('"'));
 }

@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(!child<QAction>(*form, "actRemoveChecked")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Open directory \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Open directory"));
         QVERIFY(child<QAction>(*form, "actSaveFileList")->isEnabled());
 
         const QString a = file(QStringLiteral("one/a.avi"));
@@ -1198,14 +1199,16 @@ private Q_SLOTS:
         auto form = makeForm();
         QCOMPARE(child<QAction>(*form, "actConvert")->text(), QStringLiteral("&Konwertuj zaznaczone pliki"));
         QCOMPARE(child<QAction>(*form, "actConvert")->iconText(), QStringLiteral(" KONWERTUJ "));
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Otwórz katalog \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Otwórz katalog"));
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
+        QCOMPARE(child<QAction>(*form, "actSaveBAT")->text(), QStringLiteral("Zapisz &skrypt..."));
+        QCOMPARE(child<QToolButton>(*form, "btnAbout")->text(), QStringLiteral("O programie"));
         QCOMPARE(child<QCheckBox>(*form, "chThumb")->text(),
                  QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
-        QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
+        QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Oczekuje"));
         form->addFiles({file(QStringLiteral("pl/notes.txt"))});
         QCOMPARE(m_dialogs.warnings, QStringList{QStringLiteral("Tych plików nie dodano do listy:\nnieobsługiwany typ pliku: %1")
                                                      .arg(m_home->filePath(QStringLiteral("pl/notes.txt")))});
