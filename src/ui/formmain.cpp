@@ -41,6 +41,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
@@ -204,10 +205,14 @@ void TFormMain::updateMinimumSize()
         // What the rest of the window needs, measured with the panel's minimum of the last layout.
         const int rest = needed.height() - scrollBottom->minimumHeight();
         const int floor = std::min(fullPanel, 6 * fontMetrics().height());
-        panel = room.isValid() ? std::clamp(room.height() - rest, floor, fullPanel) : fullPanel;
+        // Where the screen has room for them, the list keeps two rows more than its least, and
+        // the panel scrolls first; the window starts a title bar's height lower than the screen.
+        const int listRows = 2 * lv->verticalHeader()->defaultSectionSize()
+            + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) * 4 / 3;
+        panel = room.isValid() ? std::clamp(room.height() - rest - listRows, floor, fullPanel) : fullPanel;
         needed.setHeight(rest + panel);
     }
-    scrollBottom->setMaximumHeight(fullPanel);
+    scrollBottom->setMaximumHeight(scrollBottom->isHidden() ? fullPanel : panel);
     scrollBottom->setMinimumHeight(panel);
     needed = needed.expandedTo(design);
     if (room.isValid())

@@ -16,6 +16,7 @@
 #include "ffmpeg/mediaprobe.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
@@ -39,6 +40,7 @@ namespace {
 // The child process that checks one screen learns its case from these.
 const char CaseVariable[] = "QUORVEX_SCREEN_CASE";
 const char PointSizeVariable[] = "QUORVEX_SCREEN_POINTS";
+const char SideBySideVariable[] = "QUORVEX_SCREEN_SIDE_BY_SIDE";
 
 void writeText(const QString &path, const QByteArray &text)
 {
@@ -141,6 +143,29 @@ void checkFits(QWidget &window)
     checkNoOverlaps(window);
 }
 
+// The three columns of settings start at the top of the panel's view, side by side and abreast
+// of each other, the last one reaching the panel's right side; the list shows five rows.
+void checkSettingsSideBySide(TFormMain &main)
+{
+    const auto *panel = child<QScrollArea>(main, "scrollBottom");
+    const QRect view(panel->viewport()->mapTo(&main, QPoint(0, 0)), panel->viewport()->size());
+    int right = 0;
+    for (const char *name : {"pnLeft", "pnAudio", "pnRight"}) {
+        const auto *column = child<QWidget>(main, name);
+        const QPoint corner = column->mapTo(&main, QPoint(0, 0));
+        const QString where = describe(column, QRect(corner, column->size()));
+        QVERIFY2(view.contains(corner), qPrintable(where));
+        QVERIFY2(corner.x() >= right, qPrintable(where));
+        right = corner.x() + column->width();
+    }
+    QVERIFY2(view.right() + 1 - right < view.width() / 10, qPrintable(QString::number(right)));
+    const auto *list = child<QAbstractItemView>(main, "lv");
+    const int rowHeight = list->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    QVERIFY2(list->viewport()->height() >= 5 * rowHeight,
+             qPrintable(QStringLiteral("%1 for rows of %2").arg(list->viewport()->height()).arg(rowHeight)));
+}
+
 } // namespace
 
 class TestScreenFit : public QObject
@@ -156,6 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("points");
         QTest::addColumn<QByteArray>("fontDpi");
         QTest::addColumn<QByteArray>("scale");
+        QTest::addColumn<bool>("sideBySide");
         struct Screen
         {
             const char *name;
@@ -163,18 +189,22 @@ private Q_SLOTS:
             int points;
             QByteArray fontDpi;
             QByteArray scale;
+            // The three columns of settings stand side by side, and the list shows five rows.
+            bool sideBySide;
         };
         const Screen screens[] = {
-            {"1366x768 10 pt", {1366, 768}, 10, {}, {}},
-            {"1366x768 11 pt", {1366, 768}, 11, {}, {}},
-            {"1366x768 12 pt", {1366, 768}, 12, {}, {}},
-            {"1920x1080 font dpi 144", {1920, 1080}, 0, "144", {}},
-            {"2560x1440 scale 2", {2560, 1440}, 0, {}, "2"},
+            {"1366x768 10 pt", {1366, 768}, 10, {}, {}, true},
+            {"1366x768 11 pt", {1366, 768}, 11, {}, {}, false},
+            {"1366x768 12 pt", {1366, 768}, 12, {}, {}, false},
+            {"1366x768 font dpi 120", {1366, 768}, 0, "120", {}, true},
+            {"1920x1080 font dpi 144", {1920, 1080}, 0, "144", {}, true},
+            {"1920x1080 scale 2", {1920, 1080}, 0, {}, "2", false},
+            {"2560x1440 scale 2", {2560, 1440}, 0, {}, "2", true},
         };
         for (const Screen &s : screens) {
             for (const char *language : {"EN", "PL"}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(s.name), QLatin1String(language))))
-                    << s.size << s.points << s.fontDpi << s.scale;
+                    << s.size << s.points << s.fontDpi << s.scale << s.sideBySide;
             }
         }
     }
@@ -184,6 +214,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         QFETCH(QByteArray, fontDpi);
         QFETCH(QByteArray, scale);
+        QFETCH(bool, sideBySide);
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("screen.json"));
         writeText(config, QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
@@ -200,6 +231,7 @@ private Q_SLOTS:
         if (!scale.isEmpty())
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
         env.insert(QLatin1String(PointSizeVariable), QString::number(points));
+        env.insert(QLatin1String(SideBySideVariable), sideBySide ? QStringLiteral("1") : QStringLiteral("0"));
         const QString row = QString::fromLatin1(QTest::currentDataTag());
         env.insert(QLatin1String(CaseVariable), row.right(2));
 
@@ -289,6 +321,8 @@ private Q_SLOTS:
         QVERIFY(panel->widget()->width() <= panel->viewport()->width());
         // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
         QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
+        if (qEnvironmentVariableIntValue(SideBySideVariable) == 1)
+            checkSettingsSideBySide(main);
 
         // The other language, chosen while the window is shown, with its longer or shorter texts.
         params.language = language == "PL" ? Language::English : Language::Polish;
