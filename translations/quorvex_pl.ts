@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Ready</source>
-        <translation>Gotowy</translation>
+        <translation>Oczekuje</translation>
     </message>
     <message>
         <source>No</source>
@@ -809,8 +809,8 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>Przeglądaj...</translation>
     </message>
     <message>
-        <source>Save &amp;BAT file...</source>
-        <translation>Zapisz plik &amp;BAT...</translation>
+        <source>Save &amp;script...</source>
+        <translation>Zapisz &amp;skrypt...</translation>
     </message>
     <message>
         <source>Default encoder settings</source>
@@ -891,7 +891,7 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>O...</translation>
+        <translation>O programie</translation>
     </message>
     <message>
         <source>If output file e&amp;xists :</source>

@@ -41,6 +41,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
@@ -204,10 +205,14 @@ void TFormMain::updateMinimumSize()
         // What the rest of the window needs, measured with the panel's minimum of the last layout.
         const int rest = needed.height() - scrollBottom->minimumHeight();
         const int floor = std::min(fullPanel, 6 * fontMetrics().height());
-        panel = room.isValid() ? std::clamp(room.height() - rest, floor, fullPanel) : fullPanel;
+        // Where the screen has room for them, the list keeps two rows more than its least, and
+        // the panel scrolls first; the window starts a title bar's height lower than the screen.
+        const int listRows = 2 * lv->verticalHeader()->defaultSectionSize()
+            + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) * 4 / 3;
+        panel = room.isValid() ? std::clamp(room.height() - rest - listRows, floor, fullPanel) : fullPanel;
         needed.setHeight(rest + panel);
     }
-    scrollBottom->setMaximumHeight(fullPanel);
+    scrollBottom->setMaximumHeight(scrollBottom->isHidden() ? fullPanel : panel);
     scrollBottom->setMinimumHeight(panel);
     needed = needed.expandedTo(design);
     if (room.isValid())
@@ -274,7 +279,7 @@ void TFormMain::createPanels()
     auto *mid = new QGridLayout(pnMid);
     mid->setContentsMargins(4, 2, 4, 2);
     m_settings = new SettingsBinding(*pnMid, *mid);
-    m_c.profiles = new ProfileController(m_params, *m_settings, *m_dialogs, *pnMid, *mid, 2);
+    m_c.profiles = new ProfileController(m_params, *m_settings, *m_dialogs, *pnMid, *mid, 3);
     column->addWidget(pnMid);
 
     pnBottom = new SettingsPanels(central);
@@ -396,8 +401,13 @@ void TFormMain::updateOpenDirectoryCaption()
 {
     const int row = lv->firstSelectedRow();
     const QString dir = row >= 0 ? m_model->row(row).Directory : QString();
-    // A "&" in the folder's name is a character, not the menu's mnemonic.
+    // A "&" in the folder's name is a character, not the menu's mnemonic. Without a file there is
+    // no folder to name.
     QAction *explore = action("actExploreDirectory");
+    if (row < 0) {
+        explore->setText(tr("&Open directory"));
+        return;
+    }
     explore->setText(tr("&Open directory") + QStringLiteral(" \"")
                      + QString(dir).replace(QLatin1Char('&'), QStringLiteral("&&")) + QLatin1Char('"'));
 }

@@ -2,6 +2,7 @@
 
 #include "designunits.h"
 #include "icons.h"
+#include "toolbarkeys.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -63,8 +64,9 @@ QToolBar *MainActions::makeToolBar(QWidget &window, unsigned colour) const
         "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 #1B3737);"
         " border: none; spacing: 0px; }"
         "QToolButton { color: #ECEBE6; font-weight: bold; min-width: %2px; padding: 6px %3px;"
-        " border: none; background: transparent; }"
+        " border: 1px solid transparent; background: transparent; }"
         "QToolButton:hover { background: #9BACAC; }"
+        "QToolButton:focus { border: 1px dashed #ECEBE6; }"
         "QToolButton:disabled { color: #7A8A8A; }"
         "QToolBar::separator { background: #9BACAC; width: 1px; margin: 4px 0px; }")
                            .arg(QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')))
@@ -84,6 +86,7 @@ QToolBar *MainActions::makeToolBar(QWidget &window, unsigned colour) const
         bar->addWidget(b);
         bar->addSeparator();
     }
+    new ToolBarKeys(*bar, QKeySequence(Qt::CTRL | Qt::Key_F10), window);
     return bar;
 }
 

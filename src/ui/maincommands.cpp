@@ -81,7 +81,7 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
         {"actBrowseOutDir", {}, -1, Rule::OutDirBrowsable,
          windowCommand(&WindowCommands::actBrowseOutDirExecute), {QT_TRANSLATE_NOOP("TFormMain", "Browse...")}},
         {"actSaveBAT", {}, 10, Rule::RowChecked,
-         [&c] { c.batch->actSaveBATExecute(c.files->lastDir()); }, {QT_TRANSLATE_NOOP("TFormMain", "Save &BAT file...")}},
+         [&c] { c.batch->actSaveBATExecute(c.files->lastDir()); }, {QT_TRANSLATE_NOOP("TFormMain", "Save &script...")}},
         {"actSetDefault", {}, -1, Rule::Always,
          profiles(&ProfileController::actSetDefaultExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "&Default encoder settings")}},

@@ -39,11 +39,13 @@ SettingsBinding::SettingsBinding(QWidget &pnMid, QGridLayout &grid)
     grid.addWidget(cbOutputExists, 0, 1);
     grid.addWidget(lblAfterConversion, 1, 0);
     grid.addWidget(cbAfterConversion, 1, 1);
+    // Under the list it belongs to; the row below is the profile's.
     chkEjectPsp = named<QCheckBox>(&pnMid, "chkEjectPsp");
     grid.addWidget(chkEjectPsp, 2, 1);
     const auto ejectOnlyWithCopy = [this] {
-        chkEjectPsp->setEnabled(afterConversionAction(cbAfterConversion->currentIndex())
-                                == AfterConversionAction::CopyToPsp);
+        const bool copy = afterConversionAction(cbAfterConversion->currentIndex()) == AfterConversionAction::CopyToPsp;
+        chkEjectPsp->setEnabled(copy);
+        chkEjectPsp->setVisible(copy);
     };
     connect(cbAfterConversion, &QComboBox::currentIndexChanged, this, ejectOnlyWithCopy);
     ejectOnlyWithCopy();

@@ -26,7 +26,7 @@ class SettingsBinding : public QObject
     Q_OBJECT
 
 public:
-    // Puts the output controls into the middle panel's grid.
+    // Puts the output controls into the middle panel's grid, rows 0 to 2.
     SettingsBinding(QWidget &pnMid, QGridLayout &grid);
     // The encoder settings' panels. They are made after the middle panel's controls, which
     // keeps Tab going from top to bottom.

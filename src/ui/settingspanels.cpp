@@ -65,7 +65,7 @@ SettingsPanels::SettingsPanels(QWidget *parent)
     m_grid->addWidget(ui->pnLeft, 0, 0);
     m_grid->addWidget(ui->pnAudio, 0, 1);
     m_grid->setColumnStretch(2, 1);
-    arrangeColumns(false);
+    arrangeColumns(QWIDGETSIZE_MAX);
     // The columns grow with the texts and the lists put in them.
     for (QWidget *column : {ui->pnLeft, ui->pnAudio, ui->advancedGroups})
         column->installEventFilter(this);
@@ -159,22 +159,48 @@ void SettingsPanels::setLocked(bool locked)
 QSize SettingsPanels::fullSizeHint() const
 {
     const int width = ui->pnLeft->sizeHint().expandedTo(ui->pnLeft->minimumSize()).width()
-                      + ui->pnAudio->sizeHint().expandedTo(ui->pnAudio->minimumSize()).width()
-                      + ui->scrollRight->widget()->sizeHint().width() + 2 * m_grid->horizontalSpacing();
-    return {std::max(width, sideBySideWidth()), columnsHeight(false)};
+                      + ui->pnAudio->sizeHint().expandedTo(ui->pnAudio->minimumSize()).width() + rightWidth(2)
+                      + 2 * m_grid->horizontalSpacing();
+    return {std::max(width, sideBySideWidth(2)), columnsHeight(false)};
 }
 
-int SettingsPanels::sideBySideWidth() const
+int SettingsPanels::advancedWidth(int columns) const
 {
-    return ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + ui->pnRight->minimumSizeHint().width()
+    // The groups in reading order; with two columns, the first column holds the resolution and
+    // the cropping.
+    const QList<QWidget *> groups = columns == 2
+        ? QList<QWidget *>{ui->gbResolution, ui->gbCropping, ui->gbThumbs, ui->gbTimeLimits}
+        : QList<QWidget *>{ui->gbResolution, ui->gbThumbs, ui->gbCropping, ui->gbTimeLimits};
+    const int perColumn = int(groups.size()) / columns;
+    const QMargins margins = ui->advancedGrid->contentsMargins();
+    int width = margins.left() + margins.right() + (columns - 1) * ui->advancedGrid->horizontalSpacing();
+    for (int column = 0; column < columns; ++column) {
+        int widest = 0;
+        for (int i = 0; i < perColumn; ++i)
+            widest = std::max(widest, groups.at(column * perColumn + i)->minimumSizeHint().width());
+        width += widest;
+    }
+    return width;
+}
+
+int SettingsPanels::rightWidth(int columns) const
+{
+    // The advanced column's frame around its groups stays the same in every arrangement.
+    const int frame = ui->pnRight->minimumSizeHint().width() - ui->scrollRight->minimumWidth();
+    return std::max(ui->lblAdvancedSettings->minimumSizeHint().width(), advancedWidth(columns) + std::max(frame, 0));
+}
+
+int SettingsPanels::sideBySideWidth(int advancedColumns) const
+{
+    return ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + rightWidth(advancedColumns)
         + 2 * m_grid->horizontalSpacing();
 }
 
 QSize SettingsPanels::minimumSizeHint() const
 {
     // Stacked, the panel needs no more than its widest row.
-    const int stacked = std::max(ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + m_grid->horizontalSpacing(),
-                                 ui->pnRight->minimumSizeHint().width());
+    const int stacked =
+        std::max(ui->pnLeft->minimumWidth() + ui->pnAudio->minimumWidth() + m_grid->horizontalSpacing(), rightWidth(2));
     return {stacked, columnsHeight(true)};
 }
 
@@ -194,8 +220,21 @@ int SettingsPanels::neededHeight() const
     return columnsHeight(m_stacked);
 }
 
-void SettingsPanels::arrangeColumns(bool stacked)
+void SettingsPanels::arrangeColumns(int width)
 {
+    // Three columns side by side, the advanced groups two by two or, where that is too wide, one
+    // below the other. Narrower still, the advanced groups go below the other two columns, four
+    // abreast where they fit; they stretch to the panel's width rather than leaving it empty.
+    bool stacked = false;
+    int columns = 2;
+    if (width < sideBySideWidth(2)) {
+        columns = 1;
+        if (width < sideBySideWidth(1)) {
+            stacked = true;
+            columns = width >= rightWidth(4) ? 4 : 2;
+        }
+    }
+    arrangeAdvancedGroups(columns);
     if (stacked == m_stacked && m_grid->indexOf(ui->pnRight) >= 0)
         return;
     m_stacked = stacked;
@@ -207,6 +246,23 @@ void SettingsPanels::arrangeColumns(bool stacked)
     // The left column stretches; stacked, the upper row must not take the advanced column's height.
     m_grid->setRowStretch(1, stacked ? 1 : 0);
     updateHeight();
+}
+
+void SettingsPanels::arrangeAdvancedGroups(int columns)
+{
+    if (columns == m_advancedColumns)
+        return;
+    m_advancedColumns = columns;
+    const QList<QWidget *> groups = {ui->gbResolution, ui->gbThumbs, ui->gbCropping, ui->gbTimeLimits};
+    for (QWidget *group : groups)
+        ui->advancedGrid->removeWidget(group);
+    for (int i = 0; i < groups.size(); ++i)
+        ui->advancedGrid->addWidget(groups.at(i), i / columns, i % columns);
+    for (int column = 0; column < 4; ++column)
+        ui->advancedGrid->setColumnStretch(column, column < columns ? 1 : 0);
+    for (int row = 0; row < 5; ++row)
+        ui->advancedGrid->setRowStretch(row, row == 4 / columns ? 1 : 0);
+    ui->scrollRight->setMinimumWidth(advancedWidth(columns));
 }
 
 bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
@@ -244,8 +300,7 @@ bool SettingsPanels::eventFilter(QObject *watched, QEvent *event)
 void SettingsPanels::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Too narrow for three columns side by side: the advanced settings go below the other two.
-    arrangeColumns(width() < sideBySideWidth());
+    arrangeColumns(width());
     updateHeight();
 }
 
@@ -422,8 +477,8 @@ void SettingsPanels::fitColumns()
     fit(ui->pnAudio, units.width(230));
     // The advanced groups never scroll sideways: a narrow window scrolls the whole panel up and
     // down instead, and a wide one gives them the rest.
-    ui->scrollRight->setMinimumWidth(ui->scrollRight->widget()->minimumSizeHint().width());
-    arrangeColumns(width() < sideBySideWidth());
+    ui->scrollRight->setMinimumWidth(advancedWidth(std::max(m_advancedColumns, 1)));
+    arrangeColumns(width());
 }
 
 QWidget *SettingsPanels::fieldWidget(SettingField field) const

@@ -47,7 +47,8 @@ public:
     int neededHeight() const;
     // The size at which the three columns stand side by side and nothing needs to scroll.
     QSize fullSizeHint() const;
-    // Narrower than that, the advanced column stands below the other two.
+    // Narrower than that, the advanced groups stand one below the other; narrower still, the
+    // advanced column stands below the other two.
     QSize minimumSizeHint() const override;
 
     // Keeps the user's hands off the three columns (while a batch runs).
@@ -74,13 +75,17 @@ private:
     void setInvalidMark(QWidget *field, bool invalid);
     void updateHeight();
     void fitColumns();
-    int sideBySideWidth() const;
+    int advancedWidth(int columns) const;
+    int rightWidth(int columns) const;
+    int sideBySideWidth(int advancedColumns) const;
     int columnsHeight(bool stacked) const;
-    void arrangeColumns(bool stacked);
+    void arrangeColumns(int width);
+    void arrangeAdvancedGroups(int columns);
 
     const std::unique_ptr<Ui::SettingsPanels> ui;
     QGridLayout *m_grid = nullptr;
     bool m_stacked = false;
+    int m_advancedColumns = 0;
     QMap<IntField, QSpinBox *> m_spins;
     QMap<QSpinBox *, QLabel *> m_editLabels;
     QMap<QGroupBox *, QWidget *> m_groupFields;

@@ -10,6 +10,9 @@ VerticalScrollArea::VerticalScrollArea(QWidget *panel, QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Not a Tab stop of its own, where the focus would not show: the fields in it are, and it
+    // scrolls to the one that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(panel);
     // setWidget() made this area the panel's event filter.
     setVisible(!panel->isHidden());

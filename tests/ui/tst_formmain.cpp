@@ -38,6 +38,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -308,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(!child<QAction>(*form, "actRemoveChecked")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actCheckAll")->isEnabled());
         QVERIFY(!child<QAction>(*form, "actExploreDirectory")->isEnabled());
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Open directory \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Open directory"));
         QVERIFY(child<QAction>(*form, "actSaveFileList")->isEnabled());
 
         const QString a = file(QStringLiteral("one/a.avi"));
@@ -925,6 +927,54 @@ private Q_SLOTS:
         QCOMPARE(focused(), QStringLiteral("SpeedButton2"));
     }
 
+    // Tab walks the window's fields only; the toolbar has a key of its own, and a button that
+    // has the keyboard shows it.
+    void toolbarOutOfTheTabChain()
+    {
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *bar = child<QToolBar>(*form, "tbMain");
+        auto *list = child<FileListView>(*form, "lv");
+        QVERIFY(form->AddToList(file(QStringLiteral("a.avi"))));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(form->fileList().index(0, 1));
+        QStringList walked;
+        for (int i = 0; i < 200; ++i) {
+            QWidget *before = QApplication::focusWidget();
+            const QImage focused = before->grab().toImage();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            walked << focus->objectName();
+            QVERIFY2(!bar->isAncestorOf(focus), qPrintable(walked.join(QLatin1Char(' '))));
+            QVERIFY2(focus->isVisible(), qPrintable(walked.join(QLatin1Char(' '))));
+            // The stop just left looked different while it had the keyboard.
+            QVERIFY2(before->grab().toImage() != focused, qPrintable(walked.join(QLatin1Char(' '))));
+            if (focus == list)
+                break;
+        }
+        QCOMPARE(QApplication::focusWidget(), list);
+
+        auto *add = child<QToolButton>(*bar, "btnAdd");
+        const QImage unfocused = add->grab().toImage();
+        QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_F10));
+        QCOMPARE(QApplication::focusWidget(), add);
+        QVERIFY(add->grab().toImage() != unfocused);
+        QTest::keyClick(add, Qt::Key_Right);
+        QVERIFY(QApplication::focusWidget() != add);
+        QVERIFY(bar->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(add->grab().toImage(), unfocused);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), add);
+        QSignalSpy adds(child<QAction>(*form, "actAddFiles"), &QAction::triggered);
+        QTest::keyClick(add, Qt::Key_Return);
+        QCOMPARE(adds.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), add);
+        QTest::keyClick(add, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
+
     void altLettersReachTheirFields_data()
     {
         QTest::addColumn<bool>("polish");
@@ -1198,14 +1248,16 @@ private Q_SLOTS:
         auto form = makeForm();
         QCOMPARE(child<QAction>(*form, "actConvert")->text(), QStringLiteral("&Konwertuj zaznaczone pliki"));
         QCOMPARE(child<QAction>(*form, "actConvert")->iconText(), QStringLiteral(" KONWERTUJ "));
-        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Otwórz katalog \"\""));
+        QCOMPARE(child<QAction>(*form, "actExploreDirectory")->text(), QStringLiteral("&Otwórz katalog"));
         QCOMPARE(child<QComboBox>(*form, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
         QCOMPARE(child<QComboBox>(*form, "cbProfile")->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
         QCOMPARE(form->fileList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nr"));
+        QCOMPARE(child<QAction>(*form, "actSaveBAT")->text(), QStringLiteral("Zapisz &skrypt..."));
+        QCOMPARE(child<QToolButton>(*form, "btnAbout")->text(), QStringLiteral("O programie"));
         QCOMPARE(child<QCheckBox>(*form, "chThumb")->text(),
                  QStringLiteral("Utwórz miniaturkę po zakończeniu konwersji"));
         form->AddToList(file(QStringLiteral("pl/a.avi")));
-        QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Gotowy"));
+        QCOMPARE(form->fileList().row(0).Status, QStringLiteral("Oczekuje"));
         form->addFiles({file(QStringLiteral("pl/notes.txt"))});
         QCOMPARE(m_dialogs.warnings, QStringList{QStringLiteral("Tych plików nie dodano do listy:\nnieobsługiwany typ pliku: %1")
                                                      .arg(m_home->filePath(QStringLiteral("pl/notes.txt")))});

@@ -147,11 +147,19 @@ private Q_SLOTS:
         auto *action = child<QComboBox>(form, "cbAfterConversion");
         auto *eject = child<QCheckBox>(form, "chkEjectPsp");
         QCOMPARE(action->currentText(), QStringLiteral("Copy to the PSP"));
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(eject->isEnabled());
+        QVERIFY(eject->isVisible());
+        // Shown where the user sees it: nothing else of the window lies over its middle.
+        const QPoint middle = eject->mapTo(&form, eject->rect().center());
+        QWidget *top = form.childAt(middle);
+        QVERIFY2(top == eject || eject->isAncestorOf(top),
+                 qPrintable(top ? top->objectName() : QStringLiteral("nothing")));
         eject->setChecked(true);
         QVERIFY(form.outputOptions().EjectPsp);
         action->setCurrentIndex(0);
         QVERIFY(!eject->isEnabled());
+        QVERIFY(!eject->isVisible());
     }
 
     void noPspRefusedBeforeAnything()

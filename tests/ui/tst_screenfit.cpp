@@ -8,6 +8,7 @@
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
+#include "formpreview.h"
 #include "formprogress.h"
 #include "testhome.h"
 
@@ -15,6 +16,7 @@
 #include "ffmpeg/mediaprobe.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -37,6 +40,7 @@ namespace {
 // The child process that checks one screen learns its case from these.
 const char CaseVariable[] = "QUORVEX_SCREEN_CASE";
 const char PointSizeVariable[] = "QUORVEX_SCREEN_POINTS";
+const char SideBySideVariable[] = "QUORVEX_SCREEN_SIDE_BY_SIDE";
 
 void writeText(const QString &path, const QByteArray &text)
 {
@@ -71,6 +75,32 @@ bool isControl(const QWidget *w)
     return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
         || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QLineEdit *>(w)
         || qobject_cast<const QGroupBox *>(w) || qobject_cast<const QAbstractScrollArea *>(w);
+}
+
+// No two shown widgets with the same parent lie over each other: one of them would hide the
+// other. A widget's own children lie inside it and do not count.
+void checkNoOverlaps(QWidget &window)
+{
+    const QList<QWidget *> parents = QList<QWidget *>{&window} + window.findChildren<QWidget *>();
+    for (const QWidget *parent : parents) {
+        if (parent->window() != &window || !parent->isVisible())
+            continue;
+        QList<const QWidget *> shown;
+        for (const QObject *object : parent->children()) {
+            const auto *w = qobject_cast<const QWidget *>(object);
+            // A dialog's size grip lies over its corner by design.
+            if (w && !w->isWindow() && w->isVisible() && !qobject_cast<const QSizeGrip *>(w))
+                shown << w;
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(QStringLiteral("%1: %2 lies over %3")
+                                        .arg(window.objectName(), describe(shown[i], shown[i]->geometry()),
+                                             describe(shown[j], shown[j]->geometry()))));
+            }
+        }
+    }
 }
 
 // The window and its frame lie inside the screen's available area, and every control shown in
@@ -110,6 +140,30 @@ void checkFits(QWidget &window)
             QVERIFY2(window.rect().contains(place), qPrintable(where + QStringLiteral(" outside the window")));
         }
     }
+    checkNoOverlaps(window);
+}
+
+// The three columns of settings start at the top of the panel's view, side by side and abreast
+// of each other, the last one reaching the panel's right side; the list shows five rows.
+void checkSettingsSideBySide(TFormMain &main)
+{
+    const auto *panel = child<QScrollArea>(main, "scrollBottom");
+    const QRect view(panel->viewport()->mapTo(&main, QPoint(0, 0)), panel->viewport()->size());
+    int right = 0;
+    for (const char *name : {"pnLeft", "pnAudio", "pnRight"}) {
+        const auto *column = child<QWidget>(main, name);
+        const QPoint corner = column->mapTo(&main, QPoint(0, 0));
+        const QString where = describe(column, QRect(corner, column->size()));
+        QVERIFY2(view.contains(corner), qPrintable(where));
+        QVERIFY2(corner.x() >= right, qPrintable(where));
+        right = corner.x() + column->width();
+    }
+    QVERIFY2(view.right() + 1 - right < view.width() / 10, qPrintable(QString::number(right)));
+    const auto *list = child<QAbstractItemView>(main, "lv");
+    const int rowHeight = list->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    QVERIFY2(list->viewport()->height() >= 5 * rowHeight,
+             qPrintable(QStringLiteral("%1 for rows of %2").arg(list->viewport()->height()).arg(rowHeight)));
 }
 
 } // namespace
@@ -127,6 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("points");
         QTest::addColumn<QByteArray>("fontDpi");
         QTest::addColumn<QByteArray>("scale");
+        QTest::addColumn<bool>("sideBySide");
         struct Screen
         {
             const char *name;
@@ -134,18 +189,22 @@ private Q_SLOTS:
             int points;
             QByteArray fontDpi;
             QByteArray scale;
+            // The three columns of settings stand side by side, and the list shows five rows.
+            bool sideBySide;
         };
         const Screen screens[] = {
-            {"1366x768 10 pt", {1366, 768}, 10, {}, {}},
-            {"1366x768 11 pt", {1366, 768}, 11, {}, {}},
-            {"1366x768 12 pt", {1366, 768}, 12, {}, {}},
-            {"1920x1080 font dpi 144", {1920, 1080}, 0, "144", {}},
-            {"2560x1440 scale 2", {2560, 1440}, 0, {}, "2"},
+            {"1366x768 10 pt", {1366, 768}, 10, {}, {}, true},
+            {"1366x768 11 pt", {1366, 768}, 11, {}, {}, false},
+            {"1366x768 12 pt", {1366, 768}, 12, {}, {}, false},
+            {"1366x768 font dpi 120", {1366, 768}, 0, "120", {}, true},
+            {"1920x1080 font dpi 144", {1920, 1080}, 0, "144", {}, true},
+            {"1920x1080 scale 2", {1920, 1080}, 0, {}, "2", false},
+            {"2560x1440 scale 2", {2560, 1440}, 0, {}, "2", true},
         };
         for (const Screen &s : screens) {
             for (const char *language : {"EN", "PL"}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(s.name), QLatin1String(language))))
-                    << s.size << s.points << s.fontDpi << s.scale;
+                    << s.size << s.points << s.fontDpi << s.scale << s.sideBySide;
             }
         }
     }
@@ -155,6 +214,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         QFETCH(QByteArray, fontDpi);
         QFETCH(QByteArray, scale);
+        QFETCH(bool, sideBySide);
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("screen.json"));
         writeText(config, QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
@@ -171,6 +231,7 @@ private Q_SLOTS:
         if (!scale.isEmpty())
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
         env.insert(QLatin1String(PointSizeVariable), QString::number(points));
+        env.insert(QLatin1String(SideBySideVariable), sideBySide ? QStringLiteral("1") : QStringLiteral("0"));
         const QString row = QString::fromLatin1(QTest::currentDataTag());
         env.insert(QLatin1String(CaseVariable), row.right(2));
 
@@ -205,6 +266,10 @@ private Q_SLOTS:
         const QString file = home.filePath(QStringLiteral("clip.avi"));
         writeText(file, "x");
         main.AddToList(file);
+        // With everything the middle panel can show.
+        TOutputOptions output = main.outputOptions();
+        output.AfterConversion = AfterConversionAction::CopyToPsp;
+        main.setOutputOptions(output);
 
         TFormProgress progress;
         progress.setObjectName(QStringLiteral("progress"));
@@ -233,6 +298,10 @@ private Q_SLOTS:
         TFormAbout about(params);
         about.setObjectName(QStringLiteral("about"));
         checkFits(about);
+        FakeDialogs previewDialogs(answers);
+        TFormPreview preview(previewDialogs);
+        preview.setObjectName(QStringLiteral("preview"));
+        checkFits(preview);
 
         bool boxChecked = false;
         QTimer::singleShot(0, this, [&] {
@@ -252,6 +321,8 @@ private Q_SLOTS:
         QVERIFY(panel->widget()->width() <= panel->viewport()->width());
         // Only the whole panel scrolls; the advanced column inside it shows all of its groups.
         QVERIFY(!child<QScrollArea>(main, "scrollRight")->verticalScrollBar()->isVisible());
+        if (qEnvironmentVariableIntValue(SideBySideVariable) == 1)
+            checkSettingsSideBySide(main);
 
         // The other language, chosen while the window is shown, with its longer or shorter texts.
         params.language = language == "PL" ? Language::English : Language::Polish;

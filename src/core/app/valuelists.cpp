@@ -96,7 +96,7 @@ QStringList builtInResolutions()
 {
     return {QStringLiteral("320 x 240 - QVGA"),   QStringLiteral("368 x 208 - QVGA"),
             QStringLiteral("480 x 272 - QVGA"),   QStringLiteral("720 x 480 - QVGA"),
-            QStringLiteral("640 x 480 - VGA"),    QStringLiteral("128 x 196 - SQCIF"),
+            QStringLiteral("640 x 480 - VGA"),    QStringLiteral("128 x 96 - SQCIF"),
             QStringLiteral("176 x 144 - QCIF"),   QStringLiteral("352 x 288 - CIF"),
             QStringLiteral("704 x 576 - 4CIF"),   QStringLiteral("160 x 120 - QQVGA"),
             QStringLiteral("800 x 600 - SVGA"),   QStringLiteral("1024 x 768 - XGA"),

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(thumbFormats(), (QStringList{"JPG", "THM", "PNG", "BMP"}));
         QCOMPARE(builtInResolutions().size(), BuiltInResolutionCount);
         QCOMPARE(builtInResolutions().first(), QStringLiteral("320 x 240 - QVGA"));
-        QCOMPARE(builtInResolutions().at(5), QStringLiteral("128 x 196 - SQCIF"));
+        QCOMPARE(builtInResolutions().at(5), QStringLiteral("128 x 96 - SQCIF"));
         QCOMPARE(builtInResolutions().last(), QStringLiteral("1920 x 1080 - HD1080"));
     }
 
