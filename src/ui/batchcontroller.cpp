@@ -78,12 +78,17 @@ BatchController::BatchController(TAppParams &params, FileListModel &model, Setti
     , m_inhibitor(std::make_unique<LogindSleepInhibitor>())
     , m_awake(std::make_unique<SleepWhileConvertingGuard>(*m_inhibitor))
     , m_udisks(std::make_unique<UDisksSticks>())
+    , m_spaceEstimate(std::make_unique<PspSpaceEstimate>())
     , m_pspCopy(std::make_unique<PspCopyRelay>())
     , m_busNotifier(std::make_unique<DBusNotifier>())
     , m_trayNotifier(std::make_unique<TrayNotifier>(tray, *m_busNotifier))
     , m_tray(tray)
     , m_notifier(m_trayNotifier.get())
 {
+    connect(m_spaceEstimate.get(), &PspSpaceEstimate::estimated, this, [this](qint64 bytes) {
+        if (const auto then = std::exchange(m_spaceEstimated, {}))
+            then(bytes);
+    });
 }
 
 BatchController::~BatchController() = default;
@@ -146,6 +151,17 @@ bool BatchController::converting() const
     return m_driver && m_driver->state().Converting;
 }
 
+bool BatchController::preparing() const
+{
+    return m_spaceEstimate->isRunning();
+}
+
+void BatchController::cancelPreparation()
+{
+    m_spaceEstimate->stop();
+    m_spaceEstimated = {};
+}
+
 void BatchController::closeProgram()
 {
     if (converting())
@@ -157,8 +173,10 @@ void BatchController::closeProgram()
 bool BatchController::mayClose()
 {
     // The running batch still uses the window: stop it, and close once it has ended.
-    if (!converting())
+    if (!converting()) {
+        cancelPreparation();
         return true;
+    }
     if (!m_closePending
         && m_dialogs.askYesNo(&m_window,
                               QCoreApplication::translate("TFormMain", "A conversion is running. Stop it and quit?"))) {
@@ -171,6 +189,7 @@ bool BatchController::mayClose()
 void BatchController::endProgram()
 {
     if (!converting()) {
+        cancelPreparation();
         m_window.close();
         return;
     }
@@ -191,7 +210,7 @@ BatchJob BatchController::currentJob() const
 
 void BatchController::offerUnfinishedBatch()
 {
-    if (!m_driver || converting())
+    if (!m_driver || converting() || preparing())
         return;
     const std::optional<BatchRecord> record = UnfinishedBatchOffer(m_dialogs, &m_window).ask(m_params.BatchJournalFile);
     if (!record)
@@ -203,30 +222,41 @@ void BatchController::offerUnfinishedBatch()
     }
     // A batch that cannot copy to its stick now (not there, or without the room) is not restored:
     // its journal waits.
-    std::unique_ptr<PspCopyStep> copy;
-    if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp
-        && !(copy = preparePspCopy(record->job, rows)))
+    if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp) {
+        preparePspCopy(record->job, rows, [this, record = *record](std::unique_ptr<PspCopyStep> copy) {
+            continueBatch(record, std::move(copy));
+        });
         return;
+    }
+    continueBatch(*record, nullptr);
+}
+
+void BatchController::continueBatch(const BatchRecord &record, std::unique_ptr<PspCopyStep> copy)
+{
     m_model.clear();
-    loadUnfinishedRows(*record, m_model);
-    m_settings.setEncoderSettings(record->job.settings);
-    m_settings.setOutputOptions(record->job.options);
+    loadUnfinishedRows(record, m_model);
+    m_settings.setEncoderSettings(record.job.settings);
+    m_settings.setOutputOptions(record.job.options);
     Q_EMIT restored();
     // The batch runs with the encoder it was started with; the program's setting stays.
-    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
-    m_journal->continueWith(*record);
-    runBatch(QString(), &record->job, std::move(copy));
+    const QString ffmpeg = std::exchange(m_params.FFmpegExe, record.ffmpeg);
+    m_journal->continueWith(record);
+    runBatch(QString(), &record.job, std::move(copy));
     m_params.FFmpegExe = ffmpeg;
 }
 
 void BatchController::runBatch(const QString &scriptFile, const BatchJob *given, std::unique_ptr<PspCopyStep> copy)
 {
-    if (!m_driver || converting())
+    if (!m_driver || converting() || preparing())
         return;
     BatchJob job = given ? *given : currentJob();
-    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copy
-        && !(copy = preparePspCopy(job, m_model)))
+    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copy) {
+        // The batch starts once the stick's room is known.
+        preparePspCopy(job, m_model, [this, job](std::unique_ptr<PspCopyStep> prepared) {
+            runBatch(QString(), &job, std::move(prepared));
+        });
         return;
+    }
     if (copy)
         job.pspMountPoint = copy->stick().mountPoint;
     m_pspCopy->step = std::move(copy);
@@ -247,7 +277,7 @@ void BatchController::runBatch(const QString &scriptFile, const BatchJob *given,
     Q_EMIT finished();
 }
 
-std::unique_ptr<PspCopyStep> BatchController::preparePspCopy(const BatchJob &job, const FileListModel &rows)
+void BatchController::preparePspCopy(const BatchJob &job, const FileListModel &rows, PspCopyReady ready)
 {
     QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
     // A continued batch goes on copying to the stick it copied to.
@@ -257,13 +287,13 @@ std::unique_ptr<PspCopyStep> BatchController::preparePspCopy(const BatchJob &job
             m_dialogs.warning(&m_window, tr("The unfinished batch copies to the PSP at %1, which is not connected. "
                                             "Connect it in USB mode and start Quorvex again to continue the batch.")
                                              .arg(job.pspMountPoint));
-            return nullptr;
+            return;
         }
     }
     if (sticks.isEmpty()) {
         m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick with a "
                                         "PSP folder), or choose another action after conversion."));
-        return nullptr;
+        return;
     }
     qsizetype chosen = 0;
     if (sticks.size() > 1) {
@@ -272,16 +302,19 @@ std::unique_ptr<PspCopyStep> BatchController::preparePspCopy(const BatchJob &job
             names << stick.description();
         chosen = m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
         if (chosen < 0 || chosen >= sticks.size())
-            return nullptr;
+            return;
     }
-    const PspStick &stick = sticks.at(chosen);
-    const QString shortfall
-        = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick.freeBytes, stick.mountPoint);
-    if (!shortfall.isEmpty()) {
-        m_dialogs.warning(&m_window, shortfall);
-        return nullptr;
-    }
-    return std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? m_udisks.get() : nullptr);
+    const PspStick stick = sticks.at(chosen);
+    const bool eject = job.options.EjectPsp;
+    m_spaceEstimated = [this, stick, eject, ready = std::move(ready)](qint64 needed) {
+        const QString shortfall = PspSpace::shortfall(needed, stick.freeBytes, stick.mountPoint);
+        if (!shortfall.isEmpty()) {
+            m_dialogs.warning(&m_window, shortfall);
+            return;
+        }
+        ready(std::make_unique<PspCopyStep>(stick, eject ? m_udisks.get() : nullptr));
+    };
+    m_spaceEstimate->start(job, rows);
 }
 
 void BatchController::actConvertExecute()
@@ -291,7 +324,7 @@ void BatchController::actConvertExecute()
 
 void BatchController::actSaveBATExecute(const QString &startDir)
 {
-    if (!m_driver || converting())
+    if (!m_driver || converting() || preparing())
         return;
     const QString file = m_dialogs.saveFile(
         &m_window, startDir,

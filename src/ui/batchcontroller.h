@@ -24,9 +24,11 @@ class TFormErrors;
 class TFormProgress;
 class PspCopyRelay;
 class PspCopyStep;
+class PspSpaceEstimate;
 class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
+struct BatchRecord;
 struct TAppParams;
 
 // The window's batches: the driver (made once the progress and errors windows are known),
@@ -80,12 +82,19 @@ private:
     // to the PSP when it was prepared already.
     void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr,
                   std::unique_ptr<PspCopyStep> copy = nullptr);
+    // Restores the list and the settings of an unfinished batch and runs the rest of it.
+    void continueBatch(const BatchRecord &record, std::unique_ptr<PspCopyStep> copy);
     BatchJob currentJob() const;
     void rebuildDriver();
     // For a batch of `rows` whose results go to the PSP: the stick (the one a continued batch
-    // copied to; the user picks among several) and its room, before anything runs. Nothing when
-    // the batch must not start (a message was shown).
-    std::unique_ptr<PspCopyStep> preparePspCopy(const BatchJob &job, const FileListModel &rows);
+    // copied to; the user picks among several) and its room, before anything runs. `ready` gets
+    // the copy once the room is known, not at all when the batch must not start (a message was
+    // shown).
+    using PspCopyReady = std::function<void(std::unique_ptr<PspCopyStep> copy)>;
+    void preparePspCopy(const BatchJob &job, const FileListModel &rows, PspCopyReady ready);
+    bool preparing() const;
+    // Drops the copy to the PSP that waits for its room.
+    void cancelPreparation();
 
     TAppParams &m_params;
     FileListModel &m_model;
@@ -105,6 +114,9 @@ private:
     std::unique_ptr<SleepWhileConvertingGuard> m_awake;
     std::unique_ptr<UDisksSticks> m_udisks;
     std::function<QList<PspStick>()> m_pspFinder;
+    std::unique_ptr<PspSpaceEstimate> m_spaceEstimate;
+    // What to do with the estimate under way.
+    std::function<void(qint64 bytes)> m_spaceEstimated;
     // The copy to the PSP of the current batch, when it has one.
     std::unique_ptr<PspCopyRelay> m_pspCopy;
     std::unique_ptr<DesktopNotifier> m_busNotifier;

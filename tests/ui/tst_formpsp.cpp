@@ -1,6 +1,9 @@
 // "Copy to the PSP" from the window: the stick is looked for and its room checked before the
-// batch, the results are copied after it, and the "Eject the PSP" box goes with that choice.
+// batch (the lengths of the rows the list has not read are probed in the background, and the batch
+// starts once they are known), the results are copied after it, and the "Eject the PSP" box goes
+// with that choice.
 
+#include "batchcontroller.h"
 #include "fakedialogs.h"
 #include "fatstick.h"
 #include "findchild.h"
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -109,6 +113,18 @@ private:
         journal.batchStarted(job, rows);
         journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
     }
+    // Runs `act` (Convert, or the offer of an unfinished batch) and waits until the batch it
+    // starts has ended or a warning said why it does not start.
+    bool waitForBatch(const std::function<void()> &act)
+    {
+        QSignalSpy finished(m_form->findChild<BatchController *>(), &BatchController::finished);
+        act();
+        return QTest::qWaitFor([&] { return finished.count() > 0 || !m_dialogs.warnings.isEmpty(); }, 120000);
+    }
+    bool convert()
+    {
+        return waitForBatch([this] { child<QAction>(*m_form, "actConvert")->trigger(); });
+    }
     // The notes of the progress window's list of ended files.
     QStringList notes() const
     {
@@ -174,7 +190,7 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         offer({&stick});
         QVERIFY(form.AddToList(m_long));
-        child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(convert());
 
         QCOMPARE(m_dialogs.warnings.size(), 1);
         QVERIFY2(m_dialogs.warnings.at(0).contains(QStringLiteral("the memory stick has 0 MB free")),
@@ -191,7 +207,7 @@ private Q_SLOTS:
         TFormMain &form = makeForm();
         offer({&stick});
         QVERIFY(form.AddToList(m_short));
-        child<QAction>(form, "actConvert")->trigger();
+        QVERIFY(convert());
 
         QCOMPARE(m_dialogs.warnings, QStringList());
         QCOMPARE(outputs().filter(QStringLiteral(".mp4")), QStringList{QStringLiteral("one.mp4")});
@@ -214,7 +230,7 @@ private Q_SLOTS:
         makeForm();
         offer({&stick});
         m_dialogs.answer = true;
-        m_form->offerUnfinishedBatch();
+        QVERIFY(waitForBatch([this] { m_form->offerUnfinishedBatch(); }));
 
         QCOMPARE(m_dialogs.warnings, QStringList());
         QCOMPARE(outputs(), QStringList({QStringLiteral("one.mp4"), QStringLiteral("two.mp4")}));
@@ -265,7 +281,11 @@ private Q_SLOTS:
         offer({&first, &second});
         m_dialogs.pick = pick;
         QVERIFY(form.AddToList(m_short));
-        child<QAction>(form, "actConvert")->trigger();
+        // A cancelled choice starts nothing to wait for.
+        if (pick < 0)
+            child<QAction>(form, "actConvert")->trigger();
+        else
+            QVERIFY(convert());
 
         QCOMPARE(m_dialogs.pickChoices.size(), 1);
         QCOMPARE(m_dialogs.pickChoices.at(0).size(), 2);
