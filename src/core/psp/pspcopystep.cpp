@@ -6,6 +6,7 @@
 #include "psp/pspejector.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMutex>
 #include <QThread>
 
@@ -177,11 +178,35 @@ void PspCopyStep::run(BatchView &view, ErrorLog &errors, const std::function<boo
     });
 
     view.setStatusText(allCopied ? tr("Copied to the PSP.") : tr("Some files were not copied to the PSP."));
-    if (!m_ejector || !allCopied)
-        return;
-    QString why;
-    const QString note = m_ejector->eject(m_stick, &why) ? tr("The PSP was ejected; it can be unplugged.")
-                                                         : tr("The PSP was not ejected: %1").arg(why);
+    if (m_ejector && allCopied)
+        eject(view, errors);
+}
+
+void PspCopyStep::eject(BatchView &view, ErrorLog &errors)
+{
+    view.setStatusText(tr("Ejecting the PSP..."));
+    QString note;
+    bool answered = false;
+    QEventLoop waiting;
+    m_ejector->eject(m_stick, [&](PspEjector::Result result, const QString &error) {
+        switch (result) {
+        case PspEjector::Result::Ejected:
+            note = tr("The PSP was ejected; it can be unplugged.");
+            break;
+        case PspEjector::Result::Unmounted:
+            note = error.isEmpty() ? tr("The PSP was unmounted; it can be unplugged.") : error;
+            break;
+        case PspEjector::Result::Failed:
+            note = tr("The PSP was not ejected: %1").arg(error);
+            break;
+        }
+        if (!error.isEmpty())
+            errors.AddToErrorLog(note, 0);
+        answered = true;
+        waiting.quit();
+    });
+    if (!answered)
+        waiting.exec();
     view.rowNote(0, m_stick.mountPoint, note);
     view.setStatusText(note);
 }

@@ -19,7 +19,7 @@ class PspEjector;
 // thread of its own while the batch's thread shows the progress and passes an abort on. Each file
 // is named in a note as soon as its copy ends; each one that did not make it is logged as a
 // failure. The stick is ejected after the last copy when an ejector is given and every file made
-// it.
+// it; the batch ends once the ejector answered.
 class PspCopyStep : public BatchObserver, public BatchFinalStep
 {
 public:
@@ -47,6 +47,8 @@ public:
 private:
     // Tells of one item; false when any of its files did not make it.
     bool report(const PspCopyOutcome &outcome, BatchView &view, ErrorLog &errors, const Copied &copied);
+    // Ejects the stick and waits for the answer, which is shown; one that did not eject is logged.
+    void eject(BatchView &view, ErrorLog &errors);
 
     PspStick m_stick;
     PspEjector *m_ejector;
