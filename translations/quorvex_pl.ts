@@ -1451,6 +1451,14 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>PSP zostało wysunięte; można je odłączyć.</translation>
     </message>
     <message>
+        <source>The PSP was unmounted; it can be unplugged.</source>
+        <translation>PSP zostało odmontowane; można je odłączyć.</translation>
+    </message>
+    <message>
+        <source>Ejecting the PSP...</source>
+        <translation>Wysuwanie PSP...</translation>
+    </message>
+    <message>
         <source>Some files were not copied to the PSP.</source>
         <translation>Niektórych plików nie skopiowano do PSP.</translation>
     </message>
@@ -1502,8 +1510,12 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
 <context>
     <name>UDisksSticks</name>
     <message>
-        <source>The PSP could not be unmounted: %1</source>
-        <translation>Nie można odmontować PSP: %1</translation>
+        <source>udisks2 could not unmount the PSP, so it stays mounted: %1</source>
+        <translation>udisks2 nie mógł odmontować PSP, więc pozostaje ono zamontowane: %1</translation>
+    </message>
+    <message>
+        <source>The PSP is unmounted and can be unplugged, but udisks2 could not eject it: %1</source>
+        <translation>PSP jest odmontowane i można je odłączyć, ale udisks2 nie mógł go wysunąć: %1</translation>
     </message>
     <message>
         <source>udisks2 does not know the volume at %1, so it stays mounted.</source>

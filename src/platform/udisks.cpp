@@ -6,8 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -26,6 +28,11 @@ constexpr int EjectTimeoutMs = 120000;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("UDisksSticks", text);
+}
+
+QString notAvailableText()
+{
+    return tr("udisks2 is not available, so the PSP stays mounted; unmount it before you unplug it.");
 }
 
 void registerTypes()
@@ -115,18 +122,76 @@ bool hasPspFolder(const QString &root)
     return QFileInfo(root + QStringLiteral("/PSP")).isDir() || QFileInfo(root + QStringLiteral("/psp")).isDir();
 }
 
-// Calls `method` with empty options; false with the error's text.
-bool callWithOptions(const QDBusConnection &bus, const QString &path, const QString &interface, const QString &method,
-                     QString *error)
+// udisks2's own words for a failed call ("Not authorized to perform operation"), else the error's name.
+QString errorText(const QDBusError &error)
+{
+    return error.message().isEmpty() ? error.name() : error.message();
+}
+
+// Sends `call` without waiting; `then` gets the reply, an error's too, on this thread.
+void callAsync(const QDBusConnection &bus, const QDBusMessage &call, int timeoutMs,
+               std::function<void(const QDBusMessage &reply)> then)
+{
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [then = std::move(then)](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         then(finished->reply());
+                     });
+}
+
+QDBusMessage withOptions(const QString &path, const QString &interface, const QString &method)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, path, interface, method);
     call << QVariantMap();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, EjectTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    if (error)
-        *error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-    return false;
+    return call;
+}
+
+QDBusError replyError(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage ? QDBusError(reply) : QDBusError();
+}
+
+// Ejects (or powers off) the drive of an unmounted stick.
+void ejectDrive(const QDBusConnection &connection, const QString &drive, const QString &method,
+                const PspEjector::Done &done)
+{
+    callAsync(connection, withOptions(drive, DriveInterface, method), EjectTimeoutMs,
+              [done](const QDBusMessage &reply) {
+                  if (const QDBusError error = replyError(reply); error.isValid()) {
+                      done(PspEjector::Result::Unmounted,
+                           tr("The PSP is unmounted and can be unplugged, but udisks2 could not eject it: %1")
+                               .arg(errorText(error)));
+                      return;
+                  }
+                  done(PspEjector::Result::Ejected, QString());
+              });
+}
+
+// Unmounts udisks2's `block`, then ejects its drive when the drive can do that.
+void unmountThenEject(const QDBusConnection &connection, const ManagedObjects &objects, const QString &block,
+                      const PspEjector::Done &done)
+{
+    const QVariantMap blockProperties = objects.value(QDBusObjectPath(block)).value(BlockInterface);
+    const QString drive = demarshalled<QDBusObjectPath>(blockProperties.value(QStringLiteral("Drive"))).path();
+    const QVariantMap driveProperties = objects.value(QDBusObjectPath(drive)).value(DriveInterface);
+    QString method;
+    if (driveProperties.value(QStringLiteral("Ejectable")).toBool())
+        method = QStringLiteral("Eject");
+    else if (driveProperties.value(QStringLiteral("CanPowerOff")).toBool())
+        method = QStringLiteral("PowerOff");
+    const QDBusMessage call = withOptions(block, FilesystemInterface, QStringLiteral("Unmount"));
+    callAsync(connection, call, EjectTimeoutMs, [connection, drive, method, done](const QDBusMessage &reply) {
+        if (const QDBusError error = replyError(reply); error.isValid()) {
+            done(PspEjector::Result::Failed,
+                 tr("udisks2 could not unmount the PSP, so it stays mounted: %1").arg(errorText(error)));
+            return;
+        }
+        if (method.isEmpty())
+            done(PspEjector::Result::Unmounted, QString());
+        else
+            ejectDrive(connection, drive, method, done);
+    });
 }
 
 } // namespace
@@ -177,42 +242,37 @@ QList<PspStick> UDisksSticks::sticks() const
     return sticks;
 }
 
-bool UDisksSticks::eject(const PspStick &stick, QString *error)
+void UDisksSticks::eject(const PspStick &stick, Done done)
 {
     const QDBusConnection connection = bus();
-    const std::optional<ManagedObjects> objects = managedObjects(connection);
-    if (!objects) {
-        if (error)
-            *error = tr("udisks2 is not available, so the PSP stays mounted; unmount it before you unplug it.");
-        return false;
+    if (!connection.isConnected()) {
+        QTimer::singleShot(0, [done] { done(Result::Failed, notAvailableText()); });
+        return;
     }
-    QString block = stick.udisksBlock;
-    if (block.isEmpty()) {
-        for (const BlockFacts &facts : mountedBlocks(*objects)) {
-            if (facts.mountPoint == stick.mountPoint)
-                block = facts.object;
+    registerTypes();
+    const QDBusMessage call = QDBusMessage::createMethodCall(Service, QStringLiteral("/org/freedesktop/UDisks2"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
+    callAsync(connection, call, CallTimeoutMs, [connection, stick, done](const QDBusMessage &reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            done(Result::Failed, notAvailableText());
+            return;
         }
-    }
-    if (block.isEmpty()) {
-        if (error)
-            *error = tr("udisks2 does not know the volume at %1, so it stays mounted.").arg(stick.mountPoint);
-        return false;
-    }
-    const QVariantMap blockProperties = objects->value(QDBusObjectPath(block)).value(BlockInterface);
-    const QString drive = demarshalled<QDBusObjectPath>(blockProperties.value(QStringLiteral("Drive"))).path();
-    const QVariantMap driveProperties = objects->value(QDBusObjectPath(drive)).value(DriveInterface);
-    QString why;
-    if (!callWithOptions(connection, block, FilesystemInterface, QStringLiteral("Unmount"), &why)) {
-        if (error)
-            *error = tr("The PSP could not be unmounted: %1").arg(why);
-        return false;
-    }
-    // Unmounted is enough to unplug it; the drive's own ejection is a courtesy.
-    if (driveProperties.value(QStringLiteral("Ejectable")).toBool())
-        callWithOptions(connection, drive, DriveInterface, QStringLiteral("Eject"), nullptr);
-    else if (driveProperties.value(QStringLiteral("CanPowerOff")).toBool())
-        callWithOptions(connection, drive, DriveInterface, QStringLiteral("PowerOff"), nullptr);
-    return true;
+        const ManagedObjects objects = demarshalled<ManagedObjects>(reply.arguments().constFirst());
+        QString block = stick.udisksBlock;
+        if (block.isEmpty()) {
+            for (const BlockFacts &facts : mountedBlocks(objects)) {
+                if (facts.mountPoint == stick.mountPoint)
+                    block = facts.object;
+            }
+        }
+        if (block.isEmpty()) {
+            done(Result::Failed,
+                 tr("udisks2 does not know the volume at %1, so it stays mounted.").arg(stick.mountPoint));
+            return;
+        }
+        unmountThenEject(connection, objects, block, done);
+    });
 }
 
 QList<PspStick> findPspSticks(const UDisksSticks &udisks)

@@ -21,7 +21,7 @@ public:
     // Whether udisks2 answers.
     bool available() const;
     QList<PspStick> sticks() const;
-    bool eject(const PspStick &stick, QString *error) override;
+    void eject(const PspStick &stick, Done done) override;
 
 private:
     QDBusConnection bus() const;

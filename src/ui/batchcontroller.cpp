@@ -113,6 +113,17 @@ bool BatchController::converting() const
     return m_launcher && m_launcher->running();
 }
 
+bool BatchController::preparing() const
+{
+    return m_launcher && m_launcher->preparing();
+}
+
+void BatchController::cancelPreparation()
+{
+    if (m_launcher)
+        m_launcher->cancelPreparation();
+}
+
 void BatchController::closeProgram()
 {
     if (converting())
@@ -124,8 +135,10 @@ void BatchController::closeProgram()
 bool BatchController::mayClose()
 {
     // The running batch still uses the window: stop it, and close once it has ended.
-    if (!converting())
+    if (!converting()) {
+        cancelPreparation();
         return true;
+    }
     if (!m_closePending
         && m_dialogs.askYesNo(&m_window,
                               QCoreApplication::translate("TFormMain", "A conversion is running. Stop it and quit?"))) {
@@ -138,6 +151,7 @@ bool BatchController::mayClose()
 void BatchController::endProgram()
 {
     if (!converting()) {
+        cancelPreparation();
         m_window.close();
         return;
     }
@@ -158,7 +172,7 @@ BatchJob BatchController::currentJob() const
 
 void BatchController::offerUnfinishedBatch()
 {
-    if (!m_launcher || converting())
+    if (!m_launcher || converting() || preparing())
         return;
     const std::optional<BatchRecord> record = UnfinishedBatchOffer(m_dialogs, &m_window).ask(m_params.BatchJournalFile);
     if (!record)
@@ -170,29 +184,35 @@ void BatchController::offerUnfinishedBatch()
     }
     // A batch that cannot copy to its stick now (not there, or without the room) is not restored:
     // its journal waits.
-    BatchJob job = record->job;
-    const bool copies = job.options.AfterConversion == AfterConversionAction::CopyToPsp;
-    if (copies && !preparePspCopy(job, rows))
+    if (record->job.options.AfterConversion == AfterConversionAction::CopyToPsp) {
+        preparePspCopy(record->job, rows, [this, record = *record] { continueBatch(record, true); });
         return;
+    }
+    continueBatch(*record, false);
+}
+
+void BatchController::continueBatch(const BatchRecord &record, bool copyPrepared)
+{
     m_model.clear();
-    loadUnfinishedRows(*record, m_model);
-    m_settings.setEncoderSettings(record->job.settings);
-    m_settings.setOutputOptions(record->job.options);
+    loadUnfinishedRows(record, m_model);
+    m_settings.setEncoderSettings(record.job.settings);
+    m_settings.setOutputOptions(record.job.options);
     Q_EMIT restored();
     // The batch runs with the encoder it was started with; the program's setting comes back
     // at its end.
-    m_ownFFmpeg = std::exchange(m_params.FFmpegExe, record->ffmpeg);
-    m_launcher->continueWith(*record);
-    runBatch(QString(), &job, copies);
+    m_ownFFmpeg = std::exchange(m_params.FFmpegExe, record.ffmpeg);
+    m_launcher->continueWith(record);
+    runBatch(QString(), &record.job, copyPrepared);
 }
 
 void BatchController::runBatch(const QString &scriptFile, const BatchJob *given, bool copyPrepared)
 {
-    if (!m_launcher || converting())
+    if (!m_launcher || converting() || preparing())
         return;
-    BatchJob job = given ? *given : currentJob();
-    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copyPrepared
-        && !preparePspCopy(job, m_model)) {
+    const BatchJob job = given ? *given : currentJob();
+    if (scriptFile.isEmpty() && job.options.AfterConversion == AfterConversionAction::CopyToPsp && !copyPrepared) {
+        // The batch starts once the stick's room is known.
+        preparePspCopy(job, m_model, [this, job] { runBatch(QString(), &job, true); });
         return;
     }
     if (scriptFile.isEmpty())
@@ -216,11 +236,11 @@ void BatchController::batchEnded(const BatchOutcome &outcome)
     Q_EMIT finished();
 }
 
-bool BatchController::preparePspCopy(BatchJob &job, const FileListModel &rows)
+void BatchController::preparePspCopy(const BatchJob &job, const FileListModel &rows, std::function<void()> ready)
 {
     const QList<PspStick> sticks = m_pspFinder ? m_pspFinder() : findPspSticks(*m_udisks);
-    QString shortfall;
-    const PspCopyRefusal refusal = m_launcher->preparePspCopy(
+    const QString continuedStick = job.pspMountPoint;
+    m_launcher->preparePspCopy(
         job, rows, sticks,
         [this](const QList<PspStick> &found) {
             QStringList names;
@@ -228,39 +248,38 @@ bool BatchController::preparePspCopy(BatchJob &job, const FileListModel &rows)
                 names << stick.description();
             return m_dialogs.pickOne(&m_window, tr("Several PSPs are connected. Copy to:"), names);
         },
-        m_udisks.get(), shortfall);
-    switch (refusal) {
-    case PspCopyRefusal::None:
-        return true;
-    case PspCopyRefusal::NoStick:
-        // A continued batch goes on copying to the stick it copied to.
-        if (!job.pspMountPoint.isEmpty()) {
-            m_dialogs.warning(&m_window, tr("The unfinished batch copies to the PSP at %1, which is not connected. "
-                                            "Connect it in USB mode and start Quorvex again to continue the batch.")
-                                             .arg(job.pspMountPoint));
-        } else {
-            m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory stick "
-                                            "with a PSP folder), or choose another action after conversion."));
-        }
-        return false;
-    case PspCopyRefusal::NoRoom:
-        m_dialogs.warning(&m_window, shortfall);
-        return false;
-    case PspCopyRefusal::Several:
-    case PspCopyRefusal::NotPicked:
-        return false;
-    }
-    return false;
-}
-
-void BatchController::actConvertExecute()
-{
-    runBatch();
+        m_udisks.get(),
+        [this, continuedStick, ready = std::move(ready)](PspCopyRefusal refusal, const QString &shortfall) {
+            switch (refusal) {
+            case PspCopyRefusal::None:
+                ready();
+                return;
+            case PspCopyRefusal::NoStick:
+                // A continued batch goes on copying to the stick it copied to.
+                if (!continuedStick.isEmpty()) {
+                    m_dialogs.warning(&m_window,
+                                      tr("The unfinished batch copies to the PSP at %1, which is not connected. "
+                                         "Connect it in USB mode and start Quorvex again to continue the batch.")
+                                          .arg(continuedStick));
+                } else {
+                    m_dialogs.warning(&m_window, tr("No PSP found. Connect it in USB mode (it appears as a memory "
+                                                    "stick with a PSP folder), or choose another action after "
+                                                    "conversion."));
+                }
+                return;
+            case PspCopyRefusal::NoRoom:
+                m_dialogs.warning(&m_window, shortfall);
+                return;
+            case PspCopyRefusal::Several:
+            case PspCopyRefusal::NotPicked:
+                return;
+            }
+        });
 }
 
 void BatchController::actSaveBATExecute(const QString &startDir)
 {
-    if (!m_launcher || converting())
+    if (!m_launcher || converting() || preparing())
         return;
     const QString file = m_dialogs.saveFile(
         &m_window, startDir,

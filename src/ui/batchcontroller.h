@@ -26,6 +26,7 @@ class UDisksSticks;
 class WindowBatchView;
 struct BatchJob;
 struct BatchOutcome;
+struct BatchRecord;
 struct TAppParams;
 
 // The window's batches: the driver (made once the progress and errors windows are known),
@@ -50,6 +51,8 @@ public:
     void setPspFinder(std::function<QList<PspStick>()> finder) { m_pspFinder = std::move(finder); }
     BatchDriver *driver() const;
     bool converting() const;
+    // A batch waits for the room on the PSP to be known before it starts.
+    bool preparing() const;
 
     // Closes the window; during a batch, once the batch has ended.
     void closeProgram();
@@ -78,13 +81,18 @@ private:
     // close that came in meanwhile. `job` replaces the window's settings (a continued batch
     // brings its own); `copyPrepared`: its copy to the PSP was prepared already.
     void runBatch(const QString &scriptFile = QString(), const BatchJob *job = nullptr, bool copyPrepared = false);
+    // Restores the list and the settings of an unfinished batch and runs the rest of it.
+    void continueBatch(const BatchRecord &record, bool copyPrepared);
     void batchEnded(const BatchOutcome &outcome);
     BatchJob currentJob() const;
     void rebuildDriver();
     // For a batch of `rows` whose results go to the PSP: the stick (the one a continued batch
-    // copied to; the user picks among several) and its room, before anything runs. False when
-    // the batch must not start (a message was shown).
-    bool preparePspCopy(BatchJob &job, const FileListModel &rows);
+    // copied to; the user picks among several) and its room, before anything runs. `ready` is
+    // called once the room is known, not at all when the batch must not start (a message was
+    // shown).
+    void preparePspCopy(const BatchJob &job, const FileListModel &rows, std::function<void()> ready);
+    // Drops the copy to the PSP that waits for its room.
+    void cancelPreparation();
 
     TAppParams &m_params;
     FileListModel &m_model;

@@ -1,16 +1,19 @@
 // PSPs found through udisks2 and ejected through it, with a fake udisks2 on a bus of the test's
 // own: a removable FAT block device whose mount point holds a PSP folder is a PSP; a fixed disk or
-// a stick without that folder is not.
+// a stick without that folder is not. An ejection does not wait for udisks2, and what udisks2
+// refuses reaches the caller in its own words.
 
 #include "platform/udisks.h"
 
 #include "fatstick.h"
 #include "privatebus.h"
 
+#include <QDBusContext>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,11 +44,59 @@ public:
         QMutexLocker locked(&m_mutex);
         return m_calls;
     }
+    void clear()
+    {
+        QMutexLocker locked(&m_mutex);
+        m_calls.clear();
+    }
 
 private:
     mutable QMutex m_mutex;
     QStringList m_calls;
 };
+
+// The errors the fakes answer with, by method; a method not named succeeds. A held Unmount
+// answers once released.
+class Answers
+{
+public:
+    struct Error
+    {
+        QString name;
+        QString message;
+    };
+    void set(const QString &method, const Error &error)
+    {
+        QMutexLocker locked(&m_mutex);
+        m_errors.insert(method, error);
+    }
+    std::optional<Error> error(const QString &method) const
+    {
+        QMutexLocker locked(&m_mutex);
+        const auto found = m_errors.constFind(method);
+        return found == m_errors.cend() ? std::nullopt : std::optional<Error>(*found);
+    }
+    void reset()
+    {
+        QMutexLocker locked(&m_mutex);
+        m_errors.clear();
+        hold = false;
+    }
+    QSemaphore held;
+    QSemaphore release;
+    std::atomic<bool> hold = false;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, Error> m_errors;
+};
+
+// Answers the method being called as `answers` say.
+void answer(QDBusContext &context, const Answers &answers, const QString &method)
+{
+    if (const std::optional<Answers::Error> error = answers.error(method))
+        context.sendErrorReply(error->name, error->message);
+}
 
 class FakeObjectManager : public QObject
 {
@@ -62,38 +113,80 @@ private:
     ManagedObjects m_objects;
 };
 
-class FakeFilesystem : public QObject
+class FakeFilesystem : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UDisks2.Filesystem")
 
 public:
-    FakeFilesystem(CallLog &log, QString path) : m_log(log), m_path(std::move(path)) {}
+    FakeFilesystem(CallLog &log, Answers &answers, QString path)
+        : m_log(log), m_answers(answers), m_path(std::move(path))
+    {
+    }
 
 public Q_SLOTS:
-    void Unmount(const QVariantMap &) { m_log.add(QStringLiteral("Unmount ") + m_path); }
+    void Unmount(const QVariantMap &)
+    {
+        m_log.add(QStringLiteral("Unmount ") + m_path);
+        if (m_answers.hold) {
+            m_answers.held.release();
+            m_answers.release.acquire();
+        }
+        answer(*this, m_answers, QStringLiteral("Unmount"));
+    }
 
 private:
     CallLog &m_log;
+    Answers &m_answers;
     QString m_path;
 };
 
-class FakeDrive : public QObject
+class FakeDrive : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UDisks2.Drive")
 
 public:
-    FakeDrive(CallLog &log, QString path) : m_log(log), m_path(std::move(path)) {}
+    FakeDrive(CallLog &log, Answers &answers, QString path) : m_log(log), m_answers(answers), m_path(std::move(path)) {}
 
 public Q_SLOTS:
-    void Eject(const QVariantMap &) { m_log.add(QStringLiteral("Eject ") + m_path); }
-    void PowerOff(const QVariantMap &) { m_log.add(QStringLiteral("PowerOff ") + m_path); }
+    void Eject(const QVariantMap &)
+    {
+        m_log.add(QStringLiteral("Eject ") + m_path);
+        answer(*this, m_answers, QStringLiteral("Eject"));
+    }
+    void PowerOff(const QVariantMap &)
+    {
+        m_log.add(QStringLiteral("PowerOff ") + m_path);
+        answer(*this, m_answers, QStringLiteral("PowerOff"));
+    }
 
 private:
     CallLog &m_log;
+    Answers &m_answers;
     QString m_path;
 };
+
+// What an ejection ended with.
+struct Ejection
+{
+    bool answered = false;
+    PspEjector::Result result = PspEjector::Result::Failed;
+    QString error;
+};
+
+// Ejects `stick` and waits for the answer.
+Ejection ejected(UDisksSticks &udisks, const PspStick &stick)
+{
+    auto ejection = std::make_shared<Ejection>();
+    udisks.eject(stick, [ejection](PspEjector::Result result, const QString &error) {
+        *ejection = Ejection{true, result, error};
+    });
+    // Not answered within the bound: the caller sees `answered` false.
+    if (!QTest::qWaitFor([&ejection] { return ejection->answered; }, 150000))
+        return {};
+    return *ejection;
+}
 
 // A block device with a FAT file system mounted at `mountPoint`, on `drive`.
 Interfaces fatBlock(const QString &device, const QString &label, const QString &drive, const QString &mountPoint)
@@ -129,6 +222,9 @@ private Q_SLOTS:
     void initTestCase();
     void findsTheRemovableStickWithAPspFolder();
     void ejectUnmountsThenEjects();
+    void ejectTellsWhatUDisks2Refused_data();
+    void ejectTellsWhatUDisks2Refused();
+    void ejectDoesNotWaitForUDisks2();
     void withoutUDisks2();
 
 private:
@@ -136,6 +232,7 @@ private:
     std::unique_ptr<FatStick> m_stick;
     std::unique_ptr<PrivateBus> m_bus;
     CallLog m_log;
+    Answers m_answers;
 };
 
 void TestUDisks::initTestCase()
@@ -167,8 +264,8 @@ void TestUDisks::initTestCase()
     objects.insert(QDBusObjectPath(CameraDrive), drive(true));
     const QString service = QStringLiteral("org.freedesktop.UDisks2");
     QVERIFY(m_bus->offer(new FakeObjectManager(objects), service, Root));
-    QVERIFY(m_bus->offer(new FakeFilesystem(m_log, PspBlock), service, PspBlock));
-    QVERIFY(m_bus->offer(new FakeDrive(m_log, PspDrive), service, PspDrive));
+    QVERIFY(m_bus->offer(new FakeFilesystem(m_log, m_answers, PspBlock), service, PspBlock));
+    QVERIFY(m_bus->offer(new FakeDrive(m_log, m_answers, PspDrive), service, PspDrive));
 }
 
 void TestUDisks::findsTheRemovableStickWithAPspFolder()
@@ -195,12 +292,88 @@ void TestUDisks::findsTheRemovableStickWithAPspFolder()
 
 void TestUDisks::ejectUnmountsThenEjects()
 {
+    m_log.clear();
+    m_answers.reset();
     UDisksSticks udisks(m_bus->address());
     PspStick stick;
     stick.mountPoint = m_stick->path();
-    QString error;
-    QVERIFY2(udisks.eject(stick, &error), qPrintable(error));
+    const Ejection ejection = ejected(udisks, stick);
+    QVERIFY(ejection.answered);
+    QVERIFY2(ejection.result == PspEjector::Result::Ejected, qPrintable(ejection.error));
+    QCOMPARE(ejection.error, QString());
     QCOMPARE(m_log.calls(), QStringList({QStringLiteral("Unmount ") + PspBlock, QStringLiteral("Eject ") + PspDrive}));
+}
+
+void TestUDisks::ejectTellsWhatUDisks2Refused_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("errorName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("unmounted");
+    const QString notAuthorized = QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorized");
+    const QString busy = QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy");
+    QTest::newRow("unmount not authorized")
+        << QStringLiteral("Unmount") << notAuthorized << QStringLiteral("Not authorized to perform operation") << false;
+    QTest::newRow("unmount busy") << QStringLiteral("Unmount") << busy
+                                  << QStringLiteral("Error unmounting /dev/sdz1: target is busy") << false;
+    QTest::newRow("eject not authorized")
+        << QStringLiteral("Eject") << notAuthorized << QStringLiteral("Not authorized to perform operation") << true;
+    QTest::newRow("eject busy") << QStringLiteral("Eject") << busy << QStringLiteral("Device is busy") << true;
+}
+
+void TestUDisks::ejectTellsWhatUDisks2Refused()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, errorName);
+    QFETCH(QString, message);
+    QFETCH(bool, unmounted);
+    m_log.clear();
+    m_answers.reset();
+    m_answers.set(method, {errorName, message});
+    UDisksSticks udisks(m_bus->address());
+    PspStick stick;
+    stick.mountPoint = m_stick->path();
+
+    const Ejection ejection = ejected(udisks, stick);
+
+    QVERIFY(ejection.answered);
+    QVERIFY2(ejection.error.contains(message), qPrintable(ejection.error));
+    QStringList calls{QStringLiteral("Unmount ") + PspBlock};
+    if (unmounted) {
+        calls << QStringLiteral("Eject ") + PspDrive;
+        QVERIFY(ejection.result == PspEjector::Result::Unmounted);
+        QVERIFY2(ejection.error.contains(QStringLiteral("can be unplugged")), qPrintable(ejection.error));
+    } else {
+        QVERIFY(ejection.result == PspEjector::Result::Failed);
+        QVERIFY2(ejection.error.contains(QStringLiteral("stays mounted")), qPrintable(ejection.error));
+    }
+    QCOMPARE(m_log.calls(), calls);
+}
+
+void TestUDisks::ejectDoesNotWaitForUDisks2()
+{
+    m_log.clear();
+    m_answers.reset();
+    m_answers.hold = true;
+    UDisksSticks udisks(m_bus->address());
+    PspStick stick;
+    stick.mountPoint = m_stick->path();
+    bool answered = false;
+    PspEjector::Result result = PspEjector::Result::Failed;
+
+    udisks.eject(stick, [&](PspEjector::Result ended, const QString &) {
+        answered = true;
+        result = ended;
+    });
+    // udisks2 is still unmounting after eject() returned; the answer comes once it has.
+    const bool unmounting = QTest::qWaitFor([this] { return m_answers.held.tryAcquire(); }, 60000);
+    m_answers.hold = false;
+    const bool early = answered;
+    m_answers.release.release();
+    QVERIFY(unmounting);
+    QVERIFY(!early);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 150000);
+    QVERIFY(result == PspEjector::Result::Ejected);
 }
 
 void TestUDisks::withoutUDisks2()
@@ -213,10 +386,12 @@ void TestUDisks::withoutUDisks2()
     QVERIFY(udisks.sticks().isEmpty());
     PspStick stick;
     stick.mountPoint = m_stick->path();
-    QString error;
-    QVERIFY(!udisks.eject(stick, &error));
-    QVERIFY2(error.contains(QStringLiteral("udisks2")) && error.contains(QStringLiteral("stays mounted")),
-             qPrintable(error));
+    const Ejection ejection = ejected(udisks, stick);
+    QVERIFY(ejection.answered);
+    QVERIFY(ejection.result == PspEjector::Result::Failed);
+    QVERIFY2(ejection.error.contains(QStringLiteral("udisks2"))
+                 && ejection.error.contains(QStringLiteral("stays mounted")),
+             qPrintable(ejection.error));
     QVERIFY(QDir(m_stick->path() + QStringLiteral("/PSP")).exists());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchcontroller.h"
 #include "formmain.h"
 
 #include <QTest>
@@ -8,5 +9,6 @@
 // once when none started.
 inline bool batchEnds(const TFormMain &form)
 {
-    return QTest::qWaitFor([&form] { return !form.converting(); }, 300000);
+    const auto *batches = form.findChild<BatchController *>();
+    return QTest::qWaitFor([&] { return !form.converting() && !(batches && batches->preparing()); }, 300000);
 }

@@ -1,6 +1,9 @@
 // "Copy to the PSP" from the window: the stick is looked for and its room checked before the
-// batch, the results are copied after it, and the "Eject the PSP" box goes with that choice.
+// batch (the lengths of the rows the list has not read are probed in the background, and the batch
+// starts once they are known), the results are copied after it, and the "Eject the PSP" box goes
+// with that choice.
 
+#include "batchcontroller.h"
 #include "fakedialogs.h"
 #include "fatstick.h"
 #include "findchild.h"
@@ -28,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -109,6 +113,18 @@ private:
         BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
         journal.batchStarted(job, rows);
         journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+    }
+    // Runs `act` (Convert, or the offer of an unfinished batch) and waits until the batch it
+    // starts has ended or a warning said why it does not start.
+    bool waitForBatch(const std::function<void()> &act)
+    {
+        QSignalSpy finished(m_form->findChild<BatchController *>(), &BatchController::finished);
+        act();
+        return QTest::qWaitFor([&] { return finished.count() > 0 || !m_dialogs.warnings.isEmpty(); }, 120000);
+    }
+    bool convert()
+    {
+        return waitForBatch([this] { child<QAction>(*m_form, "actConvert")->trigger(); });
     }
     // The notes of the progress window's list of ended files.
     QStringList notes() const

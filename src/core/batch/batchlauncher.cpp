@@ -6,6 +6,8 @@
 #include "psp/pspcopystep.h"
 #include "psp/pspspace.h"
 
+#include <utility>
+
 // Passes the batches on to the copy to the PSP while one is prepared: the driver keeps its
 // observers and final step for as long as it lives.
 class BatchLauncher::CopyRelay : public BatchObserver, public BatchFinalStep
@@ -51,7 +53,12 @@ BatchLauncher::BatchLauncher(const TAppParams &params, FileListModel &rows, Batc
     , m_journaled(std::make_unique<JournalUnlessEnded>(*m_journal, std::move(programEnding),
                                                        [this] { return m_pspCopy && !m_pspCopy->complete(); }))
     , m_relay(std::make_unique<CopyRelay>(m_pspCopy))
+    , m_estimate(std::make_unique<PspSpaceEstimate>())
 {
+    connect(m_estimate.get(), &PspSpaceEstimate::estimated, this, [this](qint64 bytes) {
+        if (const auto then = std::exchange(m_estimated, {}))
+            then(bytes);
+    });
     m_driver.addObserver(*m_journaled);
     m_driver.addObserver(keepAwake);
     m_driver.addObserver(*m_relay);
@@ -69,41 +76,63 @@ void BatchLauncher::continueWith(const BatchRecord &record)
     m_journal->continueWith(record);
 }
 
-PspCopyRefusal BatchLauncher::preparePspCopy(BatchJob &job, const FileListModel &rows, QList<PspStick> sticks,
-                                             const StickPicker &pick, PspEjector *ejector, QString &shortfall)
+void BatchLauncher::preparePspCopy(const BatchJob &job, const FileListModel &rows, QList<PspStick> sticks,
+                                   const StickPicker &pick, PspEjector *ejector, PspCopyPrepared prepared)
 {
+    cancelPreparation();
     if (running())
-        return PspCopyRefusal::NoStick;
+        return prepared(PspCopyRefusal::NoStick, QString());
     m_pspCopy.reset();
     // A continued batch goes on copying to the stick it copied to.
     if (!job.pspMountPoint.isEmpty())
         sticks.removeIf([&job](const PspStick &stick) { return stick.mountPoint != job.pspMountPoint; });
     if (sticks.isEmpty())
-        return PspCopyRefusal::NoStick;
+        return prepared(PspCopyRefusal::NoStick, QString());
     qsizetype chosen = 0;
     if (sticks.size() > 1) {
         if (!pick)
-            return PspCopyRefusal::Several;
+            return prepared(PspCopyRefusal::Several, QString());
         chosen = pick(sticks);
         if (chosen < 0 || chosen >= sticks.size())
-            return PspCopyRefusal::NotPicked;
+            return prepared(PspCopyRefusal::NotPicked, QString());
     }
-    const PspStick &stick = sticks.at(chosen);
-    shortfall = PspSpace::shortfall(PspSpace::expectedBytes(job, rows), stick.freeBytes, stick.mountPoint);
-    if (!shortfall.isEmpty())
-        return PspCopyRefusal::NoRoom;
-    job.pspMountPoint = stick.mountPoint;
-    m_pspCopy = std::make_unique<PspCopyStep>(stick, job.options.EjectPsp ? ejector : nullptr);
-    return PspCopyRefusal::None;
+    const PspStick stick = sticks.at(chosen);
+    PspEjector *const eject = job.options.EjectPsp ? ejector : nullptr;
+    m_estimated = [this, stick, eject, prepared = std::move(prepared)](qint64 needed) {
+        const QString shortfall = PspSpace::shortfall(needed, stick.freeBytes, stick.mountPoint);
+        if (shortfall.isEmpty())
+            m_pspCopy = std::make_unique<PspCopyStep>(stick, eject);
+        prepared(shortfall.isEmpty() ? PspCopyRefusal::None : PspCopyRefusal::NoRoom, shortfall);
+    };
+    m_estimate->start(job, rows);
+}
+
+bool BatchLauncher::preparing() const
+{
+    return m_estimate->isRunning();
+}
+
+void BatchLauncher::cancelPreparation()
+{
+    m_estimate->stop();
+    m_estimated = {};
 }
 
 bool BatchLauncher::start(const BatchJob &job)
 {
-    return m_driver.start(job);
+    if (preparing())
+        return false;
+    if (!m_pspCopy)
+        return m_driver.start(job);
+    BatchJob copying = job;
+    copying.pspMountPoint = m_pspCopy->stick().mountPoint;
+    return m_driver.start(copying);
 }
 
 bool BatchLauncher::startScript(const BatchJob &job, const QString &fileName, std::optional<ScriptWriter::Kind> kind)
 {
+    if (preparing())
+        return false;
     // A script copies nothing.
     if (!running())
         m_pspCopy.reset();

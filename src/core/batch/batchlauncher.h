@@ -17,6 +17,7 @@ class BatchJournal;
 class JournalUnlessEnded;
 class PspCopyStep;
 class PspEjector;
+class PspSpaceEstimate;
 struct BatchRecord;
 
 // What keeps a conversion from copying its results to the PSP, found before anything runs.
@@ -53,16 +54,25 @@ public:
 
     // Picks one of several sticks: its index, or -1 for none.
     using StickPicker = std::function<qsizetype(const QList<PspStick> &sticks)>;
+    // `shortfall` words a NoRoom.
+    using PspCopyPrepared = std::function<void(PspCopyRefusal refusal, const QString &shortfall)>;
     // Prepares the next conversion of `job` over `rows` to copy its results to one of `sticks`
     // (a continued batch's own stick when it names one; `pick` decides among several, without it
     // several refuse) once its room is checked; `ejector` ejects the stick after the last copy
-    // when the job asks for it. Sets the job's mount point. `shortfall` words a NoRoom.
-    PspCopyRefusal preparePspCopy(BatchJob &job, const FileListModel &rows, QList<PspStick> sticks,
-                                  const StickPicker &pick, PspEjector *ejector, QString &shortfall);
+    // when the job asks for it. The stick is chosen at once; the room is estimated without
+    // waiting (the files the list has not read are probed on a thread of their own), and
+    // `prepared` hears the answer: at once when no stick is chosen, else once the room is known.
+    void preparePspCopy(const BatchJob &job, const FileListModel &rows, QList<PspStick> sticks,
+                        const StickPicker &pick, PspEjector *ejector, PspCopyPrepared prepared);
+    // The room of a copy to the PSP is being estimated.
+    bool preparing() const;
+    // Drops the preparation under way; its answer never comes.
+    void cancelPreparation();
     // The prepared copy of the batch to come or running; nullptr without one.
     const PspCopyStep *pspCopy() const { return m_pspCopy.get(); }
 
-    // As BatchDriver's; a prepared copy to the PSP goes with the conversion and is let go after it.
+    // As BatchDriver's; a prepared copy to the PSP goes with the conversion (which then names its
+    // stick) and is let go after it. Nothing starts while a copy is being prepared.
     bool start(const BatchJob &job);
     bool startScript(const BatchJob &job, const QString &fileName,
                      std::optional<ScriptWriter::Kind> kind = std::nullopt);
@@ -78,4 +88,7 @@ private:
     std::unique_ptr<JournalUnlessEnded> m_journaled;
     std::unique_ptr<PspCopyStep> m_pspCopy;
     std::unique_ptr<CopyRelay> m_relay;
+    std::unique_ptr<PspSpaceEstimate> m_estimate;
+    // What to do with the estimate under way.
+    std::function<void(qint64 bytes)> m_estimated;
 };

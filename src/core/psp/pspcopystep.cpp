@@ -222,12 +222,36 @@ void PspCopyStep::finish()
 
     BatchView &view = run->view;
     view.setStatusText(run->allCopied ? tr("Copied to the PSP.") : tr("Some files were not copied to the PSP."));
-    if (m_ejector && run->allCopied) {
-        QString why;
-        const QString note = m_ejector->eject(m_stick, &why) ? tr("The PSP was ejected; it can be unplugged.")
-                                                             : tr("The PSP was not ejected: %1").arg(why);
-        view.rowNote(0, m_stick.mountPoint, note);
-        view.setStatusText(note);
-    }
-    run->done();
+    if (m_ejector && run->allCopied)
+        eject(std::shared_ptr<Run>(run.release()));
+    else
+        run->done();
+}
+
+void PspCopyStep::eject(std::shared_ptr<Run> run)
+{
+    run->view.setStatusText(tr("Ejecting the PSP..."));
+    m_ejector->eject(m_stick, [this, run, alive = std::weak_ptr<int>(m_alive)](PspEjector::Result result,
+                                                                                 const QString &error) {
+        if (alive.expired())
+            return;
+        QString note;
+        switch (result) {
+        case PspEjector::Result::Ejected:
+            note = tr("The PSP was ejected; it can be unplugged.");
+            break;
+        case PspEjector::Result::Unmounted:
+            note = error.isEmpty() ? tr("The PSP was unmounted; it can be unplugged.") : error;
+            break;
+        case PspEjector::Result::Failed:
+            note = tr("The PSP was not ejected: %1").arg(error);
+            break;
+        }
+        if (!error.isEmpty())
+            run->errors.AddToErrorLog(note, 0);
+        run->view.rowNote(0, m_stick.mountPoint, note);
+        run->view.setStatusText(note);
+        run->done();
+    });
+}
 }

@@ -25,7 +25,7 @@ class QThread;
 // an abort on. Each file
 // is named in a note as soon as its copy ends; each one that did not make it is logged as a
 // failure. The stick is ejected after the last copy when an ejector is given and every file made
-// it.
+// it; the batch ends once the ejector answered.
 class PspCopyStep : public BatchObserver, public BatchFinalStep
 {
 public:
@@ -63,6 +63,9 @@ private:
     void showProgress();
     // The copying thread has ended.
     void finish();
+    // Ejects the stick; the answer is shown, one that did not eject is logged, and then the copy
+    // step has ended.
+    void eject(std::shared_ptr<Run> run);
 
     PspStick m_stick;
     PspEjector *m_ejector;
@@ -75,4 +78,6 @@ private:
     // The copy going on.
     std::unique_ptr<Run> m_run;
     QTimer m_progressTimer;
+    // An ejector's answer that comes after this step is gone finds it expired.
+    const std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cmath>
 
@@ -49,40 +50,52 @@ double bitrateKbits(const BatchJob &job, const ArgumentBuilder &builder)
 
 } // namespace
 
-qint64 expectedBytes(const BatchJob &job, const FileListModel &rows, const DurationProbe &probe)
+Tally::Tally(const BatchJob &job, const FileListModel &rows)
 {
     SilentSink silent;
     const ArgumentBuilder builder(job.settings, job.resolutionList, silent, job.decimalSeparator);
     const std::optional<qint64> limit = job.settings.SizeLimit ? builder.sizeLimitBytes() : std::nullopt;
-    const double bitrate = bitrateKbits(job, builder);
-    const qint64 start = builder.GetTimeLimitS();
-    const qint64 longest = builder.GetTimeLimitD();
-    qint64 total = 0;
+    m_kbits = bitrateKbits(job, builder);
+    m_start = builder.GetTimeLimitS();
+    m_longest = builder.GetTimeLimitD();
     for (int index = 0; index < rows.count(); ++index) {
         if (!rows.isChecked(index))
             continue;
         const QString file = rows.fullPath(index);
-        if (limit) {
-            total += *limit + ThumbnailAllowance;
-            continue;
-        }
-        double seconds = probe ? probe(file) : GetMediaInfo(file, QString()).DurationExact;
-        if (seconds <= 0) {
-            total += QFileInfo(file).size() + ThumbnailAllowance;
-            continue;
-        }
-        if (start > 0)
-            seconds = qMax(0.0, seconds - double(start));
-        if (longest >= 0)
-            seconds = qMin(seconds, double(longest));
-        total += qint64(std::ceil(bitrate * 1000 / 8 * seconds * Margin)) + ThumbnailAllowance;
+        const RowDetails &details = rows.details(index);
+        if (limit)
+            m_bytes += *limit + ThumbnailAllowance;
+        else if (details.Kind == RowDetails::State::Unknown)
+            m_unprobed << file;
+        else
+            add(file, details.known() ? details.Duration : 0);
     }
     for (const PendingCopy &pending : job.pendingCopies) {
-        total += qint64(FileSizeOf(pending.video));
+        m_bytes += qint64(FileSizeOf(pending.video));
         if (!pending.thumbnail.isEmpty())
-            total += qint64(FileSizeOf(pending.thumbnail));
+            m_bytes += qint64(FileSizeOf(pending.thumbnail));
     }
-    return total;
+}
+
+void Tally::add(const QString &file, double seconds)
+{
+    if (seconds <= 0) {
+        m_bytes += QFileInfo(file).size() + ThumbnailAllowance;
+        return;
+    }
+    if (m_start > 0)
+        seconds = qMax(0.0, seconds - double(m_start));
+    if (m_longest >= 0)
+        seconds = qMin(seconds, double(m_longest));
+    m_bytes += qint64(std::ceil(m_kbits * 1000 / 8 * seconds * Margin)) + ThumbnailAllowance;
+}
+
+qint64 expectedBytes(const BatchJob &job, const FileListModel &rows, const DurationProbe &probe)
+{
+    Tally tally(job, rows);
+    for (const QString &file : tally.unprobed())
+        tally.add(file, probe ? probe(file) : GetMediaInfo(file, QString()).DurationExact);
+    return tally.bytes();
 }
 
 QString shortfall(qint64 needed, qint64 free, const QString &stick)
@@ -99,3 +112,55 @@ QString shortfall(qint64 needed, qint64 free, const QString &stick)
 }
 
 } // namespace PspSpace
+
+PspSpaceEstimate::PspSpaceEstimate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PspSpaceEstimate::~PspSpaceEstimate()
+{
+    stop();
+}
+
+void PspSpaceEstimate::start(const BatchJob &job, const FileListModel &rows, PspSpace::DurationProbe probe)
+{
+    stop();
+    auto stopping = std::make_shared<std::atomic<bool>>(false);
+    m_stopping = stopping;
+    if (!probe) {
+        probe = [stopping](const QString &file) {
+            return GetMediaInfo(file, QString(), {}, [stopping] { return stopping->load(); }).DurationExact;
+        };
+    }
+    m_thread.reset(QThread::create([this, tally = PspSpace::Tally(job, rows), probe, stopping]() mutable {
+        for (const QString &file : tally.unprobed()) {
+            if (stopping->load())
+                return;
+            tally.add(file, probe(file));
+        }
+        const qint64 bytes = tally.bytes();
+        QMetaObject::invokeMethod(
+            this,
+            [this, bytes, stopping] {
+                // A stopped estimate's result may still have been on its way.
+                if (stopping != m_stopping || stopping->load())
+                    return;
+                m_thread->wait();
+                m_thread.reset();
+                Q_EMIT estimated(bytes);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+void PspSpaceEstimate::stop()
+{
+    if (m_stopping)
+        m_stopping->store(true);
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+}

@@ -1,6 +1,7 @@
 // "Copy to the PSP" as the end of a real conversion batch: the rows that ended with a result are
 // copied with their thumbnails while the progress status says so, a copy that fails is a logged
-// failure of the batch, and the stick is ejected only when every file made it.
+// failure of the batch, and the stick is ejected only when every file made it; what became of the
+// ejection is the batch's last word, and one that did not eject is in the log.
 
 #include "psp/pspcopystep.h"
 #include "psp/pspejector.h"
@@ -18,16 +19,21 @@
 #include <QTimer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(PspEjector::Result)
+
 namespace {
 
+// Answers each ejection through the event loop, as udisks2 does.
 class RecordingEjector : public PspEjector
 {
 public:
     QStringList ejected;
-    bool eject(const PspStick &stick, QString *) override
+    Result result = Result::Ejected;
+    QString error;
+    void eject(const PspStick &stick, Done done) override
     {
         ejected << stick.mountPoint;
-        return true;
+        QTimer::singleShot(0, [this, done] { done(result, error); });
     }
 };
 
@@ -62,6 +68,7 @@ class TestPspCopyStep : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void copiesTheResultsThenEjects_data();
     void copiesTheResultsThenEjects();
     void failedCopyIsLoggedAndKeepsTheStick();
     void aPictureFromBeforeIsNotTheThumbnail();
@@ -72,8 +79,29 @@ private:
     TestHome m_home;
 };
 
+void TestPspCopyStep::copiesTheResultsThenEjects_data()
+{
+    QTest::addColumn<PspEjector::Result>("result");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("ejected") << PspEjector::Result::Ejected << QString()
+                             << QStringLiteral("The PSP was ejected; it can be unplugged.") << false;
+    QTest::newRow("drive without eject") << PspEjector::Result::Unmounted << QString()
+                                         << QStringLiteral("The PSP was unmounted; it can be unplugged.") << false;
+    const QString busy = QStringLiteral("The PSP is unmounted and can be unplugged, but udisks2 could not eject it: "
+                                        "Device is busy");
+    QTest::newRow("eject refused") << PspEjector::Result::Unmounted << busy << busy << true;
+    QTest::newRow("still mounted") << PspEjector::Result::Failed << QStringLiteral("Not authorized")
+                                   << QStringLiteral("The PSP was not ejected: Not authorized") << true;
+}
+
 void TestPspCopyStep::copiesTheResultsThenEjects()
 {
+    QFETCH(PspEjector::Result, result);
+    QFETCH(QString, error);
+    QFETCH(QString, said);
+    QFETCH(bool, logged);
     QTemporaryDir disk;
     FatStick fat(disk.path(), 8);
     if (fat.path().isEmpty())
@@ -88,6 +116,8 @@ void TestPspCopyStep::copiesTheResultsThenEjects()
     QVERIFY(f.rows.AddToList(good));
     QVERIFY(f.rows.AddToList(broken));
     RecordingEjector ejector;
+    ejector.result = result;
+    ejector.error = error;
     PspCopyStep step(*stick, &ejector);
     f.driver.addObserver(step);
     f.driver.setFinalStep(&step);
@@ -95,6 +125,9 @@ void TestPspCopyStep::copiesTheResultsThenEjects()
     QCOMPARE(f.convert(copyJob()), BatchEnd::Finished);
 
     QVERIFY(f.view.events.filter(QStringLiteral("status Copying to the PSP")).size() > 0);
+    QVERIFY2(f.view.events.contains(QStringLiteral("status ") + said),
+             qPrintable(f.view.events.join(QLatin1Char('\n'))));
+    QCOMPARE(f.log().contains(said), logged);
     QCOMPARE(step.outcomes().size(), 1);
     QCOMPARE(step.outcomes().at(0).kind, PspCopyOutcome::Kind::Copied);
     const QString output = disk.filePath(QStringLiteral("good.mp4"));

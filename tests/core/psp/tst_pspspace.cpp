@@ -1,12 +1,17 @@
 // The free-space check before a batch that goes to the PSP: what each checked row is expected to
-// write, and the message that shows a shortfall with its numbers.
+// write, the lengths the list read already taken without a probe, the rest probed on a thread of
+// the estimate's own, and the message that shows a shortfall with its numbers.
 
 #include "psp/pspspace.h"
 
 #include "batchfixture.h"
 #include "testfiles.h"
 
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -29,6 +34,8 @@ class TestPspSpace : public QObject
 private Q_SLOTS:
     void expectedBytes_data();
     void expectedBytes();
+    void knownLengthsAreNotProbed();
+    void estimateProbesOnAnotherThread();
     void shortfall();
 };
 
@@ -81,6 +88,89 @@ void TestPspSpace::expectedBytes()
     const auto probe = [](const QString &file) { return file.endsWith(QLatin1String("long.avi")) ? 100.0 : 50.0; };
 
     QCOMPARE(PspSpace::expectedBytes(job, f.rows, probe), expected);
+}
+
+// Three checked rows: one the list read (100 s), one it could not read (counts its input's size)
+// and one it has not read yet.
+struct ReadAndUnread
+{
+    QTemporaryDir dir;
+    BatchFixture f;
+    QString known = dir.filePath(QStringLiteral("known.avi"));
+    QString unreadable = dir.filePath(QStringLiteral("unreadable.avi"));
+    QString unknown = dir.filePath(QStringLiteral("unknown.avi"));
+
+    bool make()
+    {
+        for (const QString &file : {known, unreadable, unknown}) {
+            writeFileBytes(file, "xyz");
+            if (!f.rows.AddToList(file))
+                return false;
+        }
+        RowDetails read;
+        read.Kind = RowDetails::State::Known;
+        read.Duration = 100;
+        f.rows.setDetails(known, read);
+        RowDetails broken;
+        broken.Kind = RowDetails::State::Unreadable;
+        f.rows.setDetails(unreadable, broken);
+        return true;
+    }
+    // With 40 s for the row not read yet.
+    static qint64 expected() { return stream(596, 100) + 3 + stream(596, 40) + 3 * Thumbnail; }
+};
+
+void TestPspSpace::knownLengthsAreNotProbed()
+{
+    ReadAndUnread rows;
+    QVERIFY(rows.make());
+    QStringList probed;
+    const auto probe = [&probed](const QString &file) {
+        probed << file;
+        return 40.0;
+    };
+
+    QCOMPARE(PspSpace::expectedBytes(BatchFixture::defaultJob(), rows.f.rows, probe), ReadAndUnread::expected());
+    QCOMPARE(probed, QStringList{rows.unknown});
+}
+
+void TestPspSpace::estimateProbesOnAnotherThread()
+{
+    ReadAndUnread rows;
+    QVERIFY(rows.make());
+    QMutex mutex;
+    QStringList probed;
+    QThread *probeThread = nullptr;
+    QSemaphore entered;
+    QSemaphore gate;
+    const auto probe = [&](const QString &file) {
+        {
+            QMutexLocker locked(&mutex);
+            probed << file;
+            probeThread = QThread::currentThread();
+        }
+        entered.release();
+        // Held until the test has seen start() return; the bound only keeps a broken estimate
+        // from hanging the test.
+        gate.tryAcquire(1, 60000);
+        return 40.0;
+    };
+    PspSpaceEstimate estimate;
+    QSignalSpy estimated(&estimate, &PspSpaceEstimate::estimated);
+
+    estimate.start(BatchFixture::defaultJob(), rows.f.rows, probe);
+    QVERIFY(entered.tryAcquire(1, 60000));
+    QVERIFY(estimate.isRunning());
+    QCOMPARE(estimated.count(), 0);
+    gate.release();
+
+    QVERIFY(estimated.wait(60000));
+    QCOMPARE(estimated.count(), 1);
+    QCOMPARE(estimated.at(0).at(0).toLongLong(), ReadAndUnread::expected());
+    QVERIFY(!estimate.isRunning());
+    QMutexLocker locked(&mutex);
+    QCOMPARE(probed, QStringList{rows.unknown});
+    QVERIFY(probeThread != nullptr && probeThread != QThread::currentThread());
 }
 
 void TestPspSpace::shortfall()
