@@ -46,10 +46,10 @@ public:
         if (step)
             step->thumbnailMade(index, thumbnail);
     }
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override
     {
         if (step)
-            step->rowFinished(index, result, output, status);
+            step->rowFinished(index, outcome, output);
     }
     void batchEnded() override {}
     void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,

@@ -107,7 +107,7 @@ private:
         RecordingMessageSink messages;
         BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
         journal.batchStarted(job, rows);
-        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, output);
     }
     // The notes of the progress window's list of ended files.
     QStringList notes() const

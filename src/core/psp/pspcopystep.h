@@ -30,7 +30,7 @@ public:
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
     void thumbnailMade(int index, const QString &thumbnail) override;
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void batchEnded() override {}
 
     void run(BatchView &view, ErrorLog &errors, const std::function<bool()> &stopRequested,
