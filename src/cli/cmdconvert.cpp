@@ -84,12 +84,12 @@ public:
     void setErrorsCaption(const QString &) override {}
     void showErrors() override {}
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
-                     const QString &outcome) override
+                     const RowOutcome &outcome) override
     {
         clearProgressLine();
         m_live.removeFile(fileNo);
         m_out << fileNo << '/' << fileCount << ' ' << terminalSafeLine(input) << " -> " << terminalSafeLine(output)
-              << ": " << terminalSafeLine(outcome) << Qt::endl;
+              << ": " << terminalSafeLine(outcome.text()) << Qt::endl;
     }
     void rowNote(int, const QString &, const QString &note) override
     {

@@ -23,7 +23,7 @@ public:
     explicit SleepWhileConvertingGuard(SleepInhibitor &inhibitor) : m_inhibitor(inhibitor) {}
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
-    void rowFinished(int, RowResult, const QString &, const QString &) override {}
+    void rowFinished(int, const RowOutcome &, const QString &) override {}
     void batchEnded() override { m_inhibitor.release(); }
 
 private:

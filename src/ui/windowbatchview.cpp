@@ -96,12 +96,13 @@ void WindowBatchView::showErrors()
     m_errors.raise();
 }
 
-void WindowBatchView::rowFinished(int fileNo, int, const QString &input, const QString &output, const QString &outcome)
+void WindowBatchView::rowFinished(int fileNo, int, const QString &input, const QString &output,
+                                  const RowOutcome &outcome)
 {
     syncErrors();
     // A script's rows were only written down; the window was not shown for them.
     if (!m_state || !m_state->BatMode)
-        m_progress.addEndedFile(fileNo, input, output, outcome);
+        m_progress.addEndedFile(fileNo, input, output, outcome.text());
 }
 
 void WindowBatchView::rowNote(int fileNo, const QString &input, const QString &note)

@@ -38,7 +38,7 @@ public:
     void setErrorsCaption(const QString &caption) override;
     void showErrors() override;
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
-                     const QString &outcome) override;
+                     const RowOutcome &outcome) override;
     void rowNote(int fileNo, const QString &input, const QString &note) override;
     void fileProgress(int fileNo, const QString &input, int percent, const QString &statusText) override;
     void fileEnded(int fileNo) override;

@@ -113,7 +113,7 @@ void TestLogindInhibitor::heldForTheBatch()
              (QStringList{"sleep:idle", "Quorvex", "Quorvex is converting videos", "block"}));
     QVERIFY(!logind->lockReleased());
 
-    guard.rowFinished(0, RowResult::Converted, QString(), QString());
+    guard.rowFinished(0, RowOutcome::Kind::Done, QString());
     QVERIFY(!logind->lockReleased());
     guard.batchEnded();
     QVERIFY(!inhibitor.holding());

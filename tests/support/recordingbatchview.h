@@ -34,9 +34,9 @@ public:
     void setErrorsCaption(const QString &caption) override { errorsCaption = caption; }
     void showErrors() override { ++errorsShown; record(QStringLiteral("showErrors")); }
     void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
-                     const QString &outcome) override
+                     const RowOutcome &outcome) override
     {
-        rows << QStringLiteral("%1/%2 %3 -> %4: %5").arg(fileNo).arg(fileCount).arg(input, output, outcome);
+        rows << QStringLiteral("%1/%2 %3 -> %4: %5").arg(fileNo).arg(fileCount).arg(input, output, outcome.text());
         record(QStringLiteral("row ") + rows.last());
     }
     void fileProgress(int fileNo, const QString &input, int percent, const QString &) override

@@ -166,7 +166,7 @@ private:
         RecordingMessageSink messages;
         BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
         journal.batchStarted(job, rows);
-        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, output);
         return output;
     }
 
@@ -810,7 +810,7 @@ private Q_SLOTS:
             BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
             journal.continueWith(found.record);
             journal.batchStarted(found.record.job, rows);
-            journal.rowFinished(1, RowResult::Converted, second, QStringLiteral("Done"));
+            journal.rowFinished(1, RowOutcome::Kind::Done, second);
             if (ended)
                 journal.batchEnded();
         };

@@ -112,7 +112,7 @@ private:
         RecordingMessageSink messages;
         BatchJournal journal(m_params.BatchJournalFile, m_params.FFmpegExe, messages);
         journal.batchStarted(job, rows);
-        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, output);
     }
     // Runs `act` (Convert, or the offer of an unfinished batch) and waits until the batch it
     // starts has ended or a warning said why it does not start.

@@ -54,6 +54,34 @@ const QList<std::pair<JournalRow::State, QString>> &stateNames()
     return names;
 }
 
+const QList<std::pair<RowOutcome::Kind, QString>> &outcomeNames()
+{
+    static const QList<std::pair<RowOutcome::Kind, QString>> names = {
+        {RowOutcome::Kind::Done, QStringLiteral("done")},
+        {RowOutcome::Kind::Renamed, QStringLiteral("renamed")},
+        {RowOutcome::Kind::Overwritten, QStringLiteral("overwritten")},
+        {RowOutcome::Kind::Skipped, QStringLiteral("skipped")},
+        {RowOutcome::Kind::Failed, QStringLiteral("failed")},
+        {RowOutcome::Kind::Aborted, QStringLiteral("aborted")},
+    };
+    return names;
+}
+
+// The outcome a journal without one (of an earlier release) stands for: its row's state.
+RowOutcome::Kind outcomeOfState(JournalRow::State state)
+{
+    switch (state) {
+    case JournalRow::State::Converted:
+        return RowOutcome::Kind::Done;
+    case JournalRow::State::Skipped:
+        return RowOutcome::Kind::Skipped;
+    case JournalRow::State::Pending:
+    case JournalRow::State::Failed:
+        break;
+    }
+    return RowOutcome::Kind::Failed;
+}
+
 // Wide numbers travel as text: JSON numbers are doubles.
 QString wide(quint64 value)
 {
@@ -242,8 +270,16 @@ void addOutcome(QJsonObject &item, const JournalRow &row)
         if (state == row.state)
             item.insert(QStringLiteral("state"), name);
     }
-    if (row.state != JournalRow::State::Pending)
-        item.insert(QStringLiteral("status"), row.status);
+    if (row.state != JournalRow::State::Pending) {
+        for (const auto &[kind, name] : outcomeNames()) {
+            if (kind == row.outcome.kind)
+                item.insert(QStringLiteral("outcome"), name);
+        }
+        if (row.outcome.exitCode)
+            item.insert(QStringLiteral("exitCode"), qint64(*row.outcome.exitCode));
+        if (!row.outcome.refusal.isEmpty())
+            item.insert(QStringLiteral("refusal"), row.outcome.refusal);
+    }
     if (!row.output.isEmpty()) {
         item.insert(QStringLiteral("output"), row.output);
         item.insert(QStringLiteral("size"), wide(quint64(row.size)));
@@ -266,7 +302,15 @@ std::optional<QString> readOutcome(const QJsonObject &item, JournalRow &row)
     if (named == stateNames().cend())
         return tr("a row is incomplete");
     row.state = named->first;
-    row.status = item.value(QStringLiteral("status")).toString();
+    if (row.state != JournalRow::State::Pending) {
+        const QString outcome = item.value(QStringLiteral("outcome")).toString();
+        const auto kind = std::find_if(outcomeNames().cbegin(), outcomeNames().cend(),
+                                       [&outcome](const auto &entry) { return entry.second == outcome; });
+        row.outcome = kind != outcomeNames().cend() ? kind->first : outcomeOfState(row.state);
+        if (item.contains(QStringLiteral("exitCode")))
+            row.outcome.exitCode = quint32(item.value(QStringLiteral("exitCode")).toInteger());
+        row.outcome.refusal = item.value(QStringLiteral("refusal")).toString();
+    }
     row.thumbnail = item.value(QStringLiteral("thumbnail")).toString();
     row.pspCopy = item.value(QStringLiteral("pspCopy")).toString();
     if (row.state == JournalRow::State::Converted || item.contains(QStringLiteral("output"))) {
@@ -543,7 +587,7 @@ bool loadUnfinishedRows(const BatchRecord &record, FileListModel &rows)
         const bool finished = row.state != JournalRow::State::Pending;
         rows.setChecked(index, row.checked && !finished);
         if (row.checked && finished)
-            rows.setStatus(index, row.status);
+            rows.setStatus(index, row.outcome.text());
     }
     return true;
 }
@@ -595,20 +639,20 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
     rewrite();
 }
 
-void BatchJournal::rowFinished(int index, RowResult result, const QString &output, const QString &status)
+void BatchJournal::rowFinished(int index, const RowOutcome &outcome, const QString &output)
 {
     if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
         return;
     JournalRow &row = m_record.rows[index];
     // Stopped after its result took its name (resultNaming), the row keeps that result as its
     // own: a later run makes only its thumbnail.
-    if (result == RowResult::Aborted && row.state == JournalRow::State::Pending) {
+    if (outcome.result() == RowResult::Aborted && row.state == JournalRow::State::Pending) {
         writeRow(index);
         return;
     }
     row = unvisited(row);
-    row.state = stateOf(result);
-    row.status = status;
+    row.state = stateOf(outcome.result());
+    row.outcome = outcome;
     const QString thumbnail = m_thumbnails.take(index);
     if (row.state == JournalRow::State::Converted) {
         row.output = absolute(output);

@@ -21,8 +21,8 @@ struct JournalRow
     QString input;
     bool checked = true;
     State state = State::Pending;
-    // The status the row got, as the list shows it.
-    QString status;
+    // How a finished row ended; worded when the list shows it, in the language of that moment.
+    RowOutcome outcome;
     // A converted row's result, and what identifies it as this batch's own: the file keeps its
     // device, inode, size and modification time until something else touches it. A pending row
     // has one when the batch was stopped between naming the row's result and the row's end.
@@ -122,7 +122,7 @@ public:
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
     void resultNaming(int index, const QString &workPath, const QString &output) override;
     void thumbnailMade(int index, const QString &thumbnail) override;
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void resultCopied(int index, const QString &copy) override;
     void batchEnded() override;
 

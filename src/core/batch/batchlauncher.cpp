@@ -25,10 +25,10 @@ public:
         if (m_step)
             m_step->thumbnailMade(index, thumbnail);
     }
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override
     {
         if (m_step)
-            m_step->rowFinished(index, result, output, status);
+            m_step->rowFinished(index, outcome, output);
     }
     void batchEnded() override {}
     bool start(BatchView &view, ErrorLog &errors, const Copied &copied, std::function<void()> done) override

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "batch/rowoutcome.h"
+
 #include <QString>
 
 class FileListModel;
 struct BatchJob;
-
-// What became of one visited row, as far as a later run of the same batch is concerned.
-enum class RowResult {
-    Converted, // the result has its name
-    Skipped,
-    Failed,
-    Aborted,   // the user stopped the batch during this row
-};
 
 // Follows a conversion batch (never a script) from outside the driver: the journal that lets an
 // interrupted batch be continued, the sleep inhibitor. All calls come from the batch's thread.
@@ -30,9 +24,8 @@ public:
     }
     // The thumbnail of row `index` took the name `thumbnail` (before the row's end).
     virtual void thumbnailMade(int index, const QString &thumbnail) { Q_UNUSED(index) Q_UNUSED(thumbnail) }
-    // Row `index` of the list got its outcome (`status`, as the list shows it); `output` is the
-    // name of its result.
-    virtual void rowFinished(int index, RowResult result, const QString &output, const QString &status) = 0;
+    // Row `index` of the list got its outcome; `output` is the name of its result.
+    virtual void rowFinished(int index, const RowOutcome &outcome, const QString &output) = 0;
     // After the rows, the final step put a copy of row `index`'s result at `copy` (the PSP's stick).
     virtual void resultCopied(int index, const QString &copy) { Q_UNUSED(index) Q_UNUSED(copy) }
     // The batch is over inside this program, whichever way it ended (an exception included).

@@ -35,7 +35,7 @@ public:
     Batch(BatchDriver &driver, const BatchJob &given)
         : d(driver), s(driver.m_state), job(given),
           builder(job.settings, job.resolutionList, driver.m_messages, job.decimalSeparator),
-          names(job.options, texts), script(job, builder, texts), singleFile(driver.m_view, driver.m_params),
+          names(job.options), script(job, builder), singleFile(driver.m_view, driver.m_params),
           runningFiles(driver.m_view),
           results(driver.m_state, job.settings.SizeLimit && !builder.fitsWholeVideo() ? builder.sizeLimitBytes()
                                                                                       : std::nullopt)
@@ -98,10 +98,10 @@ private:
     double seconds() const { return clock.elapsed() / 1000.0; }
     void note(RowTask &task, const QString &text);
     // Ends a row that ran no encoder; a non-empty `why` makes it a logged failure.
-    RowEnd finishRow(RowTask &task, const QString &outcome, const QString &why = QString());
+    RowEnd finishRow(RowTask &task, const RowOutcome &outcome, const QString &why = QString());
     // Gives the row its outcome and reports its end; `ran` as in RowEnding.
-    RowEnd endRow(RowTask &task, const QString &outcome, bool ran);
-    RowResult countOutcome(int index, const QString &output, const QString &outcome);
+    RowEnd endRow(RowTask &task, const RowOutcome &outcome, bool ran);
+    void countOutcome(int index, const QString &output, const RowOutcome &outcome);
 
     BatchDriver &d;
     BatchState &s;

@@ -4,6 +4,24 @@
 
 #include <QCoreApplication>
 
+void BatchSummary::add(const RowOutcome &outcome)
+{
+    switch (outcome.result()) {
+    case RowResult::Converted:
+        ++done;
+        break;
+    case RowResult::Skipped:
+        ++skipped;
+        break;
+    case RowResult::Aborted:
+        ++aborted;
+        break;
+    case RowResult::Failed:
+        ++failed;
+        break;
+    }
+}
+
 QString BatchSummary::text() const
 {
     const QString counted[] = {QCoreApplication::translate("BatchSummary", "%n done", nullptr, done),

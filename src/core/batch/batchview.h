@@ -2,6 +2,7 @@
 
 #include "app/appparams.h"
 #include "batch/batchsummary.h"
+#include "batch/rowoutcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,9 @@ public:
     virtual void setErrorsCaption(const QString &caption) = 0;
     virtual void showErrors() = 0;
 
-    // A visited row got its outcome (also "Skipped"). `fileNo` of `fileCount` as in the state.
+    // A visited row got its outcome (also a skip). `fileNo` of `fileCount` as in the state.
     virtual void rowFinished(int fileNo, int fileCount, const QString &input, const QString &output,
-                             const QString &outcome)
+                             const RowOutcome &outcome)
     {
         Q_UNUSED(fileNo) Q_UNUSED(fileCount) Q_UNUSED(input) Q_UNUSED(output) Q_UNUSED(outcome)
     }

@@ -27,11 +27,11 @@ void JournalUnlessEnded::thumbnailMade(int index, const QString &thumbnail)
     m_journal.thumbnailMade(index, thumbnail);
 }
 
-void JournalUnlessEnded::rowFinished(int index, RowResult result, const QString &output, const QString &status)
+void JournalUnlessEnded::rowFinished(int index, const RowOutcome &outcome, const QString &output)
 {
-    if (result != RowResult::Aborted)
+    if (outcome.result() != RowResult::Aborted)
         --m_left;
-    m_journal.rowFinished(index, result, output, status);
+    m_journal.rowFinished(index, outcome, output);
 }
 
 void JournalUnlessEnded::resultCopied(int index, const QString &copy)

@@ -19,7 +19,7 @@ public:
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
     void resultNaming(int index, const QString &workPath, const QString &output) override;
     void thumbnailMade(int index, const QString &thumbnail) override;
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void resultCopied(int index, const QString &copy) override;
     void batchEnded() override;
 

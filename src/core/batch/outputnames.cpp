@@ -1,6 +1,5 @@
 #include "batch/outputnames.h"
 
-#include "batch/batchtexts.h"
 #include "util/filesystem.h"
 #include "util/strings.h"
 #include "util/workfile.h"
@@ -18,23 +17,26 @@ QString tr(const char *text)
 
 } // namespace
 
-OutputNames::OutputNames(const TOutputOptions &options, const BatchTexts &texts)
+OutputNames::OutputNames(const TOutputOptions &options)
     : m_options(options)
-    , m_texts(texts)
 {
 }
 
-OutputNames::ExistsRule OutputNames::existsRule() const
+RowOutcome::Kind outcomeOf(OutputNames::Decision decision)
 {
-    switch (m_options.OutputExists) {
-    case OutputExistsRule::Overwrite:
-        return ExistsRule::Overwrite;
-    case OutputExistsRule::Skip:
-        return ExistsRule::Skip;
-    case OutputExistsRule::Rename:
+    switch (decision) {
+    case OutputNames::Decision::AsAsked:
+        return RowOutcome::Kind::Done;
+    case OutputNames::Decision::Renamed:
+        return RowOutcome::Kind::Renamed;
+    case OutputNames::Decision::Overwritten:
+        return RowOutcome::Kind::Overwritten;
+    case OutputNames::Decision::Skipped:
+        return RowOutcome::Kind::Skipped;
+    case OutputNames::Decision::Failed:
         break;
     }
-    return ExistsRule::Rename;
+    return RowOutcome::Kind::Failed;
 }
 
 bool OutputNames::nameTaken(const QString &output) const
@@ -87,52 +89,48 @@ QString OutputNames::claimNumbered(const QString &wanted)
     }
 }
 
-bool OutputNames::claimName(QString &name, QString &outcome, QString &why)
+OutputNames::Decision OutputNames::claimName(QString &name, QString &why)
 {
     const QString wanted = name;
+    Decision decision = Decision::AsAsked;
     bool numbered = m_claims.isClaimed(name) || m_claims.isInput(name);
     if (!numbered && PathTaken(name)) {
         switch (existsRule()) {
-        case ExistsRule::Rename:
+        case OutputExistsRule::Rename:
             numbered = true;
             break;
-        case ExistsRule::Skip:
-            outcome = m_texts.skipped;
-            return false;
-        case ExistsRule::Overwrite:
+        case OutputExistsRule::Skip:
+            return Decision::Skipped;
+        case OutputExistsRule::Overwrite:
             if (DirExists(name)) {
                 why = tr("%1 is a folder; it cannot be overwritten.").arg(name);
-                return false;
+                return Decision::Failed;
             }
-            outcome = m_texts.overwritten;
+            decision = Decision::Overwritten;
             break;
         }
     }
     if (!numbered && !m_claims.claim(name)) {
         // A batch of another program is writing that name: it is in use, whatever the rule says
         // about replacing a file.
-        if (existsRule() == ExistsRule::Skip) {
-            outcome = m_texts.skipped;
-            return false;
-        }
+        if (existsRule() == OutputExistsRule::Skip)
+            return Decision::Skipped;
         numbered = true;
     }
     if (numbered) {
         name = claimNumbered(wanted);
-        outcome = m_texts.renamed;
         // Every numbered name is taken: leave the files alone rather than overwrite one.
-        if (name.isEmpty()) {
-            outcome = m_texts.skipped;
-            return false;
-        }
+        if (name.isEmpty())
+            return Decision::Skipped;
+        decision = Decision::Renamed;
     }
     // A name the file system cannot take fails the row before anything is encoded.
     why = WorkFile::nameProblem(name);
-    return why.isEmpty();
+    return why.isEmpty() ? decision : Decision::Failed;
 }
 
 QString OutputNames::commitResult(WorkFile &work, bool replace, const QString &wanted, QString &output,
-                                  QString &outcome,
+                                  Decision &decision,
                                   const std::function<void(const QString &, const QString &)> &naming)
 {
     for (;;) {
@@ -146,16 +144,16 @@ QString OutputNames::commitResult(WorkFile &work, bool replace, const QString &w
             return tr("Cannot name the result %1: %2").arg(output, error);
         case WorkFile::Commit::Taken:
             // Another program claimed the name while this one was converting.
-            if (existsRule() == ExistsRule::Skip) {
-                outcome = m_texts.skipped;
+            if (existsRule() == OutputExistsRule::Skip) {
+                decision = Decision::Skipped;
                 return {};
             }
             output = claimNumbered(wanted);
-            outcome = m_texts.renamed;
             if (output.isEmpty()) {
-                outcome = m_texts.skipped;
+                decision = Decision::Skipped;
                 return {};
             }
+            decision = Decision::Renamed;
             if (const QString problem = WorkFile::nameProblem(output); !problem.isEmpty())
                 return problem;
             break;

@@ -51,7 +51,7 @@ public:
     ThumbnailMade(Batch &batch, RowTask &task)
         : m_batch(batch)
         , m_index(task.index)
-        , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors, batch.texts,
+        , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors,
                       [&batch, &task](const QString &text) { batch.note(task, text); })
     {
         const std::optional<QStringList> arguments
@@ -133,18 +133,18 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     if (s.BatMode) {
         d.m_view.setStatusText(
-            script.add(s.FileNo, input, output, probes.probedRows().value(index), s.AudioOnly, names, s.Errors));
+            script.add(s.FileNo, input, output, probes.probedRows().value(index), s.AudioOnly, names, s.Errors)
+                .text());
         co_return RowEnd::Next;
     }
 
     d.m_rows.setStatus(index, texts.converting);
-    QString outcome = texts.done;
 
     if (!IsRegularFile(input)) {
         const QString why = PathTaken(input)
             ? tr("%1 is not a regular file (a folder, a pipe or a device); it was not read.").arg(input)
             : tr("%1 does not exist.").arg(input);
-        co_return finishRow(task, texts.error, why);
+        co_return finishRow(task, RowOutcome::Kind::Failed, why);
     }
 
     // A row of a continued batch that was stopped after its result took its name keeps that
@@ -152,13 +152,15 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     const QString ownResult = job.ownResults.value(index);
     // Numbers count on from the name asked for.
     const QString wanted = output;
+    OutputNames::Decision decision = OutputNames::Decision::AsAsked;
     if (!ownResult.isEmpty()) {
         output = ownResult;
         names.claims().claim(output);
     } else {
         QString why;
-        if (!names.claimName(output, outcome, why))
-            co_return why.isEmpty() ? finishRow(task, outcome) : finishRow(task, texts.error, why);
+        decision = names.claimName(output, why);
+        if (decision == OutputNames::Decision::Skipped || decision == OutputNames::Decision::Failed)
+            co_return finishRow(task, outcomeOf(decision), why);
     }
 
     OutputMonitor &monitor = *task.monitor;
@@ -176,12 +178,12 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     times.setDuration(task.fileNo, task.info->DurationExact * passCount());
     co_await Paused(*this);
     if (stopping())
-        co_return finishRow(task, texts.aborted);
+        co_return finishRow(task, RowOutcome::Kind::Aborted);
 
     // The result checked out and took its name before the stop: only its thumbnail is missing, and
     // the result stays as it is.
     if (!ownResult.isEmpty()) {
-        endRow(task, co_await ThumbnailMade(*this, task) ? texts.done : texts.aborted, true);
+        endRow(task, co_await ThumbnailMade(*this, task) ? RowOutcome::Kind::Done : RowOutcome::Kind::Aborted, true);
         co_return stopping() ? RowEnd::Stop : RowEnd::Next;
     }
 
@@ -189,21 +191,22 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     const RowRules rules = builder.rowRules();
     const RowArguments plan = MakeRowArguments(pieces, rules, *task.info, input, output);
     if (plan.refused())
-        co_return finishRow(task, texts.error + QStringLiteral(": ") + plan.refusal,
-                            input + QStringLiteral("\r\n") + plan.refusal);
+        co_return finishRow(task, RowOutcome::refused(plan.refusal), input + QStringLiteral("\r\n") + plan.refusal);
 
     WorkFile work;
     QString error;
     if (!work.create(output, &error))
-        co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2").arg(output, error));
+        co_return finishRow(task, RowOutcome::Kind::Failed,
+                            tr("Cannot write a file in the folder of %1: %2").arg(output, error));
 
     // A fitted video runs twice: the first pass only writes the log the second one reads.
     std::optional<PassLog> passLog;
     if (!plan.firstPass.isEmpty()) {
         passLog.emplace(QFileInfo(work.path()).absolutePath());
         if (passLog->prefix().isEmpty())
-            co_return finishRow(task, texts.error, tr("Cannot write a file in the folder of %1: %2")
-                                                       .arg(output, QString::fromLocal8Bit(strerror(errno))));
+            co_return finishRow(task, RowOutcome::Kind::Failed,
+                                tr("Cannot write a file in the folder of %1: %2")
+                                    .arg(output, QString::fromLocal8Bit(strerror(errno))));
     }
     const RowArguments runPlan = MakeRowArguments(pieces, rules, *task.info, input, work.path(),
                                                   passLog ? passLog->prefix() : QString());
@@ -237,11 +240,12 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         runs.remove(process.get());
     }
 
+    RowOutcome outcome = outcomeOf(decision);
     QString problem;
     if (!notStarted.isEmpty()) {
         problem = input + QStringLiteral("\r\n") + notStarted;
     } else if (code != 0) {
-        outcome = texts.error + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+        outcome = RowOutcome::exited(code);
         s.Errors.addFailure(ErrorLog::failureText(code, monitor.memoText()));
     } else if (!stopping()) {
         double expected = 0;
@@ -259,26 +263,27 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         }
         problem = *checked;
         if (problem.isEmpty() && !stopping()) {
-            const bool replace = names.existsRule() == OutputNames::ExistsRule::Overwrite;
-            problem = names.commitResult(work, replace, wanted, output, outcome,
+            const bool replace = names.existsRule() == OutputExistsRule::Overwrite;
+            problem = names.commitResult(work, replace, wanted, output, decision,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
                                                  observer->resultNaming(task.index, workPath, name);
                                          });
+            outcome = outcomeOf(decision);
         }
     }
     if (!problem.isEmpty()) {
-        outcome = texts.error;
+        outcome = RowOutcome::Kind::Failed;
         s.Errors.addFailure(problem + QStringLiteral("\r\n") + monitor.memoText());
     }
     const bool failed = code != 0 || !problem.isEmpty();
     if (stopping())
-        outcome = texts.aborted;
+        outcome = RowOutcome::Kind::Aborted;
 
     // The row counts as finished, for a later run of the batch too, once its thumbnail is made.
-    if (!failed && !stopping() && outcome != texts.skipped) {
+    if (!failed && !stopping() && outcome.kind != RowOutcome::Kind::Skipped) {
         if (!co_await ThumbnailMade(*this, task))
-            outcome = texts.aborted;
+            outcome = RowOutcome::Kind::Aborted;
     }
     endRow(task, outcome, true);
     co_return stopping() ? RowEnd::Stop : RowEnd::Next;
@@ -319,41 +324,28 @@ void BatchDriver::Batch::showTimes()
                          texts.batchTimes.arg(clockText(elapsed), left < 0 ? texts.unknown : clockText(left)), left);
 }
 
-BatchDriver::Batch::RowEnd BatchDriver::Batch::endRow(RowTask &task, const QString &outcome, bool ran)
+BatchDriver::Batch::RowEnd BatchDriver::Batch::endRow(RowTask &task, const RowOutcome &outcome, bool ran)
 {
-    d.m_rows.setStatus(task.index, outcome);
-    const RowResult result = countOutcome(task.index, task.output, outcome);
+    d.m_rows.setStatus(task.index, outcome.text());
+    countOutcome(task.index, task.output, outcome);
     times.rowEnded(task.fileNo, seconds());
-    listener->rowEnded({task.fileNo, s.FileCount, task.input, task.output, outcome, result, ran});
+    listener->rowEnded({task.fileNo, s.FileCount, task.input, task.output, outcome, ran});
     showTimes();
     return RowEnd::Next;
 }
 
-BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QString &outcome, const QString &why)
+BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const RowOutcome &outcome, const QString &why)
 {
     if (!why.isEmpty())
         s.Errors.addFailure(why + QStringLiteral("\r\n"));
     return endRow(task, outcome, false);
 }
 
-RowResult BatchDriver::Batch::countOutcome(int index, const QString &output, const QString &outcome)
+void BatchDriver::Batch::countOutcome(int index, const QString &output, const RowOutcome &outcome)
 {
-    RowResult result = RowResult::Failed;
-    if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten) {
-        ++summary.done;
-        result = RowResult::Converted;
-    } else if (outcome == texts.skipped) {
-        ++summary.skipped;
-        result = RowResult::Skipped;
-    } else if (outcome == texts.aborted) {
-        ++summary.aborted;
-        result = RowResult::Aborted;
-    } else {
-        ++summary.failed;
-    }
+    summary.add(outcome);
     for (BatchObserver *observer : std::as_const(d.m_observers))
-        observer->rowFinished(index, result, output, outcome);
-    return result;
+        observer->rowFinished(index, outcome, output);
 }
 
 void BatchDriver::Batch::note(RowTask &task, const QString &text)

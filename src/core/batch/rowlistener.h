@@ -27,8 +27,7 @@ struct RowEnding
     int fileCount = 0;
     QString input;
     QString output;
-    QString outcome; // as the list shows it
-    RowResult result = RowResult::Failed;
+    RowOutcome outcome;
     // The row got as far as its encoder runs; false when it ended before them (skipped,
     // refused, failed or stopped while it was prepared).
     bool ran = false;

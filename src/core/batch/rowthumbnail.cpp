@@ -1,9 +1,7 @@
 #include "batch/rowthumbnail.h"
 
 #include "batch/batchjob.h"
-#include "batch/batchtexts.h"
 #include "batch/errorlog.h"
-#include "batch/outputnames.h"
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/rowarguments.h"
@@ -24,13 +22,12 @@ constexpr double ThumbnailEndMargin = 0.5;
 } // namespace
 
 RowThumbnail::RowThumbnail(const BatchJob &job, const ArgumentBuilder &builder, MessageSink &messages,
-                           OutputNames &names, ErrorLog &errors, const BatchTexts &texts, Note note)
+                           OutputNames &names, ErrorLog &errors, Note note)
     : m_job(job)
     , m_builder(builder)
     , m_messages(messages)
     , m_names(names)
     , m_errors(errors)
-    , m_texts(texts)
     , m_note(std::move(note))
 {
 }
@@ -52,11 +49,13 @@ std::optional<QStringList> RowThumbnail::prepare(const QString &input, const TMe
     m_thumb = thumbnailPath(output, m_builder.GetThumbExt(true));
     const QString wanted = m_thumb;
     QString why;
-    if (!m_names.claimName(m_thumb, m_outcome, why)) {
-        if (!why.isEmpty())
-            m_errors.addFailure(why + QStringLiteral("\r\n"));
-        else
-            m_note(tr("The thumbnail %1 exists and was kept.").arg(wanted));
+    m_decision = m_names.claimName(m_thumb, why);
+    if (m_decision == OutputNames::Decision::Failed) {
+        m_errors.addFailure(why + QStringLiteral("\r\n"));
+        return std::nullopt;
+    }
+    if (m_decision == OutputNames::Decision::Skipped) {
+        m_note(tr("The thumbnail %1 exists and was kept.").arg(wanted));
         return std::nullopt;
     }
     QString error;
@@ -80,11 +79,11 @@ void RowThumbnail::ended(quint32 code, const QStringList &said)
     } else if (FileSizeOf(m_work.path()) == 0) {
         m_errors.addFailure(tr("The thumbnail %1 came out empty.").arg(m_thumb) + QStringLiteral("\r\n") + text);
     } else {
-        const bool replace = m_outcome == m_texts.overwritten;
+        const bool replace = m_decision == OutputNames::Decision::Overwritten;
         switch (m_work.commit(m_thumb, replace, &error)) {
         case WorkFile::Commit::Done:
             m_made = m_thumb;
-            if (m_outcome == m_texts.renamed)
+            if (m_decision == OutputNames::Decision::Renamed)
                 m_note(tr("The thumbnail is %1, as its name was taken.").arg(m_thumb));
             break;
         case WorkFile::Commit::Taken:

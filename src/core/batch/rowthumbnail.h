@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/outputnames.h"
 #include "ffmpeg/mediaprobe.h"
 #include "util/workfile.h"
 
@@ -10,11 +11,9 @@
 #include <optional>
 
 struct BatchJob;
-struct BatchTexts;
 class ArgumentBuilder;
 class ErrorLog;
 class MessageSink;
-class OutputNames;
 
 // The thumbnail of one converted row: its name claimed by the batch's rule, the arguments of its
 // run, and its file put in place once the run ended. What goes wrong is logged as a failure of
@@ -26,7 +25,7 @@ public:
 
     // All must outlive this object.
     RowThumbnail(const BatchJob &job, const ArgumentBuilder &builder, MessageSink &messages, OutputNames &names,
-                 ErrorLog &errors, const BatchTexts &texts, Note note);
+                 ErrorLog &errors, Note note);
 
     // The run's arguments for the result `output` of `input`, probed as `info`, or nothing when
     // the row gets no thumbnail.
@@ -45,12 +44,11 @@ private:
     MessageSink &m_messages;
     OutputNames &m_names;
     ErrorLog &m_errors;
-    const BatchTexts &m_texts;
     Note m_note;
 
     QString m_thumb;
     WorkFile m_work;
     // How the name was chosen: as it was, numbered, or over an existing file.
-    QString m_outcome;
+    OutputNames::Decision m_decision = OutputNames::Decision::AsAsked;
     QString m_made;
 };

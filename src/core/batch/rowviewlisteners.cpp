@@ -35,18 +35,19 @@ void SingleFileListener::rowProgress(const RowProgress &progress)
 
 void SingleFileListener::rowEnded(const RowEnding &ending)
 {
-    const bool failed = ending.result == RowResult::Failed || ending.result == RowResult::Aborted;
+    const RowResult result = ending.outcome.result();
+    const bool failed = result == RowResult::Failed || result == RowResult::Aborted;
     if (!ending.ran) {
         // Ended while it was prepared: its output name is only shown now, and the colour stays
         // neutral unless the row failed.
         m_view.setOutputFile(ending.output);
-        m_view.setStatusText(ending.outcome);
-        if (ending.result == RowResult::Failed)
+        m_view.setStatusText(ending.outcome.text());
+        if (result == RowResult::Failed)
             m_view.setStatusColor(m_params.FailureColor);
     } else {
-        if (ending.result != RowResult::Aborted)
+        if (result != RowResult::Aborted)
             m_view.setProgress(100);
-        m_view.setStatusText(ending.outcome);
+        m_view.setStatusText(ending.outcome.text());
         m_view.setStatusColor(failed ? m_params.FailureColor : m_params.SuccessColor);
     }
     m_fileTimes.clear();

@@ -1,17 +1,15 @@
 #include "batch/scriptrows.h"
 
 #include "batch/batchjob.h"
-#include "batch/batchtexts.h"
 #include "batch/errorlog.h"
 #include "batch/outputnames.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/rowarguments.h"
 #include "util/filesystem.h"
 
-ScriptRows::ScriptRows(const BatchJob &job, const ArgumentBuilder &builder, const BatchTexts &texts)
+ScriptRows::ScriptRows(const BatchJob &job, const ArgumentBuilder &builder)
     : m_job(job)
     , m_builder(builder)
-    , m_texts(texts)
 {
 }
 
@@ -26,21 +24,20 @@ void ScriptRows::begin(const QString &ffmpeg, const ArgumentPieces &pieces)
         m_script.setOutputFolder(RemovePathDelimiter(m_job.options.OutDir));
 }
 
-QString ScriptRows::add(int fileNo, const QString &input, QString output, const TMediaInfo &info, bool audioOnly,
-                        OutputNames &names, ErrorLog &errors)
+RowOutcome ScriptRows::add(int fileNo, const QString &input, QString output, const TMediaInfo &info,
+                           bool audioOnly, OutputNames &names, ErrorLog &errors)
 {
-    QString outcome = m_texts.done;
     QString why;
-    if (!names.claimName(output, outcome, why)) {
-        const QString ended = why.isEmpty() ? outcome : m_texts.error;
-        m_rows.append({fileNo, input, output, ended});
-        return ended;
+    const RowOutcome outcome = outcomeOf(names.claimName(output, why));
+    if (outcome.result() != RowResult::Converted) {
+        m_rows.append({fileNo, input, output, outcome});
+        return outcome;
     }
     // A file the conversion would refuse gets no call; the log says why, as it would for a conversion.
     const RowArguments row = MakeRowArguments(m_pieces, m_builder.rowRules(), info, input, output);
     if (row.refused()) {
         errors.addFailure(input + QStringLiteral("\r\n") + row.refusal + QStringLiteral("\r\n"));
-        const QString ended = m_texts.error + QStringLiteral(": ") + row.refusal;
+        const RowOutcome ended = RowOutcome::refused(row.refusal);
         m_rows.append({fileNo, input, output, ended});
         return ended;
     }

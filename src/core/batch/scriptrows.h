@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/rowoutcome.h"
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/mediaprobe.h"
 #include "script/scriptwriter.h"
@@ -8,7 +9,6 @@
 #include <QString>
 
 struct BatchJob;
-struct BatchTexts;
 class ErrorLog;
 class OutputNames;
 
@@ -23,17 +23,17 @@ public:
         int fileNo;
         QString input;
         QString output;
-        QString outcome;
+        RowOutcome outcome;
     };
 
     // All must outlive this object.
-    ScriptRows(const BatchJob &job, const ArgumentBuilder &builder, const BatchTexts &texts);
+    ScriptRows(const BatchJob &job, const ArgumentBuilder &builder);
 
     // The script calls `ffmpeg` with `pieces`.
     void begin(const QString &ffmpeg, const ArgumentPieces &pieces);
     // Adds the calls of row `fileNo` for `input`, probed as `info`, whose result would be
     // `output`; returns the row's outcome. A row the conversion would refuse or skip gets no call.
-    QString add(int fileNo, const QString &input, QString output, const TMediaInfo &info, bool audioOnly,
+    RowOutcome add(int fileNo, const QString &input, QString output, const TMediaInfo &info, bool audioOnly,
                 OutputNames &names, ErrorLog &errors);
 
     const ScriptWriter &writer() const { return m_script; }
@@ -42,7 +42,6 @@ public:
 private:
     const BatchJob &m_job;
     const ArgumentBuilder &m_builder;
-    const BatchTexts &m_texts;
     ArgumentPieces m_pieces;
     ScriptWriter m_script;
     QList<Row> m_rows;

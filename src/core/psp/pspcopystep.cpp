@@ -85,12 +85,12 @@ void PspCopyStep::thumbnailMade(int index, const QString &thumbnail)
     m_thumbnails.insert(index, thumbnail);
 }
 
-void PspCopyStep::rowFinished(int index, RowResult result, const QString &output, const QString &)
+void PspCopyStep::rowFinished(int index, const RowOutcome &outcome, const QString &output)
 {
     // Only the thumbnail this batch made for the row goes with it: a picture of the same name
     // from before the batch is not this video's.
     const QString thumbnail = m_thumbnails.take(index);
-    if (result == RowResult::Converted)
+    if (outcome.result() == RowResult::Converted)
         m_items.insert(index, PspCopyItem{output, thumbnail, index});
 }
 

@@ -40,7 +40,7 @@ public:
 
     void batchStarted(const BatchJob &job, const FileListModel &rows) override;
     void thumbnailMade(int index, const QString &thumbnail) override;
-    void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
+    void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void batchEnded() override {}
 
     bool start(BatchView &view, ErrorLog &errors, const Copied &copied, std::function<void()> done) override;

@@ -1,9 +1,11 @@
 // The batch's own files: no row's result lands on another row's source or result, thumbnails
 // follow the "If output file exists" rule, and a continued batch keeps what it made before.
 
+#include "app/translators.h"
 #include "batch/batchclaims.h"
 #include "batch/batchjournal.h"
 #include "batch/batchobserver.h"
+#include "batch/journalunlessended.h"
 #include "util/filesystem.h"
 
 #include "batchfixture.h"
@@ -72,7 +74,7 @@ public:
     QString thumbExt = QStringLiteral(".thm");
 
     void batchStarted(const BatchJob &, const FileListModel &) override {}
-    void rowFinished(int, RowResult, const QString &output, const QString &) override
+    void rowFinished(int, const RowOutcome &, const QString &output) override
     {
         seen << QFile::exists(ChangeFileExt(output, thumbExt));
     }
@@ -143,6 +145,8 @@ private Q_SLOTS:
     void resultOfAnotherRowIsKept_data();
     void resultOfAnotherRowIsKept();
     void continuedBatchKeepsEarlierResults();
+    void continuedListWordsOutcomesInItsLanguage_data();
+    void continuedListWordsOutcomesInItsLanguage();
     void stoppedRowGetsOnlyItsThumbnail();
     void nameAnotherBatchIsWriting_data();
     void nameAnotherBatchIsWriting();
@@ -286,7 +290,7 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
         RecordingMessageSink messages;
         BatchJournal journal(journalPath, ffmpeg, messages);
         journal.batchStarted(job(Overwrite), list);
-        journal.rowFinished(0, RowResult::Converted, result, QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, result);
     }
 
     const UnfinishedBatch found = findUnfinishedBatch(journalPath);
@@ -298,6 +302,68 @@ void TestBatchClaims::continuedBatchKeepsEarlierResults()
     QCOMPARE(digest(result), made);
     QCOMPARE(f.status(1), QStringLiteral("OK - Renamed"));
     QVERIFY(isPspVideo(m_folder + QStringLiteral("/a_001.mp4")));
+}
+
+void TestBatchClaims::continuedListWordsOutcomesInItsLanguage_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<bool>("polishFirst");
+    QTest::addColumn<QList<int>>("counts"); // done, failed, skipped, aborted
+    QTest::addColumn<QString>("continued");
+    // A result under a numbered name, or over the file that was there, counts as done.
+    QTest::newRow("renamed, Polish then English") << int(Rename) << true << QList<int>{1, 0, 0, 0}
+                                                  << QStringLiteral("OK - Renamed");
+    QTest::newRow("overwritten, English then Polish") << int(Overwrite) << false << QList<int>{1, 0, 0, 0}
+                                                      << QStringLiteral("OK - Nadpisano");
+    QTest::newRow("skipped, Polish then English") << int(Skip) << true << QList<int>{0, 0, 1, 0}
+                                                  << QStringLiteral("Skipped");
+}
+
+// A batch stopped by the program's end is continued by a program showing another language: the
+// rows it finished say how they ended in that language.
+void TestBatchClaims::continuedListWordsOutcomesInItsLanguage()
+{
+    QFETCH(int, rule);
+    QFETCH(bool, polishFirst);
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, continued);
+    const QString one = copy(m_avi, QStringLiteral("a.avi"));
+    const QString two = copy(m_avi, QStringLiteral("b.avi"));
+    QVERIFY(QFile::copy(m_mp4, m_folder + QStringLiteral("/a.mp4")));
+    const QString journalPath = m_home.filePath(QStringLiteral("unfinished-batch.json"));
+    Translators translators;
+    translators.apply(polishFirst ? Language::Polish : Language::English);
+    {
+        const QString ffmpeg;
+        RecordingMessageSink messages;
+        BatchJournal journal(journalPath, ffmpeg, messages);
+        // The program is told to end during the second row: the journal stays for it.
+        JournalUnlessEnded kept(journal, [] { return true; });
+        BatchFixture f;
+        f.driver.addObserver(kept);
+        QVERIFY(f.rows.AddToList(one));
+        QVERIFY(f.rows.AddToList(two));
+        f.view.onEvent = [&f](const QString &event) {
+            if (event.startsWith(QStringLiteral("row 1/2 ")))
+                f.driver.requestAbort();
+        };
+        QCOMPARE(f.driver.actConvertExecute(job(rule)), BatchEnd::Finished);
+        QCOMPARE(f.view.summaries, 1);
+        QCOMPARE((QList<int>{f.view.summary.done, f.view.summary.failed, f.view.summary.skipped,
+                             f.view.summary.aborted}),
+                 counts);
+    }
+
+    translators.apply(polishFirst ? Language::English : Language::Polish);
+    const UnfinishedBatch found = findUnfinishedBatch(journalPath);
+    QCOMPARE(found.kind, UnfinishedBatch::Kind::Found);
+    FileListModel list;
+    QVERIFY(loadUnfinishedRows(found.record, list));
+    const QString status = list.row(0).Status;
+    translators.apply(Language::English);
+    discardUnfinishedBatch(journalPath);
+    QCOMPARE(status, continued);
+    QVERIFY(list.isChecked(1));
 }
 
 void TestBatchClaims::stoppedRowGetsOnlyItsThumbnail()

@@ -175,7 +175,7 @@ void TestBatchJournal::journalRoundTrip()
     JournalRow converted;
     converted.input = QStringLiteral("/films/a b.avi");
     converted.state = State::Converted;
-    converted.status = QStringLiteral("OK - Renamed");
+    converted.outcome = RowOutcome::Kind::Renamed;
     converted.output = QStringLiteral("/srv/films/psp/a b_001.mp4");
     converted.size = 5'000'000'000;
     converted.modifiedNs = 1'765'000'000'123'456'789;
@@ -187,7 +187,7 @@ void TestBatchJournal::journalRoundTrip()
     JournalRow failed;
     failed.input = QStringLiteral("/films/c.avi");
     failed.state = State::Failed;
-    failed.status = QStringLiteral("Error (1)");
+    failed.outcome = RowOutcome::exited(1);
     JournalRow pending;
     pending.input = QStringLiteral("/films/d.avi");
     record.rows = {converted, unchecked, failed, pending};
@@ -230,8 +230,8 @@ void TestBatchJournal::journalFollowsBatch()
 
     const QString output = dir.filePath(QStringLiteral("clip1.mp4"));
     writeFileBytes(output, "result");
-    journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
-    journal.rowFinished(1, RowResult::Aborted, QString(), QStringLiteral("Aborted"));
+    journal.rowFinished(0, RowOutcome::Kind::Done, output);
+    journal.rowFinished(1, RowOutcome::Kind::Aborted, QString());
     written = parseJournal(readFileBytes(path), nullptr);
     QVERIFY(written);
     QCOMPARE(written->rows.at(0).state, State::Converted);
@@ -263,7 +263,7 @@ void TestBatchJournal::secondBatchDoesNotTakeJournal()
 
     BatchJournal other(path, ffmpeg, messages);
     other.batchStarted(BatchJob(), second);
-    other.rowFinished(0, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    other.rowFinished(0, RowOutcome::exited(1), QString());
     other.batchEnded();
     QCOMPARE(readFileBytes(path), journal);
     // Running without a journal is what a second batch does; nothing to warn about.
@@ -335,7 +335,7 @@ void TestBatchJournal::finishedRowRechecked()
         RecordingMessageSink messages;
         BatchJournal journal(path, ffmpeg, messages);
         journal.batchStarted(changedJob(), rows);
-        journal.rowFinished(0, RowResult::Converted, output, QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, output);
         // The program dies here: the batch never ends.
     }
 
@@ -389,7 +389,7 @@ void TestBatchJournal::firstVersionStillRead()
     JournalRow skipped;
     skipped.input = QStringLiteral("/films/a.avi");
     skipped.state = State::Skipped;
-    skipped.status = QStringLiteral("Skipped");
+    skipped.outcome = RowOutcome::Kind::Skipped;
     JournalRow pending;
     pending.input = QStringLiteral("/films/b.avi");
     record.rows = {skipped, pending};
@@ -419,11 +419,11 @@ void TestBatchJournal::rowEndsAppended()
 
     const QString output = dir.filePath(QStringLiteral("clip2.mp4"));
     writeFileBytes(output, "result");
-    journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    journal.rowFinished(0, RowOutcome::Kind::Skipped, QString());
     QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Pending, State::Pending, State::Pending}));
-    journal.rowFinished(1, RowResult::Converted, output, QStringLiteral("Done"));
-    journal.rowFinished(3, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
-    journal.rowFinished(2, RowResult::Aborted, QString(), QStringLiteral("Aborted"));
+    journal.rowFinished(1, RowOutcome::Kind::Done, output);
+    journal.rowFinished(3, RowOutcome::exited(1), QString());
+    journal.rowFinished(2, RowOutcome::Kind::Aborted, QString());
 
     const QByteArray written = readFileBytes(path);
     QVERIFY(written.startsWith(header));
@@ -434,7 +434,7 @@ void TestBatchJournal::rowEndsAppended()
     QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Converted, State::Pending, State::Failed}));
     QCOMPARE(record->rows.at(1).output, output);
     QCOMPARE(record->rows.at(1).size, 6);
-    QCOMPARE(record->rows.at(3).status, QStringLiteral("Error (1)"));
+    QCOMPARE(record->rows.at(3).outcome, RowOutcome::exited(1));
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -465,8 +465,8 @@ void TestBatchJournal::cutLastLineIgnored()
         RecordingMessageSink messages;
         BatchJournal journal(path, ffmpeg, messages);
         journal.batchStarted(changedJob(), rows);
-        journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
-        journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+        journal.rowFinished(0, RowOutcome::Kind::Skipped, QString());
+        journal.rowFinished(1, RowOutcome::exited(1), QString());
     }
     writeFileBytes(path, readFileBytes(path) + tail);
     const UnfinishedBatch found = findUnfinishedBatch(path);
@@ -491,13 +491,13 @@ void TestBatchJournal::journalRewrittenNowAndThen()
     JournaledList journaled(path, dir, Rows);
     auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
-    // Long statuses make long lines, so that a few hundred rows fill what the journal appends.
-    const auto status = [](int index) { return QStringLiteral("Error (%1) ").arg(index) + QString(1000, QLatin1Char('x')); };
+    // Long refusals make long lines, so that a few hundred rows fill what the journal appends.
+    const auto refusal = [](int index) { return QStringLiteral("%1 ").arg(index) + QString(1000, QLatin1Char('x')); };
 
     int rewrites = 0;
     quint64 inode = stampOf(path).inode;
     for (int index = 0; index < Rows; ++index) {
-        journal.rowFinished(index, RowResult::Failed, QString(), status(index));
+        journal.rowFinished(index, RowOutcome::refused(refusal(index)), QString());
         const FileStamp now = stampOf(path);
         if (now.inode != inode)
             ++rewrites;
@@ -513,7 +513,7 @@ void TestBatchJournal::journalRewrittenNowAndThen()
     QCOMPARE(record->rows.size(), Rows);
     for (int index = 0; index < Rows; ++index) {
         QCOMPARE(record->rows.at(index).state, State::Failed);
-        QCOMPARE(record->rows.at(index).status, status(index));
+        QCOMPARE(record->rows.at(index).outcome, RowOutcome::refused(refusal(index)));
     }
     QCOMPARE(messages.messages, QStringList());
 }
@@ -605,7 +605,7 @@ void TestBatchJournal::lockFileLinkNotFollowed()
     JournaledList journaled(path, dir, 2);
     auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
-    journal.rowFinished(0, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
+    journal.rowFinished(0, RowOutcome::exited(1), QString());
     journal.batchEnded();
 
     QVERIFY(!QFileInfo::exists(target));
@@ -642,7 +642,7 @@ void TestBatchJournal::unwritableJournalWarnsOnce()
     for (int batch = 1; batch <= 2; ++batch) {
         journal.batchStarted(changedJob(), rows);
         for (int index = 0; index < rows.count(); ++index)
-            journal.rowFinished(index, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+            journal.rowFinished(index, RowOutcome::Kind::Skipped, QString());
         journal.batchEnded();
         // Once for every batch.
         QCOMPARE(messages.messages.size(), batch);
@@ -665,7 +665,7 @@ void TestBatchJournal::fullJournalCatchesUp()
     JournaledList journaled(path, dir, 6);
     auto &[rows, ffmpeg, messages, journal] = journaled;
     journal.batchStarted(changedJob(), rows);
-    journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    journal.rowFinished(0, RowOutcome::Kind::Skipped, QString());
 
     // Files may not grow past what the journal has now plus a few bytes (root too is bound by
     // this); the write fails instead of raising a signal.
@@ -675,8 +675,8 @@ void TestBatchJournal::fullJournalCatchesUp()
     struct rlimit small = old;
     small.rlim_cur = rlim_t(stampOf(path).size + 10);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error (1)"));
-    journal.rowFinished(2, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    journal.rowFinished(1, RowOutcome::exited(1), QString());
+    journal.rowFinished(2, RowOutcome::Kind::Skipped, QString());
     const QList<State> whileFull = statesIn(path);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, oldHandler);
@@ -685,7 +685,7 @@ void TestBatchJournal::fullJournalCatchesUp()
     // The journal stays readable, with the rows that made it.
     QCOMPARE(whileFull, (QList<State>{State::Skipped, State::Pending, State::Pending, State::Pending, State::Pending,
                                       State::Pending}));
-    journal.rowFinished(3, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    journal.rowFinished(3, RowOutcome::Kind::Skipped, QString());
     QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Failed, State::Skipped, State::Skipped,
                                            State::Pending, State::Pending}));
     QCOMPARE(messages.messages.size(), 1);
@@ -713,7 +713,7 @@ void TestBatchJournal::pathsRecordedAbsolute()
         QVERIFY(QDir::setCurrent(dir.path()));
         journal.batchStarted(job, rows);
         journal.thumbnailMade(0, QStringLiteral("out/clip1.thm"));
-        journal.rowFinished(0, RowResult::Converted, QStringLiteral("out/clip1.mp4"), QStringLiteral("Done"));
+        journal.rowFinished(0, RowOutcome::Kind::Done, QStringLiteral("out/clip1.mp4"));
         journal.resultCopied(0, QStringLiteral("stick/VIDEO/clip1.mp4"));
         QVERIFY(QDir::setCurrent(elsewhere.path()));
     }
@@ -753,7 +753,7 @@ void TestBatchJournal::relativePathRefused()
     JournalRow converted;
     converted.input = QStringLiteral("/films/clip1.avi");
     converted.state = State::Converted;
-    converted.status = QStringLiteral("Done");
+    converted.outcome = RowOutcome::Kind::Done;
     converted.output = QStringLiteral("/srv/films/psp/clip1.mp4");
     JournalRow pending;
     pending.input = QStringLiteral("/films/clip2.avi");
@@ -799,7 +799,7 @@ void TestBatchJournal::copiesToThePspFollowed()
         journal.batchStarted(job, rows);
         for (int i = 0; i < 3; ++i) {
             journal.thumbnailMade(i, dir.filePath(QStringLiteral("clip%1.thm").arg(i + 1)));
-            journal.rowFinished(i, RowResult::Converted, outputs.at(i), QStringLiteral("Done"));
+            journal.rowFinished(i, RowOutcome::Kind::Done, outputs.at(i));
         }
         journal.resultCopied(0, copy);
         journal.resultCopied(2, stick + QStringLiteral("/VIDEO/clip3.mp4"));
@@ -824,7 +824,7 @@ void TestBatchJournal::copiesToThePspFollowed()
         QVERIFY(loadUnfinishedRows(found.record, resumed));
         journal.continueWith(found.record);
         journal.batchStarted(found.record.job, resumed);
-        journal.rowFinished(3, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+        journal.rowFinished(3, RowOutcome::Kind::Skipped, QString());
         for (int i = 1; i <= 2; ++i) {
             const QString made = stick + QStringLiteral("/VIDEO/clip%1.mp4").arg(i + 1);
             writeFileBytes(made, "result");

@@ -27,6 +27,30 @@ private Q_SLOTS:
         QCOMPARE(elapsedText(ms), text);
     }
 
+    // A row counts by what became of it: a result under a new name or over an old file is done.
+    void countsByOutcome_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("exitCode"); // -1: no run failed
+        QTest::addColumn<QList<int>>("counts"); // done, failed, skipped, aborted
+        QTest::newRow("done") << int(RowOutcome::Kind::Done) << -1 << QList<int>{1, 0, 0, 0};
+        QTest::newRow("renamed") << int(RowOutcome::Kind::Renamed) << -1 << QList<int>{1, 0, 0, 0};
+        QTest::newRow("overwritten") << int(RowOutcome::Kind::Overwritten) << -1 << QList<int>{1, 0, 0, 0};
+        QTest::newRow("skipped") << int(RowOutcome::Kind::Skipped) << -1 << QList<int>{0, 0, 1, 0};
+        QTest::newRow("aborted") << int(RowOutcome::Kind::Aborted) << -1 << QList<int>{0, 0, 0, 1};
+        QTest::newRow("failed") << int(RowOutcome::Kind::Failed) << -1 << QList<int>{0, 1, 0, 0};
+        QTest::newRow("encoder failed") << int(RowOutcome::Kind::Failed) << 1 << QList<int>{0, 1, 0, 0};
+    }
+    void countsByOutcome()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QList<int>, counts);
+        BatchSummary summary;
+        summary.add(exitCode >= 0 ? RowOutcome::exited(quint32(exitCode)) : RowOutcome(RowOutcome::Kind(kind)));
+        QCOMPARE((QList<int>{summary.done, summary.failed, summary.skipped, summary.aborted}), counts);
+    }
+
     void text_data()
     {
         QTest::addColumn<bool>("polish");

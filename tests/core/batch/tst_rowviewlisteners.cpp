@@ -1,4 +1,5 @@
 #include "app/appparams.h"
+#include "app/translators.h"
 #include "batch/rowviewlisteners.h"
 
 #include "recordingbatchview.h"
@@ -43,13 +44,13 @@ RowProgress progressOf(int fileNo, const QString &input, int percent)
 }
 
 // One row through every step, as the batch driver reports it whatever the number of rows at once.
-void playRow(RowListener &listener, RowResult result, const QString &outcome)
+void playRow(RowListener &listener, const RowOutcome &outcome)
 {
     listener.rowStarted(1, QStringLiteral("a.avi"));
     listener.rowPreparing(1, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), QStringLiteral("Please wait..."));
     listener.rowProgress(progressOf(1, QStringLiteral("a.avi"), 40));
     listener.batchTimes(20, QStringLiteral("batch so far"), 30);
-    listener.rowEnded({1, 2, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), outcome, result, true});
+    listener.rowEnded({1, 2, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), outcome, true});
     listener.batchTimes(50, QStringLiteral("batch after"), 10);
 }
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void rowEndedBeforeItsRuns_data();
     void rowEndedBeforeItsRuns();
     void runningFilesCountEndedRows();
+    void outcomeWordedInTheViewsLanguage_data();
+    void outcomeWordedInTheViewsLanguage();
 };
 
 void TestRowViewListeners::oneRowEitherView_data()
@@ -136,11 +139,11 @@ void TestRowViewListeners::oneRowEitherView()
     SingleFileListener single(view, params);
     RunningFilesListener running(view);
     const RowResult ended = RowResult(result);
-    const QString outcome = ended == RowResult::Converted ? QStringLiteral("Done")
-        : ended == RowResult::Failed                      ? QStringLiteral("Error (1)")
-                                                          : QStringLiteral("Aborted");
+    const RowOutcome outcome = ended == RowResult::Converted ? RowOutcome(RowOutcome::Kind::Done)
+        : ended == RowResult::Failed                         ? RowOutcome::exited(1)
+                                                             : RowOutcome(RowOutcome::Kind::Aborted);
 
-    playRow(several ? static_cast<RowListener &>(running) : single, ended, outcome);
+    playRow(several ? static_cast<RowListener &>(running) : single, outcome);
     QCOMPARE(view.events, events);
     if (!several) {
         QCOMPARE(view.memo, (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2")}));
@@ -150,35 +153,33 @@ void TestRowViewListeners::oneRowEitherView()
 
 void TestRowViewListeners::rowEndedBeforeItsRuns_data()
 {
-    QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("events");
     const TAppParams params;
     const QString failure = QStringLiteral("color %1").arg(params.FailureColor, 6, 16, QLatin1Char('0'));
     // The output name is shown only now; the colour stays neutral unless the row failed.
-    QTest::newRow("skipped") << int(RowResult::Skipped) << QStringLiteral("Skipped")
+    QTest::newRow("skipped") << int(RowOutcome::Kind::Skipped)
                              << QStringList{QStringLiteral("output a.mp4"), QStringLiteral("status Skipped"),
                                             QStringLiteral("row 1/1 a.avi -> a.mp4: Skipped")};
     QTest::newRow("aborted after its probe")
-        << int(RowResult::Aborted) << QStringLiteral("Aborted")
+        << int(RowOutcome::Kind::Aborted)
         << QStringList{QStringLiteral("output a.mp4"), QStringLiteral("status Aborted"),
                        QStringLiteral("row 1/1 a.avi -> a.mp4: Aborted")};
-    QTest::newRow("refused") << int(RowResult::Failed) << QStringLiteral("Error")
+    QTest::newRow("failed") << int(RowOutcome::Kind::Failed)
                              << QStringList{QStringLiteral("output a.mp4"), QStringLiteral("status Error"), failure,
                                             QStringLiteral("row 1/1 a.avi -> a.mp4: Error")};
 }
 
 void TestRowViewListeners::rowEndedBeforeItsRuns()
 {
-    QFETCH(int, result);
-    QFETCH(QString, outcome);
+    QFETCH(int, kind);
     QFETCH(QStringList, events);
     const TAppParams params;
     TimedView single;
     SingleFileListener singleListener(single, params);
     TimedView running;
     RunningFilesListener runningListener(running);
-    const RowEnding ending{1, 1, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), outcome, RowResult(result), false};
+    const RowEnding ending{1, 1, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), RowOutcome::Kind(kind), false};
 
     singleListener.rowEnded(ending);
     QCOMPARE(single.events, events);
@@ -193,13 +194,69 @@ void TestRowViewListeners::runningFilesCountEndedRows()
     const QStringList inputs = {QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")};
     // Rows end out of their order; each end moves the bar by a row.
     for (const int fileNo : {2, 1, 3}) {
-        listener.rowEnded({fileNo, 3, inputs.at(fileNo - 1), QStringLiteral("x.mp4"), QStringLiteral("Done"),
-                           RowResult::Converted, true});
+        listener.rowEnded({fileNo, 3, inputs.at(fileNo - 1), QStringLiteral("x.mp4"),
+                           RowOutcome::Kind::Done, true});
     }
     QCOMPARE(view.events.filter(QRegularExpression(QStringLiteral("^(progress|fileEnded) "))),
              (QStringList{QStringLiteral("fileEnded 2"), QStringLiteral("progress 33"), QStringLiteral("fileEnded 1"),
                           QStringLiteral("progress 66"), QStringLiteral("fileEnded 3"), QStringLiteral("progress 100")}));
     QCOMPARE(view.rows.size(), 3);
+}
+
+void TestRowViewListeners::outcomeWordedInTheViewsLanguage_data()
+{
+    QTest::addColumn<bool>("polish");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("exitCode"); // -1: no run failed
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("text");
+    struct Row
+    {
+        const char *name;
+        RowOutcome::Kind kind;
+        int exitCode;
+        const char *refusal;
+        const char *english;
+        const char *polish;
+    };
+    const Row rows[] = {
+        {"done", RowOutcome::Kind::Done, -1, "", "Done", "Zrobiono"},
+        {"renamed", RowOutcome::Kind::Renamed, -1, "", "OK - Renamed", "OK - Zmieniono nazwę"},
+        {"overwritten", RowOutcome::Kind::Overwritten, -1, "", "OK - Overwritten", "OK - Nadpisano"},
+        {"skipped", RowOutcome::Kind::Skipped, -1, "", "Skipped", "Pominięto"},
+        {"aborted", RowOutcome::Kind::Aborted, -1, "", "Aborted", "Przerwano"},
+        {"failed", RowOutcome::Kind::Failed, -1, "", "Error", "Błąd"},
+        {"encoder failed", RowOutcome::Kind::Failed, 255, "", "Error (255)", "Błąd (255)"},
+        {"refused", RowOutcome::Kind::Failed, -1, "no video", "Error: no video", "Błąd: no video"},
+    };
+    for (const Row &row : rows) {
+        QTest::addRow("English, %s", row.name) << false << int(row.kind) << row.exitCode
+                                               << QString::fromUtf8(row.refusal) << QString::fromUtf8(row.english);
+        QTest::addRow("Polish, %s", row.name) << true << int(row.kind) << row.exitCode
+                                              << QString::fromUtf8(row.refusal) << QString::fromUtf8(row.polish);
+    }
+}
+
+// The progress window's status line words a row's outcome in the language it shows.
+void TestRowViewListeners::outcomeWordedInTheViewsLanguage()
+{
+    QFETCH(bool, polish);
+    QFETCH(int, kind);
+    QFETCH(int, exitCode);
+    QFETCH(QString, refusal);
+    QFETCH(QString, text);
+    RowOutcome outcome = !refusal.isEmpty() ? RowOutcome::refused(refusal)
+        : exitCode >= 0                     ? RowOutcome::exited(quint32(exitCode))
+                                            : RowOutcome(RowOutcome::Kind(kind));
+    QCOMPARE(outcome.kind, RowOutcome::Kind(kind));
+    Translators translators;
+    translators.apply(polish ? Language::Polish : Language::English);
+    const TAppParams params;
+    TimedView view;
+    SingleFileListener listener(view, params);
+    listener.rowEnded({1, 1, QStringLiteral("a.avi"), QStringLiteral("a.mp4"), outcome, true});
+    translators.apply(Language::English);
+    QCOMPARE(view.statusText, text);
 }
 
 QTEST_GUILESS_MAIN(TestRowViewListeners)

@@ -51,7 +51,7 @@ class CopyRecorder : public BatchObserver
 public:
     QStringList copies;
     void batchStarted(const BatchJob &, const FileListModel &) override {}
-    void rowFinished(int, RowResult, const QString &, const QString &) override {}
+    void rowFinished(int, const RowOutcome &, const QString &) override {}
     void resultCopied(int index, const QString &copy) override { copies << QStringLiteral("%1 %2").arg(index).arg(copy); }
     void batchEnded() override {}
 };
