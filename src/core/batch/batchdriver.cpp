@@ -110,15 +110,20 @@ BatchEnd BatchDriver::Batch::run()
     d.m_view.setProgress(0);
     d.m_view.setAbortCaption(texts.abort);
 
-    s.FileCount = d.m_rows.GetCheckedCount();
+    rows.begin();
+    s.FileCount = rows.fileCount();
     s.FileNo = 0;
     // A continued batch may have nothing left but copies to the PSP.
     if (s.FileCount == 0 && (job.pendingCopies.isEmpty() || !d.m_finalStep))
         return BatchEnd::NoCheckedRows;
     // A script decides per file as a conversion does, and a fitted batch refuses before it starts
     // a file that cannot be fitted: both need every file's probe first.
+    // Their probes are known by list index: meanwhile files can be added to the list, but not
+    // moved or taken off it.
     if (s.BatMode || builder.fitsWholeVideo()) {
+        rows.hold(true);
         probes.probeChecked(d.m_rows, [this] { return stopping(); });
+        rows.hold(false);
         if (builder.fitsWholeVideo() && !s.BatMode && !allFit())
             return BatchEnd::Refused;
     }
@@ -135,6 +140,7 @@ BatchEnd BatchDriver::Batch::run()
     } observed{s.BatMode ? QList<BatchObserver *>() : d.m_observers};
     for (BatchObserver *observer : observed.observers)
         observer->batchStarted(job, d.m_rows);
+    observing = !s.BatMode;
     s.AudioOnly = builder.audioOnly();
 
     jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
@@ -241,15 +247,13 @@ void BatchDriver::Batch::startRows()
     if (startingRows)
         return;
     startingRows = true;
+    // Rows added meanwhile come last; a row taken stays locked in the list until the batch ends.
     while (!noMoreRows && running < jobs) {
-        while (nextIndex < rowCount && nextIndex < d.m_rows.count() && !d.m_rows.isChecked(nextIndex))
-            ++nextIndex;
-        if (nextIndex >= rowCount || nextIndex >= d.m_rows.count()) {
-            noMoreRows = true;
+        const int position = rows.takeNext();
+        if (position < 0)
             break;
-        }
         ++running;
-        convertRow(nextIndex++).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
+        convertRow(position).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
     }
     startingRows = false;
     if (running == 0 && waiting)
@@ -270,6 +274,25 @@ void BatchDriver::Batch::rowEnded(RowEnd end, std::exception_ptr thrown)
     if (end == RowEnd::FolderFailed)
         folderFailed = true;
     startRows();
+}
+
+void BatchDriver::Batch::rowsChanged(int position, int index, bool joined)
+{
+    s.FileCount = rows.fileCount();
+    // What changed before they started is in the list they started with.
+    if (!observing)
+        return;
+    for (BatchObserver *observer : std::as_const(d.m_observers)) {
+        if (joined)
+            observer->rowJoined(position, d.m_rows.fullPath(index));
+        else
+            observer->rowLeft(position);
+    }
+}
+
+void BatchDriver::Batch::setRowStatus(int position, const QString &status)
+{
+    d.m_rows.setStatus(rows.indexOf(position), status);
 }
 
 void BatchDriver::Batch::stopRuns()

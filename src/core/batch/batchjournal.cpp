@@ -648,6 +648,29 @@ void BatchJournal::resultNaming(int index, const QString &workPath, const QStrin
     writeRow(index);
 }
 
+void BatchJournal::rowJoined(int index, const QString &input)
+{
+    if (m_lockFd < 0 || index < 0 || index > m_record.rows.size())
+        return;
+    if (index == m_record.rows.size()) {
+        JournalRow row;
+        row.input = absolute(input);
+        m_record.rows.append(row);
+    }
+    m_record.rows[index].checked = true;
+    // Rows are only ever added by the header line.
+    rewrite();
+}
+
+void BatchJournal::rowLeft(int index)
+{
+    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+        return;
+    // A later run lists it unchecked, as the batch left it.
+    m_record.rows[index].checked = false;
+    rewrite();
+}
+
 void BatchJournal::writeRow(int index)
 {
     m_pending += rowLine(m_record, index);

@@ -124,6 +124,8 @@ public:
     void thumbnailMade(int index, const QString &thumbnail) override;
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
     void resultCopied(int index, const QString &copy) override;
+    void rowJoined(int index, const QString &input) override;
+    void rowLeft(int index) override;
     void batchEnded() override;
 
 private:

@@ -55,7 +55,7 @@ class BatchDriver::Batch::ThumbnailMade
 public:
     ThumbnailMade(Batch &batch, RowTask &task)
         : m_batch(batch)
-        , m_index(task.index)
+        , m_position(task.position)
         , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors, batch.texts,
                       [&batch, &task](const QString &text) { batch.note(task, text); })
     {
@@ -102,28 +102,28 @@ public:
         }
         if (!m_thumbnail.made().isEmpty()) {
             for (BatchObserver *observer : std::as_const(m_batch.d.m_observers))
-                observer->thumbnailMade(m_index, m_thumbnail.made());
+                observer->thumbnailMade(m_position, m_thumbnail.made());
         }
         return true;
     }
 
 private:
     Batch &m_batch;
-    int m_index;
+    int m_position;
     RowThumbnail m_thumbnail;
     std::unique_ptr<ConsoleProcess, DeleteLater> m_run;
     QStringList m_said;
     quint32 m_code = 0;
 };
 
-RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
+RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int position)
 {
     pause();
     // An abort in the pause leaves this row and the rest as they were.
     if (stopping())
         co_return RowEnd::Stop;
     RowTask task;
-    task.index = index;
+    task.position = position;
     task.fileNo = ++s.FileNo;
     times.rowStarted(task.fileNo, seconds());
     // The one row at a time publishes its probe and its encoder's output in the state.
@@ -132,7 +132,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         task.monitor = &s.Monitor;
     }
 
-    const QString input = d.m_rows.fullPath(index);
+    // The row is locked in the list: it is there, wherever sorting put it.
+    const QString input = d.m_rows.fullPath(rows.indexOf(position));
     task.input = input;
     listener->rowStarted(task.fileNo, input);
 
@@ -143,11 +144,11 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     if (s.BatMode) {
         d.m_view.setStatusText(
-            script.add(s.FileNo, input, output, probes.probedRows().value(index), s.AudioOnly, names, s.Errors));
+            script.add(s.FileNo, input, output, probes.probedRows().value(position), s.AudioOnly, names, s.Errors));
         co_return RowEnd::Next;
     }
 
-    d.m_rows.setStatus(index, texts.converting);
+    setRowStatus(position, texts.converting);
     QString outcome = texts.done;
 
     if (!IsRegularFile(input)) {
@@ -159,7 +160,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 
     // A row of a continued batch that was stopped after its result took its name keeps that
     // result; the rest claim their names now.
-    const QString ownResult = job.ownResults.value(index);
+    const QString ownResult = job.ownResults.value(position);
     // Numbers count on from the name asked for.
     const QString wanted = output;
     if (!ownResult.isEmpty()) {
@@ -177,7 +178,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     d.m_view.pumpEvents();
 
     // A fitted batch probed every row before it started.
-    if (const auto known = probes.probedRows().constFind(index); known != probes.probedRows().cend()) {
+    if (const auto known = probes.probedRows().constFind(position); known != probes.probedRows().cend()) {
         *task.info = *known;
     } else {
         const auto probed = probes.probe(input);
@@ -277,7 +278,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
             problem = names.commitResult(work, replace, wanted, output, outcome,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
-                                                 observer->resultNaming(task.index, workPath, name);
+                                                 observer->resultNaming(task.position, workPath, name);
                                          });
         }
     }
@@ -320,7 +321,7 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
     progress.status = monitor.statusText();
     progress.memo = monitor.memoLines();
     progress.memoUnchanged = monitor.memoUnchangedLines();
-    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(progress.percent));
+    setRowStatus(task.position, texts.convertingPercent.arg(progress.percent));
     listener->rowProgress(progress);
     showTimes();
 }
@@ -335,8 +336,9 @@ void BatchDriver::Batch::showTimes()
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::endRow(RowTask &task, const QString &outcome, bool ran)
 {
-    d.m_rows.setStatus(task.index, outcome);
-    const RowResult result = countOutcome(task.index, task.output, outcome);
+    setRowStatus(task.position, outcome);
+    const RowResult result = countOutcome(task.position, task.output, outcome);
+    d.m_rows.setConverted(rows.indexOf(task.position), result == RowResult::Converted);
     times.rowEnded(task.fileNo, seconds());
     listener->rowEnded({task.fileNo, s.FileCount, task.input, task.output, outcome, result, ran});
     showTimes();
@@ -350,7 +352,7 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const QS
     return endRow(task, outcome, false);
 }
 
-RowResult BatchDriver::Batch::countOutcome(int index, const QString &output, const QString &outcome)
+RowResult BatchDriver::Batch::countOutcome(int position, const QString &output, const QString &outcome)
 {
     RowResult result = RowResult::Failed;
     if (outcome == texts.done || outcome == texts.renamed || outcome == texts.overwritten) {
@@ -366,7 +368,7 @@ RowResult BatchDriver::Batch::countOutcome(int index, const QString &output, con
         ++summary.failed;
     }
     for (BatchObserver *observer : std::as_const(d.m_observers))
-        observer->rowFinished(index, result, output, outcome);
+        observer->rowFinished(position, result, output, outcome);
     return result;
 }
 
