@@ -528,12 +528,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("twoStatus");
         // A later run of the batch leaves two.avi out too.
         QTest::addColumn<QStringList>("journal");
-        const QStringList leftOut{"one.avi", "-two.avi", "three.avi"};
-        QTest::newRow("unchecked") << "uncheck" << QStringList{"one.avi", "two.avi", "three.avi"} << "Ready" << leftOut;
-        QTest::newRow("selected and removed") << "removeSelected" << QStringList{"one.avi", "three.avi"} << QString()
-                                              << leftOut;
-        QTest::newRow("checked rows removed") << "removeChecked" << QStringList{"one.avi", "three.avi"} << QString()
-                                              << leftOut;
+        const QStringList removed{"one.avi", "three.avi"};
+        QTest::newRow("unchecked") << "uncheck" << QStringList{"one.avi", "two.avi", "three.avi"} << "Ready"
+                                   << QStringList{"one.avi", "-two.avi", "three.avi"};
+        QTest::newRow("selected and removed") << "removeSelected" << removed << QString() << removed;
+        QTest::newRow("checked rows removed") << "removeChecked" << removed << QString() << removed;
     }
     void rowsLeaveTheBatchBeforeTheyStart()
     {

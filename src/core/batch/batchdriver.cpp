@@ -286,7 +286,7 @@ void BatchDriver::Batch::rowsChanged(int position, int index, bool joined)
         if (joined)
             observer->rowJoined(position, d.m_rows.fullPath(index));
         else
-            observer->rowLeft(position);
+            observer->rowLeft(position, index < 0);
     }
 }
 

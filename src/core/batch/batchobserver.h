@@ -39,8 +39,8 @@ public:
     // index follows those of the rows the batch started with) or a row checked again. `input`
     // is its file.
     virtual void rowJoined(int index, const QString &input) { Q_UNUSED(index) Q_UNUSED(input) }
-    // Row `index` left the batch before it started: unchecked, or removed from the list.
-    virtual void rowLeft(int index) { Q_UNUSED(index) }
+    // Row `index` left the batch before it started: unchecked, or `removed` from the list.
+    virtual void rowLeft(int index, bool removed) { Q_UNUSED(index) Q_UNUSED(removed) }
     // After the rows, the final step put a copy of row `index`'s result at `copy` (the PSP's stick).
     virtual void resultCopied(int index, const QString &copy) { Q_UNUSED(index) Q_UNUSED(copy) }
     // The batch is over inside this program, whichever way it ended (an exception included).

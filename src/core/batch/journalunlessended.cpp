@@ -45,10 +45,10 @@ void JournalUnlessEnded::rowJoined(int index, const QString &input)
     m_journal.rowJoined(index, input);
 }
 
-void JournalUnlessEnded::rowLeft(int index)
+void JournalUnlessEnded::rowLeft(int index, bool removed)
 {
     --m_left;
-    m_journal.rowLeft(index);
+    m_journal.rowLeft(index, removed);
 }
 
 void JournalUnlessEnded::batchEnded()

@@ -22,7 +22,7 @@ public:
     void rowFinished(int index, RowResult result, const QString &output, const QString &status) override;
     void resultCopied(int index, const QString &copy) override;
     void rowJoined(int index, const QString &input) override;
-    void rowLeft(int index) override;
+    void rowLeft(int index, bool removed) override;
     void batchEnded() override;
 
 private:
