@@ -753,6 +753,18 @@ Nie znaleziono programu, który mógłby to otworzyć.</translation>
         <translation>&amp;Konwertuj zaznaczone pliki</translation>
     </message>
     <message>
+        <source>Some of the checked files have been converted already. Convert them again, or only the rest?</source>
+        <translation>Niektóre z zaznaczonych plików zostały już przekonwertowane. Przekonwertować je ponownie czy tylko pozostałe?</translation>
+    </message>
+    <message>
+        <source>Convert them again</source>
+        <translation>Przekonwertuj je ponownie</translation>
+    </message>
+    <message>
+        <source>Only the rest</source>
+        <translation>Tylko pozostałe</translation>
+    </message>
+    <message>
         <source>&amp;Minimize to system tray</source>
         <translation>&amp;Minimalizuj do zasobnika</translation>
     </message>

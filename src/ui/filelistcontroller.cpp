@@ -73,6 +73,26 @@ void FileListController::actAddFilesExecute()
     Q_EMIT changed();
 }
 
+bool FileListController::settleConvertedRows()
+{
+    if (m_model.convertedCheckedCount() == 0)
+        return true;
+    const int answer = m_dialogs.pickOne(
+        &m_window,
+        QCoreApplication::translate("TFormMain",
+                                    "Some of the checked files have been converted already. Convert them again, "
+                                    "or only the rest?"),
+        {QCoreApplication::translate("TFormMain", "Convert them again"),
+         QCoreApplication::translate("TFormMain", "Only the rest")});
+    if (answer < 0)
+        return false;
+    if (answer == 1) {
+        m_model.uncheckConverted();
+        Q_EMIT changed();
+    }
+    return true;
+}
+
 void FileListController::actRemoveCheckedExecute()
 {
     m_model.removeChecked();

@@ -30,6 +30,10 @@ public:
     QString lastDir() const { return m_lastDir; }
     void setLastDir(const QString &dir) { m_lastDir = dir; }
 
+    // Before Convert: checked rows that a batch converted already are converted again or left
+    // out, as the user answers. False when the user cancels.
+    bool settleConvertedRows();
+
     void actAddFilesExecute();
     void actRemoveCheckedExecute();
     void actRemoveSelectedExecute();

@@ -234,7 +234,7 @@ void FileListView::exchangeWithRowAt(const QPoint &pos)
 void FileListView::sortByHeader(int column)
 {
     // The header has already turned its indicator: the same column again reverses the order.
-    // A disabled list (a batch running over the rows) takes no clicks at all.
+    // During a batch the rows it started keep their places (see FileListModel::sort).
     if (m_model)
         m_model->sort(column, horizontalHeader()->sortIndicatorOrder());
 }

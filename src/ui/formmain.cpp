@@ -235,6 +235,9 @@ void TFormMain::fitListColumns()
 void TFormMain::createActions()
 {
     m_actions = new MainActions(*this, mainCommands(m_c, *this));
+    // The list takes files during a batch too: the rows not started yet join it or leave it.
+    m_actions->keepUnlocked({"actAddFiles", "actRemoveChecked", "actRemoveSelected", "actCheckAll",
+                             "actInvertSelection", "actLoadFileList", "actSaveFileList"});
     // Convert works from every field of the window.
     new ShortcutKeeper(this, {action("actConvert")});
 }
@@ -429,8 +432,8 @@ void TFormMain::setLocked(bool locked)
     // afterwards, without a click.
     if (locked && !isLocked())
         m_focusBeforeLock = focusWidget();
-    for (QWidget *w : {static_cast<QWidget *>(tbMain), static_cast<QWidget *>(lv), pnMid})
-        w->setEnabled(!locked);
+    // The toolbar's buttons follow their commands; the list stays open.
+    pnMid->setEnabled(!locked);
     pnBottom->setLocked(locked);
     m_actions->setLocked(locked);
     if (locked)

@@ -38,7 +38,14 @@ MainActions::MainActions(QWidget &window, QList<Command> commands)
         if (command.handler)
             connect(a, &QAction::triggered, this, command.handler);
         m_actions.append(a);
+        m_keptUnlocked.append(false);
     }
+}
+
+void MainActions::keepUnlocked(const QList<const char *> &names)
+{
+    for (const char *name : names)
+        m_keptUnlocked[m_actions.indexOf((*this)[name])] = true;
 }
 
 QAction *MainActions::operator[](const char *name) const
@@ -172,8 +179,10 @@ void MainActions::retranslate()
 void MainActions::setLocked(bool locked)
 {
     m_locked = locked;
-    for (qsizetype i = 0; i < m_actions.size(); ++i)
-        m_actions.at(i)->setEnabled(!locked || m_commands.at(i).rule == Rule::EvenLocked);
+    for (qsizetype i = 0; i < m_actions.size(); ++i) {
+        if (!m_keptUnlocked.at(i))
+            m_actions.at(i)->setEnabled(!locked || m_commands.at(i).rule == Rule::EvenLocked);
+    }
 }
 
 void MainActions::apply(const Facts &facts)
@@ -200,6 +209,6 @@ void MainActions::apply(const Facts &facts)
             enabled = facts.outDirExplorable;
             break;
         }
-        m_actions.at(i)->setEnabled(enabled && !m_locked);
+        m_actions.at(i)->setEnabled(enabled && !lockedOut(i));
     }
 }

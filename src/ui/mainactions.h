@@ -71,7 +71,9 @@ public:
     // default action).
     void bind(QPushButton &button, const char *name) const;
     void retranslate();
-    // A locked window has every command disabled until it is unlocked.
+    // A locked window has every command disabled until it is unlocked, except the EvenLocked ones
+    // and those named here, which keep their own rules.
+    void keepUnlocked(const QList<const char *> &names);
     void setLocked(bool locked);
     bool locked() const { return m_locked; }
     void apply(const Facts &facts);
@@ -83,5 +85,7 @@ private:
 
     QList<Command> m_commands;
     QList<QAction *> m_actions;
+    QList<bool> m_keptUnlocked;
     bool m_locked = false;
+    bool lockedOut(qsizetype i) const { return m_locked && !m_keptUnlocked.at(i); }
 };

@@ -38,7 +38,10 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
         {"actEsc", Qt::Key_Escape, -1, Rule::Always,
          windowCommand(&WindowCommands::actEscExecute), {}, {}, Qt::WidgetWithChildrenShortcut},
         {"actConvert", Qt::CTRL | Qt::Key_E, -1, Rule::RowChecked,
-         [&c] { c.batch->actConvertExecute(); },
+         [&c] {
+             if (c.files->settleConvertedRows())
+                 c.batch->actConvertExecute();
+         },
          {QT_TRANSLATE_NOOP("TFormMain", "&Convert checked files")}, {QT_TRANSLATE_NOOP("TFormMain", "CONVERT")}},
         {"actPreview", Qt::Key_F5, -1, Rule::RowSelected,
          [&c] { c.preview->actPreviewExecute(); },

@@ -364,7 +364,8 @@ private Q_SLOTS:
         form->AddToList(file(QStringLiteral("a.avi")));
         form->DisableAll();
         QVERIFY(form->isLocked());
-        QVERIFY(!child<FileListView>(*form, "lv")->isEnabled());
+        // The list takes files during a batch.
+        QVERIFY(child<FileListView>(*form, "lv")->isEnabled());
         QVERIFY(!child<QWidget>(*form, "pnMid")->isEnabled());
         for (const char *column : {"pnLeft", "pnAudio", "pnRight"})
             QVERIFY2(!child<QWidget>(*form, column)->isEnabled(), column);
@@ -372,9 +373,13 @@ private Q_SLOTS:
         form->WMDropFiles({QUrl::fromLocalFile(file(QStringLiteral("b.avi")))});
         QCOMPARE(form->fileList().count(), 2);
         form->InitControls();
-        // Every command but quitting, which asks first.
+        // Quitting, which asks first, and the list's own commands that apply: nothing is selected.
+        const QStringList open{QStringLiteral("actExit"),         QStringLiteral("actAddFiles"),
+                               QStringLiteral("actRemoveChecked"), QStringLiteral("actLoadFileList"),
+                               QStringLiteral("actSaveFileList"),  QStringLiteral("actCheckAll"),
+                               QStringLiteral("actInvertSelection")};
         for (QAction *a : form->Actions())
-            QVERIFY2(a->isEnabled() == (a->objectName() == QLatin1String("actExit")), qPrintable(a->objectName()));
+            QVERIFY2(a->isEnabled() == open.contains(a->objectName()), qPrintable(a->objectName()));
         child<QAction>(*form, "actEsc")->trigger();
         QCOMPARE(m_dialogs.questions, 0);
         form->EnableAll();
@@ -401,8 +406,8 @@ private Q_SLOTS:
         QCOMPARE(list->selectedRowIndexes(), QList<int>{1});
     }
 
-    // Locking the window for a batch takes the focus from the disabled list; unlocking gives it
-    // back, so that Esc works at once in the still active window, without a click first.
+    // The list keeps the focus while the window is locked for a batch (it stays open), and Esc
+    // works at once in the still active window after the lock, without a click first.
     void escWorksRightAfterTheLock()
     {
         auto form = makeForm();
@@ -413,7 +418,7 @@ private Q_SLOTS:
         list->setFocus();
         QVERIFY(list->hasFocus());
         form->DisableAll();
-        QVERIFY(!list->hasFocus());
+        QVERIFY(list->hasFocus());
         form->EnableAll();
         QCOMPARE(QApplication::activeWindow(), form.get());
         QCOMPARE(QApplication::focusWidget(), list);

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -52,6 +53,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -87,6 +89,7 @@ private:
     QTemporaryDir m_clips;
     QString m_clip1; // 1 s
     QString m_clip2; // 2 s
+    QString m_clip3; // 1 s
     std::unique_ptr<TestHome> m_home;
     TAppParams m_params;
     Translators m_translators;
@@ -135,6 +138,33 @@ private:
             QTimer::singleShot(0, m_form.get(), action);
         });
     }
+    // Triggers Convert and waits for the batch to end.
+    void convert()
+    {
+        child<QAction>(*m_form, "actConvert")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->converting(), 60000);
+    }
+    // The files of the rows, top to bottom.
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < m_form->fileList().count(); ++row)
+            names << m_form->fileList().row(row).FileName;
+        return names;
+    }
+    QString summary() const { return child<QLabel>(*m_tools.progress, "lblStatus")->text(); }
+    // The files of the running batch's journal, a "-" before the unchecked ones.
+    QStringList journalled() const
+    {
+        QString problem;
+        const std::optional<BatchRecord> record = parseJournal(readFileBytes(m_params.BatchJournalFile), &problem);
+        if (!record)
+            return {problem};
+        QStringList files;
+        for (const JournalRow &row : record->rows)
+            files << (row.checked ? QString() : QStringLiteral("-")) + QFileInfo(row.input).fileName();
+        return files;
+    }
     void setAfterConversion(int action)
     {
         TOutputOptions o = m_form->outputOptions();
@@ -178,6 +208,8 @@ private Q_SLOTS:
         m_clip2 = m_clips.filePath(QStringLiteral("two.avi"));
         QVERIFY(LavfiClips::make(m_clip1, 1));
         QVERIFY(LavfiClips::make(m_clip2, 2));
+        m_clip3 = m_clips.filePath(QStringLiteral("three.avi"));
+        QVERIFY(LavfiClips::make(m_clip3, 1));
     }
     void init()
     {
@@ -430,14 +462,251 @@ private Q_SLOTS:
         QVERIFY(batchEnds(form));
 
         QVERIFY(converting);
-        // Only quitting, which asks first.
-        QCOMPARE(enabledMidBatch, QStringList{QStringLiteral("actExit")});
-        QVERIFY(!listEnabled);
+        // Quitting, which asks first, and the list's own commands: files may join the batch.
+        enabledMidBatch.sort();
+        QCOMPARE(enabledMidBatch,
+                 (QStringList{QStringLiteral("actAddFiles"), QStringLiteral("actCheckAll"), QStringLiteral("actExit"),
+                              QStringLiteral("actInvertSelection"), QStringLiteral("actLoadFileList"),
+                              QStringLiteral("actRemoveChecked"), QStringLiteral("actSaveFileList")}));
+        QVERIFY(listEnabled);
         QCOMPARE(m_dialogs.questions, 0);
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Done"));
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
         QVERIFY(child<QAction>(form, "actSaveBAT")->isEnabled());
         QVERIFY(child<FileListView>(form, "lv")->isEnabled());
+    }
+
+    // Files that come onto the list during a batch join it: they are converted after the rows
+    // that were there.
+    void filesAddedJoinTheBatch_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Add files") << "dialog";
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("file list") << "list";
+    }
+    void filesAddedJoinTheBatch()
+    {
+        QFETCH(QString, how);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        const QString list = m_home->filePath(QStringLiteral("more.lst"));
+        writeFileBytes(list, m_clip3.toUtf8() + "\n");
+        bool listEnabled = false;
+        QStringList journal;
+        whenConverting(0, [&] {
+            listEnabled = child<FileListView>(form, "lv")->isEnabled();
+            if (how == QLatin1String("dialog")) {
+                m_dialogs.filesToOpen = {m_clip3};
+                child<QAction>(form, "actAddFiles")->trigger();
+            } else if (how == QLatin1String("drop")) {
+                form.WMDropFiles({QUrl::fromLocalFile(m_clip3)});
+            } else {
+                m_dialogs.filesToOpen = {list};
+                child<QAction>(form, "actLoadFileList")->trigger();
+            }
+            journal = journalled();
+        });
+        convert();
+
+        QVERIFY(listEnabled);
+        QCOMPARE(journal, (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi"), QStringLiteral("three.avi")}));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi"),
+                                             QStringLiteral("three.avi")}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(form.fileList().row(row).Status, QStringLiteral("Done"));
+        QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"),
+                                         QStringLiteral("three.mp4"), QStringLiteral("three.thm"),
+                                         QStringLiteral("two.mp4"), QStringLiteral("two.thm")}));
+        QCOMPARE(form.batchDriver()->state().FileNo, 3);
+        QCOMPARE(form.batchDriver()->state().FileCount, 3);
+        QVERIFY2(summary().startsWith(QStringLiteral("Summary: 3 done, 0 failed, 0 skipped, 0 aborted in ")),
+                 qPrintable(summary()));
+        QVERIFY(m_dialogs.errors.isEmpty() && m_dialogs.warnings.isEmpty());
+    }
+
+    // Rows not started yet can leave the batch: unchecked or removed, they are not converted and
+    // not counted; the others are.
+    void rowsLeaveTheBatchBeforeTheyStart_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("twoStatus");
+        // A later run of the batch leaves two.avi out too.
+        QTest::addColumn<QStringList>("journal");
+        const QStringList removed{"one.avi", "three.avi"};
+        QTest::newRow("unchecked") << "uncheck" << QStringList{"one.avi", "two.avi", "three.avi"} << "Ready"
+                                   << QStringList{"one.avi", "-two.avi", "three.avi"};
+        QTest::newRow("selected and removed") << "removeSelected" << removed << QString() << removed;
+        QTest::newRow("checked rows removed") << "removeChecked" << removed << QString() << removed;
+    }
+    void rowsLeaveTheBatchBeforeTheyStart()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, twoStatus);
+        QFETCH(QStringList, journal);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        form.AddToList(m_clip3);
+        FileListModel &rows = form.fileList();
+        auto *lv = child<FileListView>(form, "lv");
+        QStringList midBatch;
+        whenConverting(0, [&] {
+            if (how == QLatin1String("uncheck")) {
+                rows.setData(rows.index(1, FileListModel::ColNumber), Qt::Unchecked, Qt::CheckStateRole);
+            } else if (how == QLatin1String("removeSelected")) {
+                lv->selectRow(1);
+                // As the click's release does.
+                Q_EMIT lv->touched();
+                child<QAction>(form, "actRemoveSelected")->trigger();
+            } else {
+                // The running row stays, three.avi is left out for a moment.
+                rows.setData(rows.index(2, FileListModel::ColNumber), Qt::Unchecked, Qt::CheckStateRole);
+                child<QAction>(form, "actRemoveChecked")->trigger();
+                rows.setData(rows.index(1, FileListModel::ColNumber), Qt::Checked, Qt::CheckStateRole);
+            }
+            midBatch = journalled();
+        });
+        convert();
+
+        QCOMPARE(midBatch, journal);
+        QCOMPARE(listedNames(), listed);
+        QCOMPARE(rows.row(0).Status, QStringLiteral("Done"));
+        QCOMPARE(rows.row(listed.size() - 1).Status, QStringLiteral("Done"));
+        if (!twoStatus.isEmpty())
+            QCOMPARE(rows.row(1).Status, twoStatus);
+        QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"),
+                                         QStringLiteral("three.mp4"), QStringLiteral("three.thm")}));
+        QCOMPARE(form.batchDriver()->state().FileCount, 2);
+        // Nothing is counted as not started.
+        QVERIFY2(summary().startsWith(QStringLiteral("Summary: 2 done, 0 failed, 0 skipped, 0 aborted in ")),
+                 qPrintable(summary()));
+    }
+
+    // The row that runs and the row that ended stay on the list, checked, in their places.
+    void startedRowsStayPut_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("unchecked") << "uncheck";
+        QTest::newRow("selected and removed") << "removeSelected";
+        QTest::newRow("checked rows removed") << "removeChecked";
+        QTest::newRow("dragged onto each other") << "exchange";
+        QTest::newRow("checks inverted") << "invert";
+    }
+    void startedRowsStayPut()
+    {
+        QFETCH(QString, how);
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        FileListModel &rows = form.fileList();
+        auto *lv = child<FileListView>(form, "lv");
+        QString endedMeanwhile;
+        whenConverting(1, [&] {
+            endedMeanwhile = rows.row(0).Status;
+            if (how == QLatin1String("uncheck")) {
+                for (int row = 0; row < 2; ++row)
+                    rows.setData(rows.index(row, FileListModel::ColNumber), Qt::Unchecked, Qt::CheckStateRole);
+            } else if (how == QLatin1String("removeSelected")) {
+                lv->selectAll();
+                Q_EMIT lv->touched();
+                child<QAction>(form, "actRemoveSelected")->trigger();
+            } else if (how == QLatin1String("removeChecked")) {
+                child<QAction>(form, "actRemoveChecked")->trigger();
+            } else if (how == QLatin1String("exchange")) {
+                rows.ReplaceLvItems(0, 1);
+            } else {
+                child<QAction>(form, "actInvertSelection")->trigger();
+            }
+        });
+        convert();
+
+        QCOMPARE(endedMeanwhile, QStringLiteral("Done"));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi")}));
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(rows.isChecked(row));
+            QCOMPARE(rows.row(row).Status, QStringLiteral("Done"));
+        }
+        QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"),
+                                         QStringLiteral("two.mp4"), QStringLiteral("two.thm")}));
+        // After the batch the rows are the user's again.
+        rows.setData(rows.index(0, FileListModel::ColNumber), Qt::Unchecked, Qt::CheckStateRole);
+        QVERIFY(!rows.isChecked(0));
+    }
+
+    // Sorting during a batch orders the rows not started; the batch takes them in their new order.
+    void batchFollowsSortedRows()
+    {
+        TFormMain &form = makeForm();
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip3);
+        form.AddToList(m_clip2);
+        FileListModel &rows = form.fileList();
+        QStringList started;
+        connect(&rows, &QAbstractItemModel::dataChanged, this, [&] {
+            for (int row = 0; row < rows.count(); ++row) {
+                const QString name = rows.row(row).FileName;
+                if (rows.row(row).Status == QLatin1String("Converting") && !started.contains(name))
+                    started << name;
+            }
+        });
+        whenConverting(0, [&] {
+            auto *header = child<FileListView>(form, "lv")->horizontalHeader();
+            header->setSortIndicator(FileListModel::ColFileName, Qt::DescendingOrder);
+            Q_EMIT header->sectionClicked(FileListModel::ColFileName);
+        });
+        convert();
+
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi"),
+                                             QStringLiteral("three.avi")}));
+        QCOMPARE(started, (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi"),
+                                       QStringLiteral("three.avi")}));
+        QCOMPARE(outputs(), (QStringList{QStringLiteral("one.mp4"), QStringLiteral("one.thm"),
+                                         QStringLiteral("three.mp4"), QStringLiteral("three.thm"),
+                                         QStringLiteral("two.mp4"), QStringLiteral("two.thm")}));
+    }
+
+    // Convert again with rows that a batch converted still checked: the user says whether they
+    // are converted again or left out.
+    void convertAgainAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<bool>("oneChecked");
+        QTest::newRow("again") << 0 << QStringList{"one.mp4", "one_001.mp4", "two.mp4"} << true;
+        QTest::newRow("only the rest") << 1 << QStringList{"one.mp4", "two.mp4"} << false;
+        QTest::newRow("cancelled") << -1 << QStringList{"one.mp4"} << true;
+    }
+    void convertAgainAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, made);
+        QFETCH(bool, oneChecked);
+        TFormMain &form = makeForm();
+        TEncoderSettings settings = form.encoderSettings();
+        settings.CreateThumb = false;
+        form.setEncoderSettings(settings);
+        form.AddToList(m_clip1);
+        form.AddToList(m_clip2);
+        FileListModel &rows = form.fileList();
+        rows.setChecked(1, false);
+        convert();
+        QCOMPARE(outputs(), QStringList{QStringLiteral("one.mp4")});
+        // Nothing converted is checked: no question.
+        QVERIFY(m_dialogs.pickChoices.isEmpty());
+
+        rows.setChecked(1, true);
+        m_dialogs.pick = answer;
+        convert();
+
+        QCOMPARE(m_dialogs.pickChoices,
+                 (QList<QStringList>{{QStringLiteral("Convert them again"), QStringLiteral("Only the rest")}}));
+        QCOMPARE(outputs(), made);
+        QCOMPARE(rows.isChecked(0), oneChecked);
+        QCOMPARE(rows.row(1).Status, QString::fromLatin1(answer < 0 ? "Ready" : "Done"));
     }
 
     void closeDuringBatchAsks_data()

@@ -154,14 +154,18 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
     d.m_view.setProgress(0);
     d.m_view.setAbortCaption(texts.abort);
 
-    s.FileCount = d.m_rows.GetCheckedCount();
+    rows.begin();
+    s.FileCount = rows.fileCount();
     s.FileNo = 0;
     // A continued batch may have nothing left but copies to the PSP.
     if (s.FileCount == 0 && (job.pendingCopies.isEmpty() || !d.m_finalStep))
         co_return BatchEnd::NoCheckedRows;
     // A script decides per file as a conversion does, and a fitted batch refuses before it starts
     // a file that cannot be fitted: both need every file's probe first.
+    // Their probes are known by list index: meanwhile files can be added to the list, but not
+    // moved or taken off it.
     if (s.BatMode || builder.fitsWholeVideo()) {
+        rows.hold(true);
         for (int index = 0; index < d.m_rows.count() && !stopping(); ++index) {
             if (!d.m_rows.isChecked(index))
                 continue;
@@ -170,6 +174,7 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
             probes.release(probed.get());
             probes.addProbed(index, info);
         }
+        rows.hold(false);
         if (builder.fitsWholeVideo() && !s.BatMode && !allFit())
             co_return BatchEnd::Refused;
     }
@@ -186,6 +191,7 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
     } observed{s.BatMode ? QList<BatchObserver *>() : d.m_observers};
     for (BatchObserver *observer : observed.observers)
         observer->batchStarted(job, d.m_rows);
+    observing = !s.BatMode;
     s.AudioOnly = builder.audioOnly();
 
     jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
@@ -269,27 +275,25 @@ void BatchDriver::Batch::startRows()
     if (startingRows || pausing)
         return;
     startingRows = true;
+    // Rows added meanwhile come last; a row taken stays locked in the list until the batch ends.
     while (!noMoreRows && running < jobs) {
         // An abort in the pause leaves the next row and the rest as they were.
         if (stopping()) {
             noMoreRows = true;
             break;
         }
-        while (nextIndex < rowCount && nextIndex < d.m_rows.count() && !d.m_rows.isChecked(nextIndex))
-            ++nextIndex;
-        if (nextIndex >= rowCount || nextIndex >= d.m_rows.count()) {
-            noMoreRows = true;
-            break;
-        }
         // Every row starts after a pause of its own.
-        if (d.m_pauseMs > 0 && !pausedBefore) {
+        if (d.m_pauseMs > 0 && !pausedBefore && rows.fileCount() > s.FileNo) {
             pausing = true;
             rowPause.start(d.m_pauseMs);
             break;
         }
         pausedBefore = false;
+        const int position = rows.takeNext();
+        if (position < 0)
+            break;
         ++running;
-        convertRow(nextIndex++).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
+        convertRow(position).start([this](RowEnd end, std::exception_ptr thrown) { rowEnded(end, thrown); });
     }
     startingRows = false;
     wakeWhenRowsEnded();
@@ -324,6 +328,25 @@ void BatchDriver::Batch::rowEnded(RowEnd end, std::exception_ptr thrown)
     if (end == RowEnd::FolderFailed)
         folderFailed = true;
     startRows();
+}
+
+void BatchDriver::Batch::rowsChanged(int position, int index, bool joined)
+{
+    s.FileCount = rows.fileCount();
+    // What changed before they started is in the list they started with.
+    if (!observing)
+        return;
+    for (BatchObserver *observer : std::as_const(d.m_observers)) {
+        if (joined)
+            observer->rowJoined(position, d.m_rows.fullPath(index));
+        else
+            observer->rowLeft(position, index < 0);
+    }
+}
+
+void BatchDriver::Batch::setRowStatus(int position, const QString &status)
+{
+    d.m_rows.setStatus(rows.indexOf(position), status);
 }
 
 void BatchDriver::Batch::stopRuns()

@@ -634,6 +634,9 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
             m_record.rows.append(row);
         }
     }
+    m_recordRows.clear();
+    for (int index = 0; index < m_record.rows.size(); ++index)
+        m_recordRows.append(index);
     // A continued batch too copies to the stick where it is mounted now.
     m_record.job.pspMountPoint = absolute(job.pspMountPoint);
     rewrite();
@@ -641,13 +644,14 @@ void BatchJournal::batchStarted(const BatchJob &job, const FileListModel &rows)
 
 void BatchJournal::rowFinished(int index, const RowOutcome &outcome, const QString &output)
 {
-    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+    const int recorded = recordRow(index);
+    if (recorded < 0)
         return;
-    JournalRow &row = m_record.rows[index];
+    JournalRow &row = m_record.rows[recorded];
     // Stopped after its result took its name (resultNaming), the row keeps that result as its
     // own: a later run makes only its thumbnail.
     if (outcome.result() == RowResult::Aborted && row.state == JournalRow::State::Pending) {
-        writeRow(index);
+        writeRow(recorded);
         return;
     }
     row = unvisited(row);
@@ -661,35 +665,81 @@ void BatchJournal::rowFinished(int index, const RowOutcome &outcome, const QStri
         if (!stampResult(row))
             row = unvisited(row);
     }
-    writeRow(index);
+    writeRow(recorded);
 }
 
 void BatchJournal::thumbnailMade(int index, const QString &thumbnail)
 {
-    if (m_lockFd >= 0 && index >= 0 && index < m_record.rows.size())
+    if (recordRow(index) >= 0)
         m_thumbnails.insert(index, absolute(thumbnail));
 }
 
 void BatchJournal::resultCopied(int index, const QString &copy)
 {
-    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+    const int recorded = recordRow(index);
+    if (recorded < 0)
         return;
-    m_record.rows[index].pspCopy = absolute(copy);
-    writeRow(index);
+    m_record.rows[recorded].pspCopy = absolute(copy);
+    writeRow(recorded);
 }
 
 void BatchJournal::resultNaming(int index, const QString &workPath, const QString &output)
 {
-    if (m_lockFd < 0 || index < 0 || index >= m_record.rows.size())
+    const int recorded = recordRow(index);
+    if (recorded < 0)
         return;
     // The work file keeps its identity when it takes its name, so a later run knows the result.
-    JournalRow &row = m_record.rows[index];
+    JournalRow &row = m_record.rows[recorded];
     row = unvisited(row);
     row.output = workPath;
     if (!stampResult(row))
         return;
     row.output = absolute(output);
-    writeRow(index);
+    writeRow(recorded);
+}
+
+void BatchJournal::rowJoined(int index, const QString &input)
+{
+    if (m_lockFd < 0 || index < 0)
+        return;
+    // A row removed from the list never joins again, so a row without a record is a new one
+    // (or one that was added unchecked).
+    while (m_recordRows.size() <= index)
+        m_recordRows.append(-1);
+    if (m_recordRows.at(index) < 0) {
+        JournalRow row;
+        row.input = absolute(input);
+        m_recordRows[index] = int(m_record.rows.size());
+        m_record.rows.append(row);
+    }
+    m_record.rows[m_recordRows.at(index)].checked = true;
+    // The header line is the one place rows are added.
+    rewrite();
+}
+
+void BatchJournal::rowLeft(int index, bool removed)
+{
+    const int recorded = recordRow(index);
+    if (recorded < 0)
+        return;
+    if (removed) {
+        // A later run does not list it at all.
+        m_record.rows.removeAt(recorded);
+        m_recordRows[index] = -1;
+        for (int &row : m_recordRows) {
+            if (row > recorded)
+                --row;
+        }
+    } else {
+        // A later run lists it unchecked, as the batch left it.
+        m_record.rows[recorded].checked = false;
+    }
+    rewrite();
+}
+
+int BatchJournal::recordRow(int index) const
+{
+    return m_lockFd >= 0 && index >= 0 && index < m_recordRows.size() ? m_recordRows.at(index) : -1;
 }
 
 void BatchJournal::writeRow(int index)

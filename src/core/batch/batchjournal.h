@@ -124,6 +124,8 @@ public:
     void thumbnailMade(int index, const QString &thumbnail) override;
     void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void resultCopied(int index, const QString &copy) override;
+    void rowJoined(int index, const QString &input) override;
+    void rowLeft(int index, bool removed) override;
     void batchEnded() override;
 
 private:
@@ -137,6 +139,8 @@ private:
     // Records the row's line: appended, or the journal rewritten once the appended part is large.
     void writeRow(int index);
     void failed(const QString &error);
+    // The record's row of the batch's row `index`; -1 when there is none (removed from the list).
+    int recordRow(int index) const;
 
     QString m_path;
     const QString &m_ffmpeg;
@@ -149,6 +153,8 @@ private:
     qint64 m_size = 0;
     // Row lines not in the file yet, and the size of the appended part at which the journal is
     // rewritten instead.
+    // The record's row of each of the batch's rows, -1 for the rows removed from the list.
+    QList<int> m_recordRows;
     // Thumbnails of rows that have not ended yet, by index.
     QHash<int, QString> m_thumbnails;
     QByteArray m_pending;

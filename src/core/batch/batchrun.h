@@ -4,6 +4,7 @@
 #include "batch/batchdriver.h"
 #include "batch/batchfinalstep.h"
 #include "batch/batchprobes.h"
+#include "batch/batchrows.h"
 #include "batch/batchsummary.h"
 #include "batch/batchtexts.h"
 #include "batch/outputnames.h"
@@ -38,7 +39,9 @@ public:
           names(job.options), script(job, builder), singleFile(driver.m_view, driver.m_params),
           runningFiles(driver.m_view),
           results(driver.m_state, job.settings.SizeLimit && !builder.fitsWholeVideo() ? builder.sizeLimitBytes()
-                                                                                      : std::nullopt)
+                                                                                      : std::nullopt),
+          rows(driver.m_rows, [this](int position, int index, bool joined) { rowsChanged(position, index, joined); },
+               [this](const QString &input) { names.claims().addInput(input); })
     {
     }
 
@@ -59,7 +62,8 @@ private:
     // result are those the state publishes.
     struct RowTask
     {
-        int index = 0;
+        // The row's position in the batch (see BatchRows).
+        int position = 0;
         int fileNo = 0;
         QElapsedTimer running;
         QString input;
@@ -79,6 +83,11 @@ private:
     // Starts rows in row order until `jobs` of them run or none is left.
     void startRows();
     void rowEnded(RowEnd end, std::exception_ptr error);
+    // A row joined the batch or left it before it started: the count and the observers follow.
+    void rowsChanged(int position, int index, bool joined);
+    // The status of the row at `position`, wherever the list has it now.
+    void setRowStatus(int position, const QString &status);
+    // Stops what runs: asked for by Abort, or because a row raised an error.
     bool stopping() const { return s.AbortRequested || failing; }
     // The pause before the next row has passed: that row starts, if the batch goes on.
     void pauseEnded();
@@ -88,7 +97,7 @@ private:
     void endBatch();
 
     // One row (rowflow.cpp).
-    RowRun<RowEnd> convertRow(int index);
+    RowRun<RowEnd> convertRow(int position);
     class ThumbnailMade;
     // Encoder runs over each input: two when the whole video is fitted into the size limit.
     int passCount() const { return builder.fitsWholeVideo() ? 2 : 1; }
@@ -101,7 +110,7 @@ private:
     RowEnd finishRow(RowTask &task, const RowOutcome &outcome, const QString &why = QString());
     // Gives the row its outcome and reports its end; `ran` as in RowEnding.
     RowEnd endRow(RowTask &task, const RowOutcome &outcome, bool ran);
-    void countOutcome(int index, const QString &output, const RowOutcome &outcome);
+    void countOutcome(int position, const QString &output, const RowOutcome &outcome);
 
     BatchDriver &d;
     BatchState &s;
@@ -120,11 +129,13 @@ private:
     QElapsedTimer clock;
     BatchSummary summary;
 
+    BatchRows rows;
     int jobs = 1;
     int rowCount = 0;
-    int nextIndex = 0;
     int running = 0;
     bool noMoreRows = false;
+    // The observers know of the batch: rows joining or leaving are theirs to hear of.
+    bool observing = false;
     bool startingRows = false;
     // The pause before the next row runs; the row after it has it behind it.
     bool pausing = false;

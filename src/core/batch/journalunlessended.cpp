@@ -39,6 +39,18 @@ void JournalUnlessEnded::resultCopied(int index, const QString &copy)
     m_journal.resultCopied(index, copy);
 }
 
+void JournalUnlessEnded::rowJoined(int index, const QString &input)
+{
+    ++m_left;
+    m_journal.rowJoined(index, input);
+}
+
+void JournalUnlessEnded::rowLeft(int index, bool removed)
+{
+    --m_left;
+    m_journal.rowLeft(index, removed);
+}
+
 void JournalUnlessEnded::batchEnded()
 {
     if (!m_ended() || (m_left <= 0 && !(m_copiesLeft && m_copiesLeft())))

@@ -21,6 +21,8 @@ public:
     void thumbnailMade(int index, const QString &thumbnail) override;
     void rowFinished(int index, const RowOutcome &outcome, const QString &output) override;
     void resultCopied(int index, const QString &copy) override;
+    void rowJoined(int index, const QString &input) override;
+    void rowLeft(int index, bool removed) override;
     void batchEnded() override;
 
 private:

@@ -50,7 +50,7 @@ class BatchDriver::Batch::ThumbnailMade
 public:
     ThumbnailMade(Batch &batch, RowTask &task)
         : m_batch(batch)
-        , m_index(task.index)
+        , m_position(task.position)
         , m_thumbnail(batch.job, batch.builder, batch.d.m_messages, batch.names, batch.s.Errors,
                       [&batch, &task](const QString &text) { batch.note(task, text); })
     {
@@ -96,24 +96,24 @@ public:
         }
         if (!m_thumbnail.made().isEmpty()) {
             for (BatchObserver *observer : std::as_const(m_batch.d.m_observers))
-                observer->thumbnailMade(m_index, m_thumbnail.made());
+                observer->thumbnailMade(m_position, m_thumbnail.made());
         }
         return true;
     }
 
 private:
     Batch &m_batch;
-    int m_index;
+    int m_position;
     RowThumbnail m_thumbnail;
     std::unique_ptr<ConsoleProcess, DeleteLater> m_run;
     QStringList m_said;
     quint32 m_code = 0;
 };
 
-RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
+RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int position)
 {
     RowTask task;
-    task.index = index;
+    task.position = position;
     task.fileNo = ++s.FileNo;
     times.rowStarted(task.fileNo, seconds());
     // The one row at a time publishes its probe and its encoder's output in the state.
@@ -122,7 +122,8 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
         task.monitor = &s.Monitor;
     }
 
-    const QString input = d.m_rows.fullPath(index);
+    // The row is locked in the list: it is there, wherever sorting put it.
+    const QString input = d.m_rows.fullPath(rows.indexOf(position));
     task.input = input;
     listener->rowStarted(task.fileNo, input);
 
@@ -133,12 +134,12 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     }
     if (s.BatMode) {
         d.m_view.setStatusText(
-            script.add(s.FileNo, input, output, probes.probedRows().value(index), s.AudioOnly, names, s.Errors)
+            script.add(s.FileNo, input, output, probes.probedRows().value(position), s.AudioOnly, names, s.Errors)
                 .text());
         co_return RowEnd::Next;
     }
 
-    d.m_rows.setStatus(index, texts.converting);
+    setRowStatus(position, texts.converting);
 
     if (!IsRegularFile(input)) {
         const QString why = PathTaken(input)
@@ -149,7 +150,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
 
     // A row of a continued batch that was stopped after its result took its name keeps that
     // result; the rest claim their names now.
-    const QString ownResult = job.ownResults.value(index);
+    const QString ownResult = job.ownResults.value(position);
     // Numbers count on from the name asked for.
     const QString wanted = output;
     OutputNames::Decision decision = OutputNames::Decision::AsAsked;
@@ -168,7 +169,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
     listener->rowPreparing(task.fileNo, input, output, texts.pleaseWait);
 
     // A fitted batch probed every row before it started.
-    if (const auto known = probes.probedRows().constFind(index); known != probes.probedRows().cend()) {
+    if (const auto known = probes.probedRows().constFind(position); known != probes.probedRows().cend()) {
         *task.info = *known;
     } else {
         const auto probed = probes.probe(input);
@@ -267,7 +268,7 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int index)
             problem = names.commitResult(work, replace, wanted, output, decision,
                                          [this, &task](const QString &workPath, const QString &name) {
                                              for (BatchObserver *observer : std::as_const(d.m_observers))
-                                                 observer->resultNaming(task.index, workPath, name);
+                                                 observer->resultNaming(task.position, workPath, name);
                                          });
             outcome = outcomeOf(decision);
         }
@@ -311,7 +312,7 @@ void BatchDriver::Batch::showRunProgress(RowTask &task)
     progress.status = monitor.statusText();
     progress.memo = monitor.memoLines();
     progress.memoUnchanged = monitor.memoUnchangedLines();
-    d.m_rows.setStatus(task.index, texts.convertingPercent.arg(progress.percent));
+    setRowStatus(task.position, texts.convertingPercent.arg(progress.percent));
     listener->rowProgress(progress);
     showTimes();
 }
@@ -326,8 +327,9 @@ void BatchDriver::Batch::showTimes()
 
 BatchDriver::Batch::RowEnd BatchDriver::Batch::endRow(RowTask &task, const RowOutcome &outcome, bool ran)
 {
-    d.m_rows.setStatus(task.index, outcome.text());
-    countOutcome(task.index, task.output, outcome);
+    setRowStatus(task.position, outcome.text());
+    countOutcome(task.position, task.output, outcome);
+    d.m_rows.setConverted(rows.indexOf(task.position), outcome.result() == RowResult::Converted);
     times.rowEnded(task.fileNo, seconds());
     listener->rowEnded({task.fileNo, s.FileCount, task.input, task.output, outcome, ran});
     showTimes();
@@ -341,11 +343,11 @@ BatchDriver::Batch::RowEnd BatchDriver::Batch::finishRow(RowTask &task, const Ro
     return endRow(task, outcome, false);
 }
 
-void BatchDriver::Batch::countOutcome(int index, const QString &output, const RowOutcome &outcome)
+void BatchDriver::Batch::countOutcome(int position, const QString &output, const RowOutcome &outcome)
 {
     summary.add(outcome);
     for (BatchObserver *observer : std::as_const(d.m_observers))
-        observer->rowFinished(index, outcome, output);
+        observer->rowFinished(position, outcome, output);
 }
 
 void BatchDriver::Batch::note(RowTask &task, const QString &text)

@@ -79,6 +79,7 @@ bool FileListModel::AddToList(const QString &fileName)
     row.texts.SizeText = GetFileSizeStr(row.bytes);
     row.texts.Status = tr("Ready");
     row.checked = true;
+    row.id = m_nextId++;
     const int index = count();
     row.number = QString::number(index + 1);
     beginInsertRows(QModelIndex(), index, index);
@@ -98,13 +99,15 @@ void FileListModel::RenumLv()
 
 void FileListModel::ReplaceLvItems(int a, int b)
 {
-    if (a < 0 || b < 0 || a >= count() || b >= count())
+    if (a < 0 || b < 0 || a >= count() || b >= count() || m_rows[a].locked || m_rows[b].locked)
         return;
     // The check mark belongs to the file: an excluded file must stay excluded wherever it is dragged.
     std::swap(m_rows[a].texts, m_rows[b].texts);
     std::swap(m_rows[a].checked, m_rows[b].checked);
     std::swap(m_rows[a].bytes, m_rows[b].bytes);
     std::swap(m_rows[a].details, m_rows[b].details);
+    std::swap(m_rows[a].converted, m_rows[b].converted);
+    std::swap(m_rows[a].id, m_rows[b].id);
     emitRowsChanged(std::min(a, b), std::max(a, b));
     RenumLv();
     if (m_rows[a].checked != m_rows[b].checked)
@@ -157,6 +160,14 @@ void FileListModel::sort(int column, Qt::SortOrder order)
         std::stable_partition(sequence.begin(), sequence.end(),
                               [this](int row) { return m_rows.at(row).details.known(); });
     }
+    // Locked rows keep their places; the others take the remaining places in their new order.
+    QList<int> movable;
+    for (const int row : std::as_const(sequence)) {
+        if (!m_rows.at(row).locked)
+            movable.append(row);
+    }
+    for (int i = 0, next = 0; i < count(); ++i)
+        sequence[i] = m_rows.at(i).locked ? i : movable.at(next++);
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Selections and the current row stay on their files.
@@ -186,16 +197,20 @@ int FileListModel::GetCheckedCount() const
 
 void FileListModel::checkAll()
 {
-    for (Row &r : m_rows)
-        r.checked = true;
+    for (Row &r : m_rows) {
+        if (!r.locked)
+            r.checked = true;
+    }
     emitRowsChanged(0, count() - 1);
     Q_EMIT checksChanged();
 }
 
 void FileListModel::invertChecks()
 {
-    for (Row &r : m_rows)
-        r.checked = !r.checked;
+    for (Row &r : m_rows) {
+        if (!r.locked)
+            r.checked = !r.checked;
+    }
     emitRowsChanged(0, count() - 1);
     Q_EMIT checksChanged();
 }
@@ -217,7 +232,7 @@ void FileListModel::removeRowList(QList<int> rows)
     // From the last to the first, so the earlier indexes stay valid.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         const int i = *it;
-        if (i < 0 || i >= count())
+        if (i < 0 || i >= count() || m_rows.at(i).locked)
             continue;
         beginRemoveRows(QModelIndex(), i, i);
         m_rows.removeAt(i);
@@ -237,11 +252,54 @@ void FileListModel::clear()
 
 void FileListModel::setChecked(int index, bool checked)
 {
-    if (index < 0 || index >= count() || m_rows[index].checked == checked)
+    if (index < 0 || index >= count() || m_rows[index].checked == checked || m_rows[index].locked)
         return;
     m_rows[index].checked = checked;
     emitRowsChanged(index, index);
     Q_EMIT checksChanged();
+}
+
+int FileListModel::indexOfId(quint64 id) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_rows.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+void FileListModel::setLocked(int index, bool locked)
+{
+    if (index < 0 || index >= count() || m_rows[index].locked == locked)
+        return;
+    m_rows[index].locked = locked;
+    emitRowsChanged(index, index);
+}
+
+void FileListModel::unlockAll()
+{
+    for (int i = 0; i < count(); ++i)
+        setLocked(i, false);
+}
+
+void FileListModel::setConverted(int index, bool converted)
+{
+    if (index >= 0 && index < count())
+        m_rows[index].converted = converted;
+}
+
+int FileListModel::convertedCheckedCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &r) { return r.checked && r.converted; }));
+}
+
+void FileListModel::uncheckConverted()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_rows.at(i).converted)
+            setChecked(i, false);
+    }
 }
 
 QString FileListModel::fullPath(const TLiRec &rec)
@@ -366,7 +424,10 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    if (index.row() < count() && m_rows.at(index.row()).locked)
+        return f;
+    f |= Qt::ItemIsDragEnabled;
     if (index.column() == ColNumber)
         f |= Qt::ItemIsUserCheckable;
     return f;

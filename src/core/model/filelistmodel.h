@@ -68,12 +68,31 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int GetCheckedCount() const;
+    // Locked rows keep their check marks in the three below.
     void checkAll();
     void invertChecks();
     void removeChecked();
-    // Removes the given rows (any order, duplicates ignored) and renumbers.
+    // Removes the given rows (any order, duplicates ignored; locked rows stay) and renumbers.
     void removeRowList(QList<int> rows);
     void clear();
+
+    // A row's identity: it stays with the file while rows are sorted, moved, added or removed,
+    // and is never given to another row of this list.
+    quint64 rowId(int index) const { return m_rows.at(index).id; }
+    // The row that has `id` now; -1 when it was removed.
+    int indexOfId(quint64 id) const;
+    // A locked row (one a running batch has started) cannot be unchecked, removed or moved;
+    // sorting orders the other rows around it.
+    bool isLocked(int index) const { return m_rows.at(index).locked; }
+    void setLocked(int index, bool locked);
+    void unlockAll();
+    // Whether a batch converted the row's file (and it still has its check mark from then).
+    bool isConverted(int index) const { return m_rows.at(index).converted; }
+    void setConverted(int index, bool converted);
+    // The checked rows whose file a batch converted.
+    int convertedCheckedCount() const;
+    // Takes the check marks from the rows a batch converted.
+    void uncheckConverted();
 
     int count() const { return static_cast<int>(m_rows.size()); }
     const TLiRec &row(int index) const { return m_rows.at(index).texts; }
@@ -118,6 +137,9 @@ private:
         TLiRec texts;
         quint64 bytes = 0; // what SizeText words, for sorting
         bool checked = true;
+        bool locked = false;
+        bool converted = false;
+        quint64 id = 0;
         RowDetails details;
     };
 
@@ -126,5 +148,6 @@ private:
     bool lessThan(int column, const Row &a, const Row &b) const;
 
     QList<Row> m_rows;
+    quint64 m_nextId = 1;
     PictureLookup m_pictureLookup;
 };

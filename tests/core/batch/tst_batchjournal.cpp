@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void journalRoundTrip();
     void firstVersionStillRead();
     void journalFollowsBatch();
+    void rowsJoinAndLeave();
     void rowEndsAppended();
     void cutLastLineIgnored_data();
     void cutLastLineIgnored();
@@ -242,6 +244,41 @@ void TestBatchJournal::journalFollowsBatch()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(findUnfinishedBatch(path).kind, UnfinishedBatch::Kind::None);
     QCOMPARE(messages.messages, QStringList());
+}
+
+// The list changes while the batch runs: its rows keep the indexes they started with, rows added
+// take the next ones. A later run lists the rows the batch was left with.
+void TestBatchJournal::rowsJoinAndLeave()
+{
+    TestHome home;
+    QTemporaryDir dir;
+    const QString path = home.filePath(QStringLiteral("unfinished-batch.json"));
+    JournaledList list(path, dir, 3);
+    list.journal.batchStarted(changedJob(), list.rows);
+
+    list.journal.rowLeft(1, true);
+    list.journal.rowLeft(2, false);
+    // Row 3 was added unchecked and stays so; row 4 was added and joined.
+    list.journal.rowJoined(4, dir.filePath(QStringLiteral("clip5.avi")));
+    list.journal.rowFinished(4, RowResult::Failed, QString(), QStringLiteral("Error"));
+    list.journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    // Gone rows get nothing more.
+    list.journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error"));
+
+    const std::optional<BatchRecord> written = parseJournal(readFileBytes(path), nullptr);
+    QVERIFY(written);
+    QStringList inputs;
+    QList<bool> checks;
+    for (const JournalRow &row : written->rows) {
+        inputs << QFileInfo(row.input).fileName();
+        checks << row.checked;
+    }
+    QCOMPARE(inputs, (QStringList{QStringLiteral("clip1.avi"), QStringLiteral("clip3.avi"), QStringLiteral("clip5.avi")}));
+    QCOMPARE(checks, (QList<bool>{true, false, true}));
+    QCOMPARE(statesIn(path), (QList<State>{State::Skipped, State::Pending, State::Failed}));
+    QCOMPARE(written->checkedCount(), 2);
+    QCOMPARE(written->finishedCount(), 2);
+    list.journal.batchEnded();
 }
 
 // Two programs converting at once: the second one runs without a journal and leaves the first

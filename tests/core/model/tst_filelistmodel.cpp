@@ -424,6 +424,92 @@ private Q_SLOTS:
         QCOMPARE(model.details(0), RowDetails());
     }
 
+    // What happens to the list while a batch runs: rows 1 (started) and 3 (ended) are locked.
+    void lockedRowsStay_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<bool>>("checks");
+        // Files a.avi .. e.avi, all checked; the locked rows keep their places and check marks.
+        QTest::newRow("unchecked through the view")
+            << "setData" << QStringList{"a", "b", "c", "d", "e"} << QList<bool>{false, true, false, true, false};
+        QTest::newRow("removed by selection")
+            << "removeRows" << QStringList{"b", "d"} << QList<bool>{true, true};
+        QTest::newRow("checked rows removed") << "removeChecked" << QStringList{"b", "d"} << QList<bool>{true, true};
+        QTest::newRow("checks inverted")
+            << "invert" << QStringList{"a", "b", "c", "d", "e"} << QList<bool>{false, true, false, true, false};
+        QTest::newRow("dragged onto each other")
+            << "exchange" << QStringList{"a", "b", "c", "d", "e"} << QList<bool>{true, true, true, true, true};
+        QTest::newRow("the rows not started sorted")
+            << "sort" << QStringList{"e", "b", "c", "d", "a"} << QList<bool>{true, true, true, true, true};
+    }
+    void lockedRowsStay()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        QFETCH(QList<bool>, checks);
+        FileListModel model;
+        for (const char *n : {"/v/a.avi", "/v/b.avi", "/v/c.avi", "/v/d.avi", "/v/e.avi"})
+            model.AddToList(QString::fromLatin1(n));
+        QList<quint64> ids;
+        for (int i = 0; i < model.count(); ++i)
+            ids << model.rowId(i);
+        model.setLocked(1, true);
+        model.setLocked(3, true);
+        QVERIFY(!(model.flags(model.index(1, FileListModel::ColNumber)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!(model.flags(model.index(3, FileListModel::ColFileName)) & Qt::ItemIsDragEnabled));
+        QVERIFY(model.flags(model.index(2, FileListModel::ColNumber)) & Qt::ItemIsUserCheckable);
+
+        if (change == QLatin1String("setData")) {
+            for (int row = 0; row < model.count(); ++row)
+                model.setData(model.index(row, FileListModel::ColNumber), Qt::Unchecked, Qt::CheckStateRole);
+        } else if (change == QLatin1String("removeRows")) {
+            model.removeRowList({0, 1, 2, 3, 4});
+        } else if (change == QLatin1String("removeChecked")) {
+            model.removeChecked();
+        } else if (change == QLatin1String("invert")) {
+            model.invertChecks();
+        } else if (change == QLatin1String("exchange")) {
+            model.ReplaceLvItems(0, 1);
+            model.ReplaceLvItems(3, 4);
+        } else {
+            model.sort(FileListModel::ColFileName, Qt::DescendingOrder);
+        }
+
+        QStringList shown;
+        QList<bool> checked;
+        for (int i = 0; i < model.count(); ++i) {
+            shown << model.row(i).FileName.chopped(4);
+            checked << model.isChecked(i);
+            QCOMPARE(model.number(i), QString::number(i + 1));
+        }
+        QCOMPARE(shown, names);
+        QCOMPARE(checked, checks);
+        // Identities stay with their files.
+        for (int i = 0; i < model.count(); ++i) {
+            const int was = int(model.row(i).FileName.at(0).unicode() - 'a');
+            QCOMPARE(model.rowId(i), ids.at(was));
+            QCOMPARE(model.indexOfId(ids.at(was)), i);
+        }
+        QVERIFY(model.isLocked(shown.indexOf(QStringLiteral("b"))));
+        QVERIFY(model.isLocked(shown.indexOf(QStringLiteral("d"))));
+    }
+
+    // A removed row's identity is never given to another row.
+    void removedRowIdentityGone()
+    {
+        FileListModel model;
+        model.AddToList(QStringLiteral("/v/a.avi"));
+        model.AddToList(QStringLiteral("/v/b.avi"));
+        const quint64 b = model.rowId(1);
+        model.removeRowList({1});
+        QCOMPARE(model.indexOfId(b), -1);
+        model.AddToList(QStringLiteral("/v/b.avi"));
+        QVERIFY(model.rowId(1) != b);
+        QCOMPARE(model.indexOfId(b), -1);
+        QVERIFY(model.rowId(0) != model.rowId(1));
+    }
+
     void displayAndAlignment()
     {
         FileListModel model;
