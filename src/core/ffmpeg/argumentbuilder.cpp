@@ -11,6 +11,7 @@
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/numbercheck.h"
 #include "util/filesystem.h"
+#include "util/rounding.h"
 #include "util/strings.h"
 
 #include <QCoreApplication>
@@ -57,20 +58,6 @@ const char *extensionOf(OutputFormat format)
         return "wav";
     }
     Q_UNREACHABLE();
-}
-
-// Rounds to the nearest whole number, halves to the even one; saturates instead of overflowing.
-qint64 roundHalfEven(double value)
-{
-    constexpr double limit = 9.2e18;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    double rounded = std::round(value);
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        rounded = 2.0 * std::round(value / 2.0);
-    return qint64(rounded);
 }
 
 // A relative path could start with "-" or look like "proto:..." and be read as an option or a

@@ -2,6 +2,7 @@
 
 #include "ffmpeg/argumentbuilder.h"
 #include "util/filesystem.h"
+#include "util/shellquote.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,57 +42,26 @@ bool hasBatchOpening(QByteArrayView bytes)
     return true;
 }
 
-QString quoted(const QString &path)
+// A file name or a variable's text, quoted whatever it holds.
+QString shellQuoted(const QString &text)
 {
-    return QLatin1Char('"') + path + QLatin1Char('"');
+    return shellArgument(text, Quoting::Always);
 }
 
-// A text the command interpreter reads back unchanged between double quotes: "%" doubled, since
-// a batch file expands %NAME% even there. Empty when it cannot be done.
-bool batchSafe(const QString &text, QString &safe, QString *error)
+// `text` as a batch file names it (see batchArgument); false, with a message in `error`, when
+// it cannot.
+bool batchSafe(const QString &text, Quoting quoting, QString &safe, QString *error)
 {
-    static const QRegularExpression unquotable(QStringLiteral("[\"\r\n]"));
-    if (text.contains(unquotable)) {
+    const std::optional<QString> argument = batchArgument(text, quoting);
+    if (!argument) {
         if (error) {
             *error = QCoreApplication::translate("ScriptWriter", "A batch file cannot name this file: %1")
                          .arg(text);
         }
         return false;
     }
-    safe = text;
-    safe.replace(QLatin1Char('%'), QLatin1String("%%"));
+    safe = *argument;
     return true;
-}
-
-// Single quotes keep every character literal in sh; a quote itself is closed, escaped, reopened.
-QString shellQuoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
-// Bare when every character is harmless to sh, quoted otherwise.
-QString shellWord(const QString &word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    return plain.match(word).hasMatch() ? word : shellQuoted(word);
-}
-
-// The words as sh reads them back, each quoted where it needs it.
-QString shellWords(const QStringList &words)
-{
-    QStringList quotedWords;
-    for (const QString &word : words)
-        quotedWords << shellWord(word);
-    return quotedWords.join(QLatin1Char(' '));
-}
-
-// A word the command interpreter passes on unchanged without quotes.
-bool batchPlain(const QString &word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=:,./-]+$"));
-    return plain.match(word).hasMatch();
 }
 
 // "DIR/./NAME": GNU parallel sends and brings back such a path as NAME in the remote work folder.
@@ -151,10 +121,14 @@ bool ScriptWriter::batchPieces(const Call &call, QString &text, QString *error) 
         if (own.*member == m_pieces.*member) {
             text += QStringLiteral(" %") + QLatin1String(name) + QLatin1Char('%');
         } else {
-            QString safe;
-            if (!batchSafe(own.*member, safe, error))
-                return false;
-            text += QLatin1Char(' ') + safe;
+            const QStringList words = member == &ArgumentPieces::AddParams ? splitAdditionalParams(own.*member)
+                                                                            : splitAtBlanks(own.*member);
+            for (const QString &word : words) {
+                QString safe;
+                if (!batchSafe(word, Quoting::WhereNeeded, safe, error))
+                    return false;
+                text += QLatin1Char(' ') + safe;
+            }
         }
     }
     text += QLatin1Char(' ');
@@ -177,7 +151,7 @@ QString ScriptWriter::shellPieceWords(const Call &call, const QList<Piece> &piec
         const QStringList words = members.at(i) == &ArgumentPieces::AddParams ? splitAdditionalParams(own.*members.at(i))
                                                                               : splitAtBlanks(own.*members.at(i));
         for (const QString &word : words)
-            text += QLatin1Char(' ') + shellWord(word);
+            text += QLatin1Char(' ') + shellArgument(word);
     }
     return text;
 }
@@ -190,48 +164,49 @@ void ScriptWriter::addThumbnail(const QString &input, const QString &thumbParams
 bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
 {
     QString encoder;
-    if (!batchSafe(m_encoder, encoder, error))
+    if (!batchSafe(m_encoder, Quoting::Always, encoder, error))
         return false;
     QStringList lines;
-    lines << QStringLiteral("@echo off") << QStringLiteral("set ffmpeg=") + quoted(encoder)
+    lines << QStringLiteral("@echo off") << QStringLiteral("set ffmpeg=") + encoder
           << QStringLiteral("set VCodec=") + m_pieces.VCodec << QStringLiteral("set VParams=") + m_pieces.VParams
           << QStringLiteral("set ACodec=") + m_pieces.ACodec << QStringLiteral("set AParams=") + m_pieces.AParams
           << QStringLiteral("set AdvParams=") + m_pieces.AdvParams
           << QStringLiteral("set AddParams=") + m_pieces.AddParams;
     if (!m_outputFolder.isEmpty()) {
         QString folder;
-        if (!batchSafe(m_outputFolder, folder, error))
+        if (!batchSafe(m_outputFolder, Quoting::Always, folder, error))
             return false;
-        lines << QStringLiteral("if not exist ") + quoted(folder) + QStringLiteral(" mkdir ") + quoted(folder);
+        lines << QStringLiteral("if not exist ") + folder + QStringLiteral(" mkdir ") + folder;
     }
     for (const Call &call : m_calls) {
         QString input;
         QString output;
-        if (!batchSafe(call.input, input, error) || !batchSafe(call.output, output, error))
+        if (!batchSafe(call.input, Quoting::Always, input, error)
+            || !batchSafe(call.output, Quoting::Always, output, error))
             return false;
         if (call.thumbnail) {
-            lines << QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + QLatin1Char(' ') + call.params
-                         + QLatin1Char(' ') + quoted(output);
+            lines << QStringLiteral("%ffmpeg% -y -i ") + input + QLatin1Char(' ') + call.params
+                         + QLatin1Char(' ') + output;
         } else {
             QString options;
             for (const QString &option : call.rowOptions) {
                 QString safe;
-                if (!batchSafe(option, safe, error))
+                if (!batchSafe(option, Quoting::WhereNeeded, safe, error))
                     return false;
-                options += QLatin1Char(' ') + (batchPlain(option) ? safe : quoted(safe));
+                options += QLatin1Char(' ') + safe;
             }
             QString pieces;
             if (!batchPieces(call, pieces, error))
                 return false;
-            const QString start = QStringLiteral("%ffmpeg% -y -i ") + quoted(input) + options + pieces;
+            const QString start = QStringLiteral("%ffmpeg% -y -i ") + input + options + pieces;
             if (call.fitOptions.isEmpty()) {
-                lines << start + quoted(output);
+                lines << start + output;
             } else {
                 const QString log = QStringLiteral("\"%TEMP%\\quorvex-pass-%1\"").arg(lines.size());
                 const QString fit = call.fitOptions.join(QLatin1Char(' ')) + QStringLiteral(" -passlogfile ") + log;
                 lines << start + fit + QStringLiteral(" -pass 1 NUL")
                       << QStringLiteral("if not errorlevel 1 ") + start + fit + QStringLiteral(" -pass 2 ")
-                             + quoted(output)
+                             + output
                       << QStringLiteral("del ") + log.chopped(1) + QStringLiteral("-0.log\" ") + log.chopped(1)
                              + QStringLiteral("-0.log.mbtree\" 2>nul");
             }
@@ -285,15 +260,15 @@ QByteArray ScriptWriter::shellContent() const
         if (call.thumbnail) {
             const QStringList words = splitAtBlanks(call.params);
             for (const QString &word : words)
-                line += QLatin1Char(' ') + shellWord(word);
+                line += QLatin1Char(' ') + shellArgument(word);
         } else {
             for (const QString &word : call.rowOptions)
-                line += QLatin1Char(' ') + shellWord(word);
+                line += QLatin1Char(' ') + shellArgument(word);
             line += shellPieceWords(call, pieces);
         }
         if (!call.thumbnail && !call.fitOptions.isEmpty()) {
             for (const QString &word : call.fitOptions)
-                line += QLatin1Char(' ') + shellWord(word);
+                line += QLatin1Char(' ') + shellArgument(word);
             line += QStringLiteral(" -passlogfile \"$log\"");
             lines << QStringLiteral("log=\"${TMPDIR:-/tmp}/quorvex-pass-$$\"")
                   << line + QStringLiteral(" -pass 1 /dev/null &&")
@@ -407,7 +382,7 @@ QByteArray ScriptWriter::parallelContent() const
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const Job &row = jobs.at(i);
         QStringList record = {shellQuoted(transferPath(row.input)), shellQuoted(transferPath(row.output)),
-                              shellQuoted(shellWords(row.rowOptions))};
+                              shellQuoted(shellLine(row.rowOptions))};
         if (thumbnails) {
             record << shellQuoted(row.thumbnail.isEmpty() ? QString() : transferPath(row.thumbnail))
                    << shellQuoted(splitAtBlanks(row.thumbParams).join(QLatin1Char(' ')));
