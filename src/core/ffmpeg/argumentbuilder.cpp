@@ -69,11 +69,6 @@ QString pathArgument(const QString &path)
     return QStringLiteral("./") + path;
 }
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 // The width and height texts of a resolution entry; false when it has no "x".
 bool splitResolution(const QString &entry, QString &width, QString &height)
 {
@@ -518,21 +513,6 @@ bool isReadableResolution(const QString &entry)
     return width >= widths.min && width <= widths.max && height >= heights.min && height <= heights.max;
 }
 
-QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                            const QStringList &rowOptions, const QStringList &passOptions)
-{
-    const QString blank = QStringLiteral(" ");
-    QString options;
-    for (const QString &option : rowOptions)
-        options += (option.contains(blank) ? quoted(option) : option) + blank;
-    QString pass;
-    for (const QString &option : passOptions)
-        pass += (option.contains(blank) ? quoted(option) : option) + blank;
-    return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
-        + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
-        + pieces.AddParams + blank + pass + quoted(output);
-}
-
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions, const QStringList &passOptions)
 {
@@ -550,12 +530,6 @@ QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt)
 {
     return ChangeFileExt(outputPath, thumbExt);
-}
-
-QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath)
-{
-    return FFmpegDialect::overwriteAndInput() + QLatin1Char(' ') + quoted(input) + QLatin1Char(' ') + thumbParams
-        + QLatin1Char(' ') + quoted(thumbPath);
 }
 
 QStringList thumbnailArgumentVector(const QString &input, const QString &thumbParams, const QString &thumbPath)
