@@ -6,12 +6,14 @@
 
 #include "app/translators.h"
 #include "ffmpeg/argumentbuilder.h"
-#include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/mediaprobe.h"
 #include "ffmpeg/numbercheck.h"
 #include "ffmpeg/rowarguments.h"
 #include "util/filesystem.h"
+#include "util/shellquote.h"
 #include "util/strings.h"
+
+#include <QDir>
 
 int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -39,27 +41,22 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<ArgumentPieces> pieces = builder.buildPieces();
     if (!pieces)
         return ExitUsage;
+    // The paths as the conversion hands them to the encoder: absolute, so that the line runs
+    // from any folder.
+    const QString input = QDir::cleanPath(QDir::current().absoluteFilePath(paths.at(0)));
+    const QString output = QDir::cleanPath(QDir::current().absoluteFilePath(paths.at(1)));
     // An input that is there is probed, as a conversion would, so that what it needs shows; any
     // other gets the arguments of an input with picture and sound.
-    const QString &input = paths.at(0);
     const TMediaInfo probe = IsRegularFile(input) ? GetMediaInfo(input, QString()) : TMediaInfo();
-    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), probe, input, paths.at(1));
+    const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), probe, input, output,
+                                              output + QStringLiteral(".pass"));
     if (row.refused()) {
-        err << terminalSafeLines(input + QStringLiteral(": ") + row.refusal) << Qt::endl;
+        err << terminalSafeLines(paths.at(0) + QStringLiteral(": ") + row.refusal) << Qt::endl;
         return ExitFailed;
     }
-    if (row.fittedKbits > 0) {
-        // Both passes of a fitted video.
-        const QStringList fit = FFmpegDialect::fittedVideoBitrate(builder.rowRules().outputFormat, row.fittedKbits);
-        const QString log = paths.at(1) + QStringLiteral(".pass");
-        out << terminalSafeLines(conversionArguments(row.pieces, input, FFmpegDialect::nullDevice(), row.rowOptions,
-                                                     fit + FFmpegDialect::pass(1, log)))
-            << Qt::endl;
-        out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions,
-                                                     fit + FFmpegDialect::pass(2, log)))
-            << Qt::endl;
-        return ExitOk;
-    }
-    out << terminalSafeLines(conversionArguments(row.pieces, input, paths.at(1), row.rowOptions)) << Qt::endl;
+    // Both passes of a fitted video.
+    if (!row.firstPass.isEmpty())
+        out << terminalSafeLine(shellLine(row.firstPass)) << Qt::endl;
+    out << terminalSafeLine(shellLine(row.arguments)) << Qt::endl;
     return ExitOk;
 }

@@ -1,15 +1,63 @@
 #include "clirun.h"
+#include "fakeencoder.h"
+#include "lavficlips.h"
 #include "testfiles.h"
 #include "testhome.h"
 
+#include "util/shellquote.h"
+#include "util/workfile.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The arguments of each encoder call recorded in `calls` (see recordingEncoder), in call order.
+QList<QStringList> recordedCalls(const QString &calls)
+{
+    QList<QStringList> recorded;
+    QStringList names = QDir(calls).entryList(QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    for (const QString &name : std::as_const(names)) {
+        QStringList arguments = QString::fromUtf8(readFileBytes(QDir(calls).filePath(name))).split(QLatin1Char('\0'));
+        arguments.removeLast(); // after the last terminator
+        recorded << arguments;
+    }
+    return recorded;
+}
+
+// The conversion calls among `calls`: those that read `input` and write an MP4 file.
+QList<QStringList> conversionsOf(const QList<QStringList> &calls, const QString &input)
+{
+    QList<QStringList> conversions;
+    for (const QStringList &call : calls) {
+        const qsizetype at = call.indexOf(QStringLiteral("-i"));
+        if (at >= 0 && at + 1 < call.size() && call.at(at + 1) == input && call.last().endsWith(QLatin1String(".mp4")))
+            conversions << call;
+    }
+    return conversions;
+}
+
+// A stand-in encoder that writes its arguments, each ended by a NUL, to the next numbered file
+// in `calls`; with `thenEncode` the real encoder then does the work.
+QString recordingEncoder(const QString &path, const QString &calls, bool thenEncode)
+{
+    QDir().mkpath(calls);
+    return writeFakeEncoder(path, QStringLiteral("n=$(ls %1 | wc -l)\nprintf '%s\\0' \"$@\" > %1/$n\n%2")
+                                      .arg(shellArgument(calls, Quoting::Always),
+                                           thenEncode ? QStringLiteral("exec ffmpeg \"$@\"\n") : QString()));
+}
+
+} // namespace
 
 // The default "Fit to the PSP screen" filter chain, alone and after a crop, and fitted into a chosen size.
 #define FIT_CHAIN "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1"
 // Frames marked interlaced are deinterlaced first: an input not probed may have them.
 #define DEINT "bwdif=mode=send_frame:deint=interlaced"
-#define FIT "-vf " DEINT "," FIT_CHAIN
+#define FIT "-vf \"" DEINT "," FIT_CHAIN "\""
 #define BOX_640 "scale='iw*sar':ih,setsar=1,scale=640:360:force_original_aspect_ratio=decrease:force_divisible_by=2,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1"
 #define TAGS "-metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact"
 // The MPEG-4 format's video codec options, and its rate control at the default 500 kbit/s.
@@ -38,7 +86,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString defaults =
-            R"(-y -i "/v/clip.avi" -metadata title=clip )" MPEG4 " " MPEG4_500 R"( -r 25  -ab 96k -ar 44100 -ac 2 )" FIT R"(  "/v/clip.mp4")" "\n";
+            "-y -i /v/clip.avi -metadata title=clip " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 " FIT " /v/clip.mp4\n";
         const QString bitrateMessage = "Video bitrate: 500k\nBitrate must be an integer value!\n";
 
         QTest::newRow("defaults") << QStringList{"args", "/v/clip.avi", "/v/clip.mp4"} << 0 << defaults << "";
@@ -54,28 +102,28 @@ private Q_SLOTS:
             << QStringList{"args", "/v/clip.avi", "--lang", "pl", "/v/clip.mp4"} << 0 << defaults << "";
         QTest::newRow("names match without regard to case")
             << QStringList{"args", "--set", "video/outputformat=2", "/v/clip.avi", "/v/clip.mp3"} << 0
-            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" TAGS R"(  "/v/clip.mp3")" "\n" << "";
+            << "-y -i /v/clip.avi -vn -acodec libmp3lame -ab 96k -ar 44100 -ac 2 " TAGS " /v/clip.mp3\n" << "";
         QTest::newRow("profile")
             << QStringList{"args", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -metadata title=a -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
+            << "-y -i /v/a.avi -metadata title=a -vcodec libx264 -profile:v main -level 3.0 -pix_fmt yuv420p "
                "-x264-params ref=3:b-pyramid=none -f psp -b 500k -r "
-               "29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+               "29.97 -ab 96k -ar 44100 -ac 2 " FIT " /v/a.mp4\n"
             << "";
         QTest::newRow("set applies after the profile")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=0", "--profile", "PROFILE", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i /v/a.avi -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97 -ab 96k -ar 44100 -ac 2 " FIT " /v/a.mp4\n"
             << "";
         QTest::newRow("profile rules clamp a value")
             << QStringList{"args", "--set", "AUDIO/Volume=999", "--set", "ADVANCED/CropTop=8", "/v/a.avi", "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -af volume=3 "
-               "-vf " DEINT ",crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "  \"/v/a.mp4\"\n"
+            << "-y -i /v/a.avi -metadata title=a " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 -af volume=3 "
+               "-vf \"" DEINT ",crop=iw-0-0:ih-8-0:0:8," FIT_CHAIN "\" /v/a.mp4\n"
             << "";
         QTest::newRow("resolution list of the data folder")
             << QStringList{"args", "--set", "ADVANCED/Resolution=2", "/v/a.avi", "/v/a.mp4"} << 0
-            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -vf " DEINT "," BOX_640 "  "
-               "\"/v/a.mp4\"\n"
+            << "-y -i /v/a.avi -metadata title=a " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 -vf \"" DEINT "," BOX_640 "\" "
+               "/v/a.mp4\n"
             << "";
         QTest::newRow("resolution entry without a size")
             << QStringList{"args", "--set", "ADVANCED/Resolution=3", "/v/a.avi", "/v/a.mp4"} << 2 << ""
@@ -94,26 +142,26 @@ private Q_SLOTS:
         QTest::newRow("WMA bitrate raised to the encoder's minimum")
             << QStringList{"args", "--set", "VIDEO/OutputFormat=5", "--set", "AUDIO/AudioBitrate=1", "/v/a.avi",
                            "/v/a.wma"}
-            << 0 << "-y -i \"/v/a.avi\" -vn  -acodec wmav2 -ab 24k -ar 44100 -ac 2 " TAGS "  \"/v/a.wma\"\n"
+            << 0 << "-y -i /v/a.avi -vn -acodec wmav2 -ab 24k -ar 44100 -ac 2 " TAGS " /v/a.wma\n"
             << "Audio bitrate: 16 kbit/s\nWMA needs at least 24 kbit/s, so 24 kbit/s is used.\n";
         QTest::newRow("values after =")
             << QStringList{"args", "--set=VIDEO/OutputFormat=0", "--profile=PROFILE", "/v/a.avi", "--lang=pl",
                            "/v/a.mp4"}
             << 0
-            << "-y -i \"/v/a.avi\" -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97  -ab 96k -ar 44100 -ac 2 " FIT "  \"/v/a.mp4\"\n"
+            << "-y -i /v/a.avi -metadata title=a " MPEG4 " " MPEG4_500 " -r 29.97 -ab 96k -ar 44100 -ac 2 " FIT " /v/a.mp4\n"
             << "";
         QTest::newRow("paths after --")
             << QStringList{"args", "--", "--profile", "-out.mp4"} << 0
-            << "-y -i \"--profile\" -metadata title=--profile " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT "  \"-out.mp4\"\n"
+            << "-y -i CWD/--profile -metadata title=--profile " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 " FIT " CWD/-out.mp4\n"
             << "";
 
         QTest::newRow("preview") << QStringList{"preview"} << 0
-                                 << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 " FIT
-                                    "  <output_file>\n"
+                                 << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 " FIT
+                                    " <output_file>\n"
                                  << "";
         QTest::newRow("preview with a refused frame rate")
             << QStringList{"preview", "--set", "VIDEO/VideoFPS=fast"} << 2
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " -ab 96k -ar 44100 -ac 2 " FIT "  <output_file>\n"
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " -ab 96k -ar 44100 -ac 2 " FIT " <output_file>\n"
             << "Video FPS: fast\nFPS must be a float value!\n";
     }
     void commands()
@@ -124,6 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, err);
         writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\nWidescreen\n");
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
+        out.replace(QStringLiteral("CWD"), QDir::currentPath());
         const CliRun result = runCli(args);
         QCOMPARE(result.err, err);
         QCOMPARE(result.out, out);
@@ -141,9 +190,9 @@ private Q_SLOTS:
         QTest::newRow("interlaced: every frame, before the fitting")
             << pan + QStringList{"-vf", "tinterlace=interleave_top,fieldorder=tff", "-flags", "+ildct+ilme", "-c:v",
                                  "mpeg2video", "-metadata", "title=Field day"}
-            << 0 << QStringList{" -metadata \"title=Field day\" ", " -vf bwdif=mode=send_frame,scale="} << "";
+            << 0 << QStringList{" -metadata \"title=Field day\" ", " -vf \"bwdif=mode=send_frame,scale="} << "";
         QTest::newRow("progressive: none")
-            << pan + QStringList{"-c:v", "libx264"} << 0 << QStringList{" -metadata title=clip ", " -vf scale="} << "";
+            << pan + QStringList{"-c:v", "libx264"} << 0 << QStringList{" -metadata title=clip ", " -vf \"scale="} << "";
         QTest::newRow("still picture: refused")
             << QStringList{"-f", "lavfi", "-i", "color=red:size=64x48:duration=0.04", "-frames:v", "1", "-f", "image2",
                            "-c:v", "png"}
@@ -167,6 +216,72 @@ private Q_SLOTS:
         QVERIFY2(exitCode == 0 ? result.err.isEmpty() : result.err == input + err, qPrintable(result.err));
         if (exitCode != 0)
             QVERIFY(result.out.isEmpty());
+    }
+
+    // The line args prints, run by sh, hands the encoder the arguments a conversion of the same
+    // file hands it, and so does a shell script written for that file.
+    void argsRunAsConverted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("settings");
+        QTest::newRow("blanks and a colon") << "Trip: day 1.avi" << QStringList();
+        QTest::newRow("quote, dollar, backquote, bang")
+            << "Bob's $HOME `id` trip!.avi" << QStringList{"--set", "ADVANCED/CropTop=8"};
+        QTest::newRow("backslash and a double quote")
+            << "a\\b \"c\".avi" << QStringList{"--set", "ADVANCED/Resolution=5"};
+        QTest::newRow("H.264 with a chosen size")
+            << "-dash.avi" << QStringList{"--set", "VIDEO/OutputFormat=1", "--set", "ADVANCED/FitPSPScreen=0",
+                                          "--set", "ADVANCED/Resolution=5"};
+    }
+    void argsRunAsConverted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, settings);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(name);
+        QVERIFY(LavfiClips::make(input));
+        const QString output = dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".mp4"));
+        const QString calls = dir.filePath(QStringLiteral("calls"));
+        const QString encoder = recordingEncoder(dir.filePath(QStringLiteral("ffmpeg")), calls, true);
+        const QString recorder = recordingEncoder(dir.filePath(QStringLiteral("recorder")), calls, false);
+
+        const CliRun converted = runCli(QStringList{"convert", "--ffmpeg", encoder} + settings + QStringList{input});
+        QVERIFY2(converted.exitCode == 0, qPrintable(converted.err));
+        const QList<QStringList> conversions = conversionsOf(recordedCalls(calls), input);
+        QCOMPARE(conversions.size(), 1);
+        QStringList ran = conversions.first();
+        // The encoder wrote a work file beside the result, which then took the result's name.
+        const QString work = ran.takeLast();
+        QCOMPARE(QFileInfo(work).absolutePath(), dir.path());
+        QVERIFY2(QFileInfo(work).fileName().startsWith(QFileInfo(WorkFile::namePrefix(output)).fileName())
+                     && work.endsWith(WorkFile::nameSuffix(output)),
+                 qPrintable(work));
+        ran << output;
+
+        // Relative paths, given in the input's folder; the line runs from anywhere else.
+        const CliRun printed = runCli(QStringList{"args"} + settings + QStringList{"--", name, QFileInfo(output).fileName()},
+                                      120000, dir.path());
+        QCOMPARE(printed.err, QString());
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out.count(QLatin1Char('\n')), 1);
+        QDir(calls).removeRecursively();
+        QDir().mkpath(calls);
+        QProcess sh;
+        sh.setWorkingDirectory(QDir::rootPath());
+        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), shellArgument(recorder) + QLatin1Char(' ') + printed.out});
+        QVERIFY(sh.waitForFinished(60000) && sh.exitCode() == 0);
+        QCOMPARE(recordedCalls(calls), QList<QStringList>{ran});
+
+        // A shell script of the same conversion.
+        QDir(calls).removeRecursively();
+        const QString script = dir.filePath(QStringLiteral("job.sh"));
+        const CliRun written = runCli(QStringList{"script", "--ffmpeg", recorder, "--to", script} + settings
+                                      + QStringList{"--if-exists", "overwrite", input});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+        QDir().mkpath(calls);
+        sh.start(QStringLiteral("sh"), {script});
+        QVERIFY(sh.waitForFinished(60000) && sh.exitCode() == 0);
+        QCOMPARE(conversionsOf(recordedCalls(calls), input), QList<QStringList>{ran});
     }
 
     void badUsage_data()

@@ -11,6 +11,7 @@
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/numbercheck.h"
 #include "util/filesystem.h"
+#include "util/rounding.h"
 #include "util/strings.h"
 
 #include <QCoreApplication>
@@ -59,20 +60,6 @@ const char *extensionOf(OutputFormat format)
     Q_UNREACHABLE();
 }
 
-// Rounds to the nearest whole number, halves to the even one; saturates instead of overflowing.
-qint64 roundHalfEven(double value)
-{
-    constexpr double limit = 9.2e18;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    double rounded = std::round(value);
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        rounded = 2.0 * std::round(value / 2.0);
-    return qint64(rounded);
-}
-
 // A relative path could start with "-" or look like "proto:..." and be read as an option or a
 // protocol by FFmpeg; "./" keeps it a plain file name.
 QString pathArgument(const QString &path)
@@ -80,11 +67,6 @@ QString pathArgument(const QString &path)
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return path;
     return QStringLiteral("./") + path;
-}
-
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 // The width and height texts of a resolution entry; false when it has no "x".
@@ -531,21 +513,6 @@ bool isReadableResolution(const QString &entry)
     return width >= widths.min && width <= widths.max && height >= heights.min && height <= heights.max;
 }
 
-QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                            const QStringList &rowOptions, const QStringList &passOptions)
-{
-    const QString blank = QStringLiteral(" ");
-    QString options;
-    for (const QString &option : rowOptions)
-        options += (option.contains(blank) ? quoted(option) : option) + blank;
-    QString pass;
-    for (const QString &option : passOptions)
-        pass += (option.contains(blank) ? quoted(option) : option) + blank;
-    return FFmpegDialect::overwriteAndInput() + blank + quoted(input) + blank + options + pieces.VCodec + blank
-        + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank + pieces.AdvParams + blank
-        + pieces.AddParams + blank + pass + quoted(output);
-}
-
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions, const QStringList &passOptions)
 {
@@ -563,12 +530,6 @@ QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt)
 {
     return ChangeFileExt(outputPath, thumbExt);
-}
-
-QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath)
-{
-    return FFmpegDialect::overwriteAndInput() + QLatin1Char(' ') + quoted(input) + QLatin1Char(' ') + thumbParams
-        + QLatin1Char(' ') + quoted(thumbPath);
 }
 
 QStringList thumbnailArgumentVector(const QString &input, const QString &thumbParams, const QString &thumbPath)

@@ -133,21 +133,16 @@ QSize ParseResolution(const QString &entry);
 // custom size (2..5000).
 bool isReadableResolution(const QString &entry);
 
-// The conversion argument string: "-y -i", the quoted input, the row's own options (see
-// rowarguments.h; each followed by one blank), the six pieces separated by one blank each (empty
-// pieces included) and the quoted output.
-// `passOptions` follow the pieces (a fitted bitrate and the pass of a two-pass run).
-QString conversionArguments(const ArgumentPieces &pieces, const QString &input, const QString &output,
-                            const QStringList &rowOptions = {}, const QStringList &passOptions = {});
-// The same as separate arguments for running FFmpeg without a shell: each path one argument,
-// the pieces split at blanks, AddParams split at blanks outside double quotes.
+// The conversion arguments for running FFmpeg without a shell: "-y -i", the input, the row's
+// own options (see rowarguments.h), the six pieces, `passOptions` (a fitted bitrate and the pass
+// of a two-pass run) and the output; each path one argument, the pieces split at blanks,
+// AddParams split at blanks outside double quotes.
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions = {}, const QStringList &passOptions = {});
 
 // The output path with its extension replaced by the thumbnail's (`thumbExt` with its dot).
 QString thumbnailPath(const QString &outputPath, const QString &thumbExt);
-// The thumbnail run's argument string and vector; `thumbParams` is GetThumbParamsStr().
-QString thumbnailArguments(const QString &input, const QString &thumbParams, const QString &thumbPath);
+// The thumbnail run's arguments; `thumbParams` is GetThumbParamsStr().
 QStringList thumbnailArgumentVector(const QString &input, const QString &thumbParams, const QString &thumbPath);
 
 // A piece split at blanks, empty parts dropped.

@@ -3,6 +3,7 @@
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/rowarguments.h"
+#include "util/shellquote.h"
 
 #include <QCoreApplication>
 
@@ -14,31 +15,26 @@ QString CmdLinePreviewText(const ArgumentBuilder &builder)
             piece->clear();
     }
 
-    // No file is probed: the options shown are those of an input with picture and sound.
+    // No file is probed: the options shown are those of an input with picture and sound. Its
+    // length is unknown, so a fitted video's bitrate is named rather than shown.
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
-    const RowArguments row = MakeRowArguments(pieces, builder.rowRules(), TMediaInfo(), input, output);
-    pieces = row.pieces;
-    const QString blank = QStringLiteral(" ");
-    QString start = FFmpegDialect::overwriteAndInput() + blank + input + blank;
-    for (const QString &option : row.rowOptions)
-        start += option + blank;
-    start += pieces.VCodec + blank + pieces.VParams + blank + pieces.ACodec + blank + pieces.AParams + blank
-        + pieces.AdvParams + blank + pieces.AddParams + blank;
-    QString text;
-    if (builder.fitsWholeVideo()) {
-        // The bitrate comes from each file's length, so it is named rather than shown.
-        const QString fit = QStringLiteral("-b:v <") + QCoreApplication::translate("CmdLinePreview", "bitrate for the size limit")
-            + QStringLiteral("> -passlogfile <pass_log> ");
-        text = start + fit + QStringLiteral("-pass 1 ") + FFmpegDialect::nullDevice() + QLatin1Char('\n') + start
-            + fit + QStringLiteral("-pass 2 ") + output;
-    } else {
-        text = start + output;
-    }
-    // One pass, so runs of four or more blanks are shortened but not all collapsed.
-    text.replace(QStringLiteral("   "), blank);
-    text.replace(QStringLiteral("  -pass "), QStringLiteral(" -pass "));
-    return text;
+    RowRules rules = builder.rowRules();
+    rules.fitBytes = 0;
+    const RowArguments row = MakeRowArguments(pieces, rules, TMediaInfo(), input, output);
+    // The arguments between the paths, written as for the shell; the paths are the placeholders.
+    const QStringList &arguments = row.arguments;
+    const qsizetype inputAt = arguments.indexOf(QStringLiteral("-i")) + 1;
+    QStringList words;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        words << (i == inputAt ? input : shellArgument(arguments.at(i)));
+    const QString start = words.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    if (!builder.fitsWholeVideo())
+        return start + output;
+    const QString fit = QStringLiteral("-b:v <") + QCoreApplication::translate("CmdLinePreview", "bitrate for the size limit")
+        + QStringLiteral("> -passlogfile <pass_log> ");
+    return start + fit + QStringLiteral("-pass 1 ") + FFmpegDialect::nullDevice() + QLatin1Char('\n') + start + fit
+        + QStringLiteral("-pass 2 ") + output;
 }
 
 QString CmdLinePreviewTitle()

@@ -7,6 +7,7 @@
 #include "ffmpeg/mediaprobe.h"
 
 #include "ffmpeg/libavloader.h"
+#include "util/rounding.h"
 #include "util/sizetext.h"
 
 #include <QCoreApplication>
@@ -33,15 +34,10 @@ namespace {
 constexpr int IdleIntervalMs = 10;
 constexpr int ReadBufferSize = 64 * 1024;
 
-// Nearest whole number, halves to the even neighbour.
-int roundHalfEven(double value)
+// The nearest whole number, halves to the even neighbour, within the range of int.
+int roundedInt(double value)
 {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded > double(INT_MIN)))
-        return INT_MIN;
-    if (!(rounded < double(INT_MAX)))
-        return INT_MAX;
-    return int(rounded);
+    return int(qBound(qint64(INT_MIN), roundHalfEven(value), qint64(INT_MAX)));
 }
 
 // The library's functions; only once GetMediaInfo has found them loaded.
@@ -546,9 +542,9 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
     double start = 0;
     if (context->start_time != AV_NOPTS_VALUE) {
         start = double(context->start_time) / AV_TIME_BASE;
-        info.StartSec = roundHalfEven(start);
+        info.StartSec = roundedInt(start);
     }
-    info.Duration = roundHalfEven(qMax(0.0, info.DurationExact - start));
+    info.Duration = roundedInt(qMax(0.0, info.DurationExact - start));
 
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVStream *stream = context->streams[index];
@@ -590,7 +586,7 @@ void fillFromStreams(const AVFormatContext *context, TMediaInfo &info)
     info.StreamCount = int(qMin<unsigned>(context->nb_streams, INT_MAX));
     if (const AVDictionaryEntry *title = libav().av_dict_get(context->metadata, "title", nullptr, 0))
         info.Title = QString::fromUtf8(title->value);
-    info.EstFrames = roundHalfEven(info.Duration * info.Fps);
+    info.EstFrames = roundedInt(info.Duration * info.Fps);
 }
 
 } // namespace

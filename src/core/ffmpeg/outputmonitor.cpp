@@ -1,6 +1,7 @@
 #include "ffmpeg/outputmonitor.h"
 
 #include "ffmpeg/numbercheck.h"
+#include "util/rounding.h"
 #include "util/strings.h"
 
 #include <QCoreApplication>
@@ -35,12 +36,6 @@ const QLatin1String NoisePrefixes[] = {
     QLatin1String("[mpeg4 @ 01478BD0]"),
     QLatin1String("Press [q] to stop"),
 };
-
-// Rounds to the nearest whole number, halves to the even neighbour (the default rounding mode).
-double roundHalfEven(double value)
-{
-    return std::nearbyint(value);
-}
 
 bool fitsInt64(double value)
 {
@@ -153,7 +148,7 @@ OutputMonitor::Report OutputMonitor::parseEntry(const QString &line)
         double seconds = 0;
         if (blank >= 0 && parseTime(value.left(blank), seconds) && fitsInt64(seconds)) {
             report.hasTime = true;
-            report.time = static_cast<qint64>(roundHalfEven(seconds));
+            report.time = roundHalfEven(seconds);
         }
     }
     return report;

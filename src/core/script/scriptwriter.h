@@ -26,6 +26,8 @@
 // variable QUORVEX_HOSTS names a GNU parallel sshlogin file at run time, on the machines listed
 // there, each input sent over and its results brought back beside where the other forms write
 // them. File names are quoted as in the shell script and reach parallel NUL-separated.
+//
+// Each form is written in a file of its own: batchscript.cpp, shellscript.cpp, parallelscript.cpp.
 class ScriptWriter
 {
 public:

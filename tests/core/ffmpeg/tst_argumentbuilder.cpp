@@ -674,22 +674,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("vector");
         QTest::newRow("defaults")
             << unfittedSettingsWith([](auto &) {}) << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" )" + pspMpeg4 + " " + mpeg4Rate(500)
-                   + R"( -r 25  -ab 96k -ar 44100 -ac 2   "/v/clip.mp4")"
             << QStringList{"-y", "-i", "/v/clip.avi"} + pspMpeg4.split(' ') + mpeg4Rate(500).split(' ')
                    + QStringList{"-r", "25", "-ab", "96k", "-ar", "44100", "-ac", "2", "/v/clip.mp4"};
         QTest::newRow("MP3")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; }) << "/v/clip.mp3"
-            << R"(-y -i "/v/clip.avi" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.mp3")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "/v/clip.mp3"};
         QTest::newRow("WAV")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Wav; }) << "/v/clip.wav"
-            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 )" + audioTags + R"(  "/v/clip.wav")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact",
                            "/v/clip.wav"};
         QTest::newRow("quoted user parameters")
@@ -698,13 +693,10 @@ private Q_SLOTS:
                    s.AdditionalParams = QStringList{"-metadata title=\"My clip\"", "\t-threads 2"};
                })
             << "/v/my clip.mp3"
-            << "-y -i \"/v/clip.avi\" -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 " + audioTags
-                   + " -metadata title=\"My clip\" \t-threads 2 \"/v/my clip.mp3\""
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
         QTest::newRow("relative output that looks like an option")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::M4a; s.Volume = 50; }) << "-f.m4a"
-            << R"(-y -i "/v/clip.avi" -vn   -ab 96k -ar 44100 -ac 2 -af volume=0.5 )" + audioTags + R"(  "-f.m4a")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
                            "volume=0.5", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "./-f.m4a"};
     }
@@ -712,14 +704,12 @@ private Q_SLOTS:
     {
         QFETCH(TEncoderSettings, settings);
         QFETCH(QString, output);
-        QFETCH(QString, arguments);
         QFETCH(QStringList, vector);
         RecordingMessageSink sink;
         const std::optional<ArgumentPieces> pieces =
             ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces();
         QVERIFY(pieces.has_value());
         const QString input = QStringLiteral("/v/clip.avi");
-        QCOMPARE(::conversionArguments(*pieces, input, output), arguments);
         QCOMPARE(conversionArgumentVector(*pieces, input, output), vector);
     }
 
@@ -746,7 +736,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<TEncoderSettings>("settings");
         QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("vector");
         // The picture keeps its shape inside the thumbnail's box, black bars filling the rest.
         auto boxed = [](int width, int height) {
@@ -757,24 +746,20 @@ private Q_SLOTS:
         };
         QTest::newRow("defaults")
             << TEncoderSettings() << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(160, 120) + R"( "/v/clip.thm")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-vf", boxed(160, 120), "/v/clip.thm"};
         QTest::newRow("PNG, original size")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 2; s.ThumbOriginalSize = true; s.ThumbFramePos = 10; })
             << "/v/clip.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec png -ss 10 -an -r 1 -vframes 1 -f rawvideo  "/v/clip.png")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "png", "-ss", "10", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "/v/clip.png"};
         QTest::newRow("JPG of a renamed output")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 0; s.ThumbWidth = 320; s.ThumbHeight = 180; })
             << "/v.d/clip_001.mp4"
-            << R"(-y -i "/v/clip.avi" -vcodec mjpeg -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(320, 180) + R"( "/v.d/clip_001.jpg")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "mjpeg", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-vf", boxed(320, 180), "/v.d/clip_001.jpg"};
         QTest::newRow("BMP for an unknown format, output without extension")
             << unfittedSettingsWith([](auto &s) { s.ThumbFormat = 7; }) << "/v.d/clip_NEW"
-            << R"(-y -i "/v/clip.avi" -vcodec bmp -ss 2 -an -r 1 -vframes 1 -f rawvideo -vf )" + boxed(160, 120) + R"( "/v.d/clip_NEW.bmp")"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vcodec", "bmp", "-ss", "2", "-an", "-r", "1", "-vframes",
                            "1", "-f", "rawvideo", "-vf", boxed(160, 120), "/v.d/clip_NEW.bmp"};
     }
@@ -782,13 +767,11 @@ private Q_SLOTS:
     {
         QFETCH(TEncoderSettings, settings);
         QFETCH(QString, output);
-        QFETCH(QString, arguments);
         QFETCH(QStringList, vector);
         RecordingMessageSink sink;
         const ArgumentBuilder builder(settings, resolutionList(), sink, QLatin1Char('.'));
         const QString path = thumbnailPath(output, builder.GetThumbExt(true));
         const QString input = QStringLiteral("/v/clip.avi");
-        QCOMPARE(thumbnailArguments(input, builder.GetThumbParamsStr(), path), arguments);
         QCOMPARE(thumbnailArgumentVector(input, builder.GetThumbParamsStr(), path), vector);
     }
 

@@ -31,44 +31,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("messages");
         QTest::newRow("defaults") << unfittedSettingsWith([](auto &) {})
-                                  << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k "
-                                     "-ar 44100 -ac 2 -vf " DEINT "  <output_file>"
+                                  << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k "
+                                     "-ar 44100 -ac 2 -vf " DEINT " <output_file>"
                                   << 0;
         QTest::newRow("MP3") << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::Mp3; })
-                             << "-y -i <input_file> -vn  -acodec libmp3lame -ab 96k -ar 44100 -ac 2 -metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact  <output_file>"
+                             << "-y -i <input_file> -vn -acodec libmp3lame -ab 96k -ar 44100 -ac 2 -metadata major_brand= -metadata minor_version= -metadata compatible_brands= -fflags +bitexact <output_file>"
                              << 0;
         QTest::newRow("bad frame rate leaves the video parameters out")
             << unfittedSettingsWith([](auto &s) { s.VideoFPS = "fast"; })
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " -ab 96k -ar 44100 -ac 2 -vf " DEINT
-               "  <output_file>"
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " -ab 96k -ar 44100 -ac 2 -vf " DEINT
+               " <output_file>"
             << 1;
         QTest::newRow("both failing pieces reported once each")
             << unfittedSettingsWith([](auto &s) { s.VideoBitrate = "500k"; s.AudioSampling = -1; })
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 "  -vf " DEINT "  <output_file>" << 2;
-        // Four blanks hold one run of three: one pass leaves two.
-        QTest::newRow("audio dropped, one pass over blank runs")
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " -vf " DEINT " <output_file>" << 2;
+        QTest::newRow("audio dropped")
             << unfittedSettingsWith([](auto &s) { s.DoNotCopyAudio = true; })
             << "-y -i <input_file> -f lavfi -i anullsrc=channel_layout=stereo:sample_rate=44100 -map 0:V:0 -map 1:a:0 "
-               "-shortest -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25 -vf " DEINT "  <output_file>"
+               "-shortest -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -vf " DEINT " <output_file>"
             << 0;
         QTest::newRow("fit to the PSP screen")
             << TEncoderSettings()
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 -vf " DEINT ",scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1  <output_file>"
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 -vf \"" DEINT ",scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)':h='min(ih,272)':force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1\" <output_file>"
             << 0;
-        QTest::newRow("two-pass option pulled to one blank")
+        QTest::newRow("two-pass option among the additional parameters")
             << unfittedSettingsWith([](auto &s) { s.AdditionalParams = QStringList{"-pass 1"}; })
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 "
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 "
                "-vf " DEINT " -pass 1 <output_file>"
             << 0;
         QTest::newRow("crop and volume")
             << unfittedSettingsWith([](auto &s) { s.CropLeft = 10; s.Volume = 150; })
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 "
-               "-af volume=1.5 -vf " DEINT ",crop=iw-10-0:ih-0-0:10:0  <output_file>"
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 "
+               "-af volume=1.5 -vf " DEINT ",crop=iw-10-0:ih-0-0:10:0 <output_file>"
             << 0;
         QTest::newRow("invalid size limit is simply left out")
             << unfittedSettingsWith([](auto &s) { s.SizeLimit = true; s.SizeLimitValue = "big"; })
-            << "-y -i <input_file> -metadata title=<input_file> " MPEG4 " " MPEG4_500 " -r 25  -ab 96k -ar 44100 -ac 2 "
-               "-vf " DEINT "  <output_file>"
+            << "-y -i <input_file> -metadata \"title=<input_file>\" " MPEG4 " " MPEG4_500 " -r 25 -ab 96k -ar 44100 -ac 2 "
+               "-vf " DEINT " <output_file>"
             << 0;
     }
     void preview()
