@@ -185,9 +185,19 @@ int driveJob(const char *name, const QString &scriptFile, std::optional<ScriptWr
     if (continued)
         launcher.continueWith(*continued);
     if (stick) {
+        // The room is estimated while the program waits in its event loop.
+        PspCopyRefusal refusal = PspCopyRefusal::NoStick;
         QString shortfall;
         job.pspMountPoint = stick->mountPoint;
-        if (launcher.preparePspCopy(job, rows, {*stick}, {}, udisks, shortfall) != PspCopyRefusal::None) {
+        launcher.preparePspCopy(job, rows, {*stick}, {}, udisks,
+                                [&refusal, &shortfall](PspCopyRefusal answer, const QString &why) {
+                                    refusal = answer;
+                                    shortfall = why;
+                                    QCoreApplication::quit();
+                                });
+        if (launcher.preparing())
+            QCoreApplication::exec();
+        if (refusal != PspCopyRefusal::None) {
             err << "quorvex-cli " << name << ": " << terminalSafeLine(shortfall) << Qt::endl;
             return ExitUsage;
         }

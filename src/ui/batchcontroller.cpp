@@ -277,6 +277,11 @@ void BatchController::preparePspCopy(const BatchJob &job, const FileListModel &r
         });
 }
 
+void BatchController::actConvertExecute()
+{
+    runBatch();
+}
+
 void BatchController::actSaveBATExecute(const QString &startDir)
 {
     if (!m_launcher || converting() || preparing())

@@ -214,7 +214,7 @@ void PspCopyStep::finish()
 {
     m_progressTimer.stop();
     showProgress();
-    const std::unique_ptr<Run> run = std::move(m_run);
+    std::unique_ptr<Run> run = std::move(m_run);
     run->thread->wait();
     m_complete = std::none_of(m_outcomes.cbegin(), m_outcomes.cend(), [](const PspCopyOutcome &outcome) {
         return outcome.kind == PspCopyOutcome::Kind::Aborted;
@@ -253,5 +253,4 @@ void PspCopyStep::eject(std::shared_ptr<Run> run)
         run->view.setStatusText(note);
         run->done();
     });
-}
 }

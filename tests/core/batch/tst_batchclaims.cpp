@@ -9,6 +9,7 @@
 #include "util/filesystem.h"
 
 #include "batchfixture.h"
+#include "batchwait.h"
 #include "deadrun.h"
 #include "lavficlips.h"
 #include "mounttools.h"
@@ -347,7 +348,7 @@ void TestBatchClaims::continuedListWordsOutcomesInItsLanguage()
             if (event.startsWith(QStringLiteral("row 1/2 ")))
                 f.driver.requestAbort();
         };
-        QCOMPARE(f.driver.actConvertExecute(job(rule)), BatchEnd::Finished);
+        QCOMPARE(convertAll(f.driver, job(rule)), BatchEnd::Finished);
         QCOMPARE(f.view.summaries, 1);
         QCOMPARE((QList<int>{f.view.summary.done, f.view.summary.failed, f.view.summary.skipped,
                              f.view.summary.aborted}),

@@ -260,10 +260,10 @@ void TestBatchJournal::rowsJoinAndLeave()
     list.journal.rowLeft(2, false);
     // Row 3 was added unchecked and stays so; row 4 was added and joined.
     list.journal.rowJoined(4, dir.filePath(QStringLiteral("clip5.avi")));
-    list.journal.rowFinished(4, RowResult::Failed, QString(), QStringLiteral("Error"));
-    list.journal.rowFinished(0, RowResult::Skipped, QString(), QStringLiteral("Skipped"));
+    list.journal.rowFinished(4, RowOutcome::exited(1), QString());
+    list.journal.rowFinished(0, RowOutcome(RowOutcome::Kind::Skipped), QString());
     // Gone rows get nothing more.
-    list.journal.rowFinished(1, RowResult::Failed, QString(), QStringLiteral("Error"));
+    list.journal.rowFinished(1, RowOutcome::exited(1), QString());
 
     const std::optional<BatchRecord> written = parseJournal(readFileBytes(path), nullptr);
     QVERIFY(written);
