@@ -559,15 +559,45 @@ QStringList splitAtBlanks(const QString &piece)
 
 QStringList splitAdditionalParams(const QString &params)
 {
+    // As a POSIX shell splits a line: single quotes keep everything up to the next one; double
+    // quotes keep blanks, and within them a backslash escapes only a backslash, a double quote,
+    // "$" and "`"; outside quotes a backslash keeps the next character as it is. Nothing is
+    // expanded: the words reach FFmpeg as typed.
+    enum class Quote { None, Single, Double };
     QStringList parts;
     QString current;
-    bool inQuotes = false;
+    Quote quote = Quote::None;
     bool started = false; // a pair of quotes makes an argument even when it is empty
-    for (const QChar c : params) {
-        if (c == QLatin1Char('"')) {
-            inQuotes = !inQuotes;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QChar c = params.at(i);
+        const bool hasNext = i + 1 < params.size();
+        switch (quote) {
+        case Quote::Single:
+            if (c == QLatin1Char('\''))
+                quote = Quote::None;
+            else
+                current += c;
+            continue;
+        case Quote::Double:
+            if (c == QLatin1Char('"')) {
+                quote = Quote::None;
+            } else if (c == QLatin1Char('\\') && hasNext
+                       && QStringLiteral("\\\"$`").contains(params.at(i + 1))) {
+                current += params.at(++i);
+            } else {
+                current += c;
+            }
+            continue;
+        case Quote::None:
+            break;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c == QLatin1Char('"') ? Quote::Double : Quote::Single;
             started = true;
-        } else if (isBlank(c) && !inQuotes) {
+        } else if (c == QLatin1Char('\\') && hasNext) {
+            current += params.at(++i);
+            started = true;
+        } else if (isBlank(c)) {
             if (started)
                 parts << current;
             current.clear();

@@ -136,7 +136,7 @@ bool isReadableResolution(const QString &entry);
 // The conversion arguments for running FFmpeg without a shell: "-y -i", the input, the row's
 // own options (see rowarguments.h), the six pieces, `passOptions` (a fitted bitrate and the pass
 // of a two-pass run) and the output; each path one argument, the pieces split at blanks,
-// AddParams split at blanks outside double quotes.
+// AddParams split as splitAdditionalParams() does.
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions = {}, const QStringList &passOptions = {});
 
@@ -147,6 +147,7 @@ QStringList thumbnailArgumentVector(const QString &input, const QString &thumbPa
 
 // A piece split at blanks, empty parts dropped.
 QStringList splitAtBlanks(const QString &piece);
-// User parameters split at blanks outside double quotes; the quotes group and are removed
-// ("title=\"My clip\"" -> title=My clip; "" gives an empty argument).
+// User parameters split into words as a POSIX shell splits them, without expanding anything:
+// single and double quotes group and are removed, a backslash escapes ("title=\"My clip\"" and
+// 'title=My clip' -> title=My clip; "" gives an empty argument).
 QStringList splitAdditionalParams(const QString &params);

@@ -695,6 +695,14 @@ private Q_SLOTS:
             << "/v/my clip.mp3"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
+        QTest::newRow("single-quoted user parameters")
+            << unfittedSettingsWith([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp3;
+                   s.AdditionalParams = QStringList{"-metadata title='a, b'"};
+               })
+            << "/v/clip.mp3"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
+                           "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=a, b", "/v/clip.mp3"};
         QTest::newRow("relative output that looks like an option")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::M4a; s.Volume = 50; }) << "-f.m4a"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
@@ -724,6 +732,18 @@ private Q_SLOTS:
         QTest::newRow("quotes inside a word") << "a\"b c\"d" << QStringList{"ab cd"};
         QTest::newRow("empty quotes") << "-x \"\" -y" << QStringList{"-x", "", "-y"};
         QTest::newRow("unterminated quote") << "-x \"a  b" << QStringList{"-x", "a  b"};
+        QTest::newRow("filter-like value in double quotes")
+            << "-metadata title=\"a, b\"" << QStringList{"-metadata", "title=a, b"};
+        QTest::newRow("single quotes") << "-metadata title='a, b'" << QStringList{"-metadata", "title=a, b"};
+        QTest::newRow("single quotes inside double ones")
+            << "-vf \"drawtext=text='a b'\"" << QStringList{"-vf", "drawtext=text='a b'"};
+        QTest::newRow("double quotes inside single ones") << "'say \"hi\"'" << QStringList{"say \"hi\""};
+        QTest::newRow("empty single quotes") << "-x '' -y" << QStringList{"-x", "", "-y"};
+        QTest::newRow("backslash outside quotes") << "a\\ b it\\'s c\\\\d" << QStringList{"a b", "it's", "c\\d"};
+        QTest::newRow("backslash in double quotes")
+            << "\"a\\\"b \\\\ \\$x \\:y\"" << QStringList{"a\"b \\ $x \\:y"};
+        QTest::newRow("backslash in single quotes") << "'a\\b\\'" << QStringList{"a\\b\\"};
+        QTest::newRow("nothing expanded") << "$HOME `ls` *" << QStringList{"$HOME", "`ls`", "*"};
     }
     void splitAdditionalParams()
     {

@@ -110,6 +110,35 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(output).size() > 0);
     }
 
+    // A title typed among the user's parameters reaches the file as typed, commas and all.
+    void userTitle_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("double quotes") << "-metadata title=\"a, b\"" << "a, b";
+        QTest::newRow("single quotes") << "-metadata title='a, b'" << "a, b";
+        QTest::newRow("escaped quote") << "-metadata title=it\\'s\\ mine" << "it's mine";
+    }
+    void userTitle()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, title);
+        const TEncoderSettings settings = settingsWith([&](auto &s) {
+            s.OutputFormat = OutputFormat::Mp3;
+            s.AdditionalParams = QStringList{params};
+        });
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, ValueLists::LoadResolutionList(QString()), sink, QLatin1Char('.'));
+        const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+        QVERIFY(pieces.has_value());
+        const QString output = m_dir.filePath(QStringLiteral("titled ") + QTest::currentDataTag() + builder.GetExt(true));
+        QString log;
+        QVERIFY2(runFFmpeg(conversionArgumentVector(*pieces, m_input, output), log), qPrintable(log));
+        QString metadata;
+        QVERIFY2(runFFmpeg({"-i", output, "-f", "ffmetadata", "-"}, metadata), qPrintable(metadata));
+        QVERIFY2(metadata.split(QLatin1Char('\n')).contains(QStringLiteral("title=") + title), qPrintable(metadata));
+    }
+
     void thumbnail_data()
     {
         QTest::addColumn<int>("format");
