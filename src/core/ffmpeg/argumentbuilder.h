@@ -104,17 +104,17 @@ public:
     // largest of its shape that fits), one message each; the batch shows them before it starts.
     QStringList notices() const;
 
-    // The picture's filters, in order: the crop, then the fitting into the chosen size or the
-    // screen; nothing for an audio format or where the advanced options fail.
+    // The picture's filters, in order: the crop, then, where the picture is fitted (fitsPicture()),
+    // the fitting into the chosen size or the screen.
     QStringList videoFilters() const;
     // The sound's filters: the volume change; nothing when the sound is dropped.
     QStringList audioFilters() const;
 
-    // All six pieces, trimmed, and the filter chains; stops at the first piece that fails (its message is then
-    // already reported) and returns nothing.
+    // All six pieces, trimmed, and the filter chains; stops at the first piece that fails (its
+    // message is then already reported) and returns nothing.
     std::optional<ArgumentPieces> buildPieces() const;
-    // All six pieces, trimmed, and the filter chains, every one built: a failing piece is errorPiece() and each
-    // failure reports its own message.
+    // All six pieces, trimmed, and the filter chains, every one built: a failing piece is
+    // errorPiece() and each failure reports its own message.
     ArgumentPieces buildAllPieces() const;
 
 private:
