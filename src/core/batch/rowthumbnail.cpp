@@ -3,7 +3,6 @@
 #include "batch/batchjob.h"
 #include "batch/errorlog.h"
 #include "ffmpeg/argumentbuilder.h"
-#include "ffmpeg/ffmpegdialect.h"
 #include "ffmpeg/rowarguments.h"
 #include "util/sizetext.h"
 
@@ -65,8 +64,7 @@ std::optional<QStringList> RowThumbnail::prepare(const QString &input, const TMe
         return std::nullopt;
     }
     // The picture is taken as clean as the conversion's: deinterlaced where that needs it.
-    const QString params = FFmpegDialect::withFilter(thumbBuilder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
-                                                     DeinterlaceFilter(info));
+    const QString params = thumbBuilder.GetThumbParamsStr(DeinterlaceFilter(info));
     return thumbnailArgumentVector(input, params, m_work.path());
 }
 

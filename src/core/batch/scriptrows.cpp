@@ -47,9 +47,7 @@ RowOutcome ScriptRows::add(int fileNo, const QString &input, QString output, con
                                : QStringList(),
                            row.pieces);
     if (m_job.settings.CreateThumb && !audioOnly) {
-        m_script.addThumbnail(input,
-                              FFmpegDialect::withFilter(m_builder.GetThumbParamsStr(), FFmpegDialect::VideoFilterOption,
-                                                        DeinterlaceFilter(info)),
+        m_script.addThumbnail(input, m_builder.GetThumbParamsStr(DeinterlaceFilter(info)),
                               thumbnailPath(output, m_builder.GetThumbExt(true)));
     }
     m_rows.append({fileNo, input, output, outcome});

@@ -290,8 +290,15 @@ QString ArgumentBuilder::GetAudioParamsStr() const
     }
 
     piece += FFmpegDialect::audioChannels();
-    piece += FFmpegDialect::volume(m_settings.Volume);
     return withoutQuotes(piece);
+}
+
+QStringList ArgumentBuilder::audioFilters() const
+{
+    const QString volume = FFmpegDialect::volumeFilter(m_settings.Volume);
+    if (audioDropped() || volume.isEmpty())
+        return {};
+    return {volume};
 }
 
 std::optional<qint64> ArgumentBuilder::sizeLimitBytes() const
@@ -383,18 +390,7 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
         }
     }
     const std::optional<QSize> size = chosenSize();
-    if (fitsPicture()) {
-        // One filter chain: the crop first, then the fitting into the chosen size or the screen.
-        const QString crop = FFmpegDialect::cropFilter(m_settings.CropTop, m_settings.CropBottom,
-                                                       m_settings.CropLeft, m_settings.CropRight);
-        QString fit = FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth, FFmpegDialect::PspScreenHeight, false);
-        if (size) {
-            const QSize even(evenBelow(size->width()), evenBelow(size->height()));
-            const QSize box = h264LoweredSize(*size).value_or(even);
-            fit = FFmpegDialect::fitFilter(box.width(), box.height(), true);
-        }
-        piece += FFmpegDialect::videoFilters({crop, fit});
-    } else {
+    if (!fitsPicture()) {
         if (size) {
             // The H.264 encoder refuses a picture with an odd width or height.
             if (m_settings.OutputFormat == OutputFormat::Mp4H264
@@ -407,12 +403,29 @@ QString ArgumentBuilder::GetAdvancedParamsStr() const
             const QSize scaled = h264LoweredSize(*size).value_or(*size);
             piece += FFmpegDialect::scale(scaled.width(), scaled.height());
         }
-        piece += FFmpegDialect::crop(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
-                                     m_settings.CropRight);
     }
     if (audioOnly())
         piece += FFmpegDialect::dropContainerTags();
     return piece;
+}
+
+QStringList ArgumentBuilder::videoFilters() const
+{
+    QStringList filters;
+    const QString crop = FFmpegDialect::cropFilter(m_settings.CropTop, m_settings.CropBottom, m_settings.CropLeft,
+                                                   m_settings.CropRight);
+    if (!crop.isEmpty())
+        filters << crop;
+    if (fitsPicture()) {
+        QString fit = FFmpegDialect::fitFilter(FFmpegDialect::PspScreenWidth, FFmpegDialect::PspScreenHeight, false);
+        if (const std::optional<QSize> size = chosenSize()) {
+            const QSize even(evenBelow(size->width()), evenBelow(size->height()));
+            const QSize box = h264LoweredSize(*size).value_or(even);
+            fit = FFmpegDialect::fitFilter(box.width(), box.height(), true);
+        }
+        filters << fit;
+    }
+    return filters;
 }
 
 QString ArgumentBuilder::GetAdditionalParamsStr() const
@@ -450,13 +463,13 @@ QString ArgumentBuilder::GetThumbExt(bool withDot) const
     return (withDot ? QStringLiteral(".") : QString()) + QLatin1String(extension);
 }
 
-QString ArgumentBuilder::GetThumbParamsStr() const
+QString ArgumentBuilder::GetThumbParamsStr(const QString &firstFilter) const
 {
     if (!m_settings.CreateThumb)
         return QString();
     return FFmpegDialect::thumbnailParams(m_settings.ThumbFormat, m_settings.ThumbFramePos,
                                           m_settings.ThumbOriginalSize, m_settings.ThumbWidth,
-                                          m_settings.ThumbHeight);
+                                          m_settings.ThumbHeight, firstFilter);
 }
 
 std::optional<ArgumentPieces> ArgumentBuilder::buildPieces() const
@@ -474,14 +487,19 @@ std::optional<ArgumentPieces> ArgumentBuilder::buildPieces() const
     if (pieces.AdvParams == errorPiece())
         return std::nullopt;
     pieces.AddParams = Trim(GetAdditionalParamsStr());
+    pieces.VFilters = videoFilters();
+    pieces.AFilters = audioFilters();
     return pieces;
 }
 
 ArgumentPieces ArgumentBuilder::buildAllPieces() const
 {
-    return {Trim(GetVideoCodecStr()),    Trim(GetVideoParamsStr()),
-            Trim(GetAudioCodecStr()),    Trim(GetAudioParamsStr()),
-            Trim(GetAdvancedParamsStr()), Trim(GetAdditionalParamsStr())};
+    ArgumentPieces pieces{Trim(GetVideoCodecStr()),     Trim(GetVideoParamsStr()),
+                          Trim(GetAudioCodecStr()),     Trim(GetAudioParamsStr()),
+                          Trim(GetAdvancedParamsStr()), Trim(GetAdditionalParamsStr())};
+    pieces.VFilters = videoFilters();
+    pieces.AFilters = audioFilters();
+    return pieces;
 }
 
 QSize ParseResolution(const QString &entry)
@@ -513,15 +531,29 @@ bool isReadableResolution(const QString &entry)
     return width >= widths.min && width <= widths.max && height >= heights.min && height <= heights.max;
 }
 
+QList<QStringList> pieceArguments(const ArgumentPieces &pieces)
+{
+    auto withChain = [](const QString &piece, const char *option, const QStringList &chain) {
+        QStringList words = splitAtBlanks(piece);
+        if (!chain.isEmpty())
+            words << QLatin1String(option) << chain.join(QLatin1Char(','));
+        return words;
+    };
+    return {splitAtBlanks(pieces.VCodec),
+            splitAtBlanks(pieces.VParams),
+            splitAtBlanks(pieces.ACodec),
+            withChain(pieces.AParams, FFmpegDialect::AudioFilterOption, pieces.AFilters),
+            withChain(pieces.AdvParams, FFmpegDialect::VideoFilterOption, pieces.VFilters),
+            splitAdditionalParams(pieces.AddParams)};
+}
+
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions, const QStringList &passOptions)
 {
     QStringList arguments = splitAtBlanks(FFmpegDialect::overwriteAndInput());
     arguments << pathArgument(input) << rowOptions;
-    for (const QString *piece : {&pieces.VCodec, &pieces.VParams, &pieces.ACodec, &pieces.AParams,
-                                 &pieces.AdvParams})
-        arguments << splitAtBlanks(*piece);
-    arguments << splitAdditionalParams(pieces.AddParams);
+    for (const QStringList &words : pieceArguments(pieces))
+        arguments << words;
     arguments << passOptions;
     arguments << pathArgument(output);
     return arguments;
@@ -559,15 +591,45 @@ QStringList splitAtBlanks(const QString &piece)
 
 QStringList splitAdditionalParams(const QString &params)
 {
+    // As a POSIX shell splits a line: single quotes keep everything up to the next one; double
+    // quotes keep blanks, and within them a backslash escapes only a backslash, a double quote,
+    // "$" and "`"; outside quotes a backslash keeps the next character as it is. Nothing is
+    // expanded: the words reach FFmpeg as typed.
+    enum class Quote { None, Single, Double };
     QStringList parts;
     QString current;
-    bool inQuotes = false;
+    Quote quote = Quote::None;
     bool started = false; // a pair of quotes makes an argument even when it is empty
-    for (const QChar c : params) {
-        if (c == QLatin1Char('"')) {
-            inQuotes = !inQuotes;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QChar c = params.at(i);
+        const bool hasNext = i + 1 < params.size();
+        switch (quote) {
+        case Quote::Single:
+            if (c == QLatin1Char('\''))
+                quote = Quote::None;
+            else
+                current += c;
+            continue;
+        case Quote::Double:
+            if (c == QLatin1Char('"')) {
+                quote = Quote::None;
+            } else if (c == QLatin1Char('\\') && hasNext
+                       && QStringLiteral("\\\"$`").contains(params.at(i + 1))) {
+                current += params.at(++i);
+            } else {
+                current += c;
+            }
+            continue;
+        case Quote::None:
+            break;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c == QLatin1Char('"') ? Quote::Double : Quote::Single;
             started = true;
-        } else if (isBlank(c) && !inQuotes) {
+        } else if (c == QLatin1Char('\\') && hasNext) {
+            current += params.at(++i);
+            started = true;
+        } else if (isBlank(c)) {
             if (started)
                 parts << current;
             current.clear();

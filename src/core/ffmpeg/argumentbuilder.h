@@ -28,7 +28,9 @@ struct RowRules
     bool operator==(const RowRules &) const = default;
 };
 
-// The six pieces of a conversion command line, in command-line order.
+// The six pieces of a conversion command line, in command-line order, and the filter chains of
+// the picture and the sound. Each chain is a list of filters that reaches FFmpeg joined by ","
+// as one argument: "-af CHAIN" after AParams, "-vf CHAIN" after AdvParams.
 struct ArgumentPieces
 {
     QString VCodec;
@@ -37,6 +39,8 @@ struct ArgumentPieces
     QString AParams;
     QString AdvParams;
     QString AddParams;
+    QStringList VFilters = {};
+    QStringList AFilters = {};
 
     bool operator==(const ArgumentPieces &) const = default;
 };
@@ -82,7 +86,8 @@ public:
 
     // Thumbnail picture extension and encoder options (empty when thumbnails are off).
     QString GetThumbExt(bool withDot) const;
-    QString GetThumbParamsStr() const;
+    // `firstFilter` (a deinterlacer, say) goes first into the picture's filter chain.
+    QString GetThumbParamsStr(const QString &firstFilter = QString()) const;
 
     bool audioOnly() const;
     bool audioDropped() const;
@@ -99,11 +104,17 @@ public:
     // largest of its shape that fits), one message each; the batch shows them before it starts.
     QStringList notices() const;
 
-    // All six pieces, trimmed; stops at the first piece that fails (its message is then
-    // already reported) and returns nothing.
+    // The picture's filters, in order: the crop, then, where the picture is fitted (fitsPicture()),
+    // the fitting into the chosen size or the screen.
+    QStringList videoFilters() const;
+    // The sound's filters: the volume change; nothing when the sound is dropped.
+    QStringList audioFilters() const;
+
+    // All six pieces, trimmed, and the filter chains; stops at the first piece that fails (its
+    // message is then already reported) and returns nothing.
     std::optional<ArgumentPieces> buildPieces() const;
-    // All six pieces, trimmed, every one built: a failing piece is errorPiece() and each
-    // failure reports its own message.
+    // All six pieces, trimmed, and the filter chains, every one built: a failing piece is
+    // errorPiece() and each failure reports its own message.
     ArgumentPieces buildAllPieces() const;
 
 private:
@@ -133,10 +144,14 @@ QSize ParseResolution(const QString &entry);
 // custom size (2..5000).
 bool isReadableResolution(const QString &entry);
 
+// The words of the six pieces as the conversion passes them, in command-line order: the program's
+// own pieces split at blanks, the sound's chain ending AParams' and the picture's ending
+// AdvParams', AddParams split as splitAdditionalParams() does.
+QList<QStringList> pieceArguments(const ArgumentPieces &pieces);
+
 // The conversion arguments for running FFmpeg without a shell: "-y -i", the input, the row's
-// own options (see rowarguments.h), the six pieces, `passOptions` (a fitted bitrate and the pass
-// of a two-pass run) and the output; each path one argument, the pieces split at blanks,
-// AddParams split at blanks outside double quotes.
+// own options (see rowarguments.h), the pieces' arguments, `passOptions` (a fitted bitrate and
+// the pass of a two-pass run) and the output; each path one argument.
 QStringList conversionArgumentVector(const ArgumentPieces &pieces, const QString &input, const QString &output,
                                      const QStringList &rowOptions = {}, const QStringList &passOptions = {});
 
@@ -147,6 +162,7 @@ QStringList thumbnailArgumentVector(const QString &input, const QString &thumbPa
 
 // A piece split at blanks, empty parts dropped.
 QStringList splitAtBlanks(const QString &piece);
-// User parameters split at blanks outside double quotes; the quotes group and are removed
-// ("title=\"My clip\"" -> title=My clip; "" gives an empty argument).
+// User parameters split into words as a POSIX shell splits them, without expanding anything:
+// single and double quotes group and are removed, a backslash escapes ("title=\"My clip\"" and
+// 'title=My clip' -> title=My clip; "" gives an empty argument).
 QStringList splitAdditionalParams(const QString &params);

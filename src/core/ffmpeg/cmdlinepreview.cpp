@@ -10,6 +10,11 @@
 QString CmdLinePreviewText(const ArgumentBuilder &builder)
 {
     ArgumentPieces pieces = builder.buildAllPieces();
+    // A refused piece is left out, and with it the filter chain that ends it.
+    if (pieces.AParams == ArgumentBuilder::errorPiece())
+        pieces.AFilters.clear();
+    if (pieces.AdvParams == ArgumentBuilder::errorPiece())
+        pieces.VFilters.clear();
     for (QString *piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams}) {
         if (*piece == ArgumentBuilder::errorPiece())
             piece->clear();

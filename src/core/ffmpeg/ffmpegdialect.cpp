@@ -1,6 +1,5 @@
 #include "ffmpeg/ffmpegdialect.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace FFmpegDialect {
@@ -121,7 +120,7 @@ QString audioChannels()
     return QStringLiteral(" -ac 2");
 }
 
-QString volume(int percent)
+QString volumeFilter(int percent)
 {
     if (percent == 100)
         return QString();
@@ -136,7 +135,7 @@ QString volume(int percent)
     }
     if (percent < 0)
         factor.prepend(QLatin1Char('-'));
-    return QStringLiteral(" -af volume=") + factor;
+    return QStringLiteral("volume=") + factor;
 }
 
 QString sizeLimit(qint64 bytes)
@@ -157,11 +156,6 @@ QString startOffset(qint64 seconds)
 QString scale(int width, int height)
 {
     return QStringLiteral(" -s %1x%2").arg(width).arg(height);
-}
-
-QString crop(int top, int bottom, int left, int right)
-{
-    return videoFilters({cropFilter(top, bottom, left, right)});
 }
 
 namespace {
@@ -219,16 +213,6 @@ QString fitFilter(int width, int height, bool pad)
     return filter + QStringLiteral(",setsar=1");
 }
 
-QString videoFilters(const QStringList &filters)
-{
-    QStringList chain;
-    for (const QString &filter : filters) {
-        if (!filter.isEmpty())
-            chain << filter;
-    }
-    return chain.isEmpty() ? QString() : QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
-}
-
 QString deinterlaceFilter(bool everyFrame)
 {
     // bwdif would otherwise send a frame for each field, doubling the rate.
@@ -239,22 +223,6 @@ QString deinterlaceFilter(bool everyFrame)
 QString padSoundFilter(double seconds)
 {
     return QStringLiteral("apad=whole_dur=") + QString::number(seconds, 'f', 3);
-}
-
-QString withFilter(const QString &piece, const QString &option, const QString &filter, bool last)
-{
-    if (filter.isEmpty())
-        return piece;
-    const QRegularExpression chain(QStringLiteral("(^|\\s)%1\\s+(\\S+)").arg(QRegularExpression::escape(option)));
-    const QRegularExpressionMatch match = chain.match(piece);
-    if (!match.hasMatch())
-        return piece + (piece.isEmpty() ? QString() : QStringLiteral(" ")) + option + QLatin1Char(' ') + filter;
-    QString result = piece;
-    if (last)
-        result.insert(match.capturedEnd(2), QLatin1Char(',') + filter);
-    else
-        result.insert(match.capturedStart(2), filter + QLatin1Char(','));
-    return result;
 }
 
 QString dropContainerTags()
@@ -330,12 +298,18 @@ QString thumbnailCodec(int thumbFormat)
     }
 }
 
-QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height)
+QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height,
+                        const QString &firstFilter)
 {
     QString params = QStringLiteral("-vcodec ") + thumbnailCodec(thumbFormat) + QStringLiteral(" -ss ")
         + QString::number(framePos) + QStringLiteral(" -an -r 1 -vframes 1 -f rawvideo ");
+    QStringList chain;
+    if (!firstFilter.isEmpty())
+        chain << firstFilter;
     if (!originalSize)
-        params += QStringLiteral("-vf ") + fitFilter(width, height, true);
+        chain << fitFilter(width, height, true);
+    if (!chain.isEmpty())
+        params += QLatin1String(VideoFilterOption) + QLatin1Char(' ') + chain.join(QLatin1Char(','));
     return params;
 }
 

@@ -31,15 +31,13 @@ int wmaMinimumBitrate();
 QString samplingRate(const QString &hz);    // " -ar 44100"
 QString autoSamplingRate();                 // sampling text used for "Auto"
 QString audioChannels();                    // " -ac 2"
-// Volume in per cent, 100 = unchanged (empty text).
-QString volume(int percent);
+// The filter that sets the volume in per cent; empty for 100 (unchanged).
+QString volumeFilter(int percent);
 
 QString sizeLimit(qint64 bytes);      // " -fs N"
 QString duration(qint64 seconds);     // " -t N"
 QString startOffset(qint64 seconds);  // " -ss N"
 QString scale(int width, int height); // " -s WxH"
-// Margins cut from the picture; empty when all are 0.
-QString crop(int top, int bottom, int left, int right);
 
 // The screen of the PSP.
 inline constexpr int PspScreenWidth = 480;
@@ -58,18 +56,13 @@ QString cropFilter(int top, int bottom, int left, int right);
 // (an odd box gets bars a pixel wider). With `pad` the picture may grow to the box and black
 // bars fill it; without, it is only ever made smaller.
 QString fitFilter(int width, int height, bool pad);
-// " -vf A,B,..." for the non-empty filters; empty when there are none.
-QString videoFilters(const QStringList &filters);
 // A deinterlacer that keeps the frame rate. With `everyFrame` each frame is taken as two fields;
 // without, only the frames that say they are interlaced.
 QString deinterlaceFilter(bool everyFrame);
 // An audio filter that continues a shorter sound with silence to `seconds` in all; a longer
 // sound passes unchanged.
 QString padSoundFilter(double seconds);
-// `piece` with `filter` put first into its chain after `option` ("-vf", "-af"), or last with
-// `last`; a piece without such a chain gains " OPTION FILTER" at its end. An empty filter
-// leaves the piece as it is.
-QString withFilter(const QString &piece, const QString &option, const QString &filter, bool last = false);
+// The options that take a filter chain.
 inline const char *const VideoFilterOption = "-vf";
 inline const char *const AudioFilterOption = "-af";
 
@@ -100,7 +93,9 @@ QStringList outputLength(double seconds); // -t S
 // Picture codec of a thumbnail format (0 JPG, 1 THM, 2 PNG, anything else BMP).
 QString thumbnailCodec(int thumbFormat);
 // Thumbnail options; `width`/`height` are ignored when `originalSize` is set. Otherwise the
-// picture keeps its shape inside that box, black bars filling the rest.
-QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height);
+// picture keeps its shape inside that box, black bars filling the rest. A `firstFilter` comes
+// before the fitting in the picture's chain.
+QString thumbnailParams(int thumbFormat, int framePos, bool originalSize, int width, int height,
+                        const QString &firstFilter = QString());
 
 } // namespace FFmpegDialect

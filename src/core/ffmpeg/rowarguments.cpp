@@ -162,12 +162,12 @@ RowArguments MakeRowArguments(const ArgumentPieces &pieces, const RowRules &rule
             if (hasTrack(probe, rules.audioTrack))
                 row.rowOptions << FFmpegDialect::mapPicture() << FFmpegDialect::mapAudioTrack(rules.audioTrack);
             // After the volume change, in the same chain.
-            row.pieces.AParams = FFmpegDialect::withFilter(row.pieces.AParams, FFmpegDialect::AudioFilterOption,
-                                                           soundPadding(probe, rules), true);
+            if (const QString padding = soundPadding(probe, rules); !padding.isEmpty())
+                row.pieces.AFilters.append(padding);
         }
         // Before the crop and the scaling, which would mix the two fields of each frame.
-        row.pieces.AdvParams = FFmpegDialect::withFilter(row.pieces.AdvParams, FFmpegDialect::VideoFilterOption,
-                                                         DeinterlaceFilter(probe));
+        if (const QString deinterlace = DeinterlaceFilter(probe); !deinterlace.isEmpty())
+            row.pieces.VFilters.prepend(deinterlace);
         // The user's own title among the additional parameters comes later and wins.
         row.rowOptions << FFmpegDialect::title(titleOf(probe, input));
     } else if (hasTrack(probe, rules.audioTrack)) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 
-#include <utility>
 
 namespace {
 
@@ -31,24 +30,23 @@ bool batchSafe(const QString &text, Quoting quoting, QString &safe, QString *err
 
 bool ScriptWriter::batchPieces(const Call &call, QString &text, QString *error) const
 {
-    const ArgumentPieces &own = piecesOf(call);
-    const QList<std::pair<const char *, QString ArgumentPieces::*>> names = {
-        {"VCodec", &ArgumentPieces::VCodec},     {"VParams", &ArgumentPieces::VParams},
-        {"ACodec", &ArgumentPieces::ACodec},     {"AParams", &ArgumentPieces::AParams},
-        {"AdvParams", &ArgumentPieces::AdvParams}, {"AddParams", &ArgumentPieces::AddParams}};
+    const QList<QStringList> own = pieceArguments(piecesOf(call));
+    const QList<QStringList> batch = pieceArguments(m_pieces);
+    const char *const names[] = {"VCodec", "VParams", "ACodec", "AParams", "AdvParams", "AddParams"};
     text.clear();
-    for (const auto &[name, member] : names) {
-        if (own.*member == m_pieces.*member) {
-            text += QStringLiteral(" %") + QLatin1String(name) + QLatin1Char('%');
-        } else {
-            const QStringList words = member == &ArgumentPieces::AddParams ? splitAdditionalParams(own.*member)
-                                                                            : splitAtBlanks(own.*member);
-            for (const QString &word : words) {
-                QString safe;
-                if (!batchSafe(word, Quoting::WhereNeeded, safe, error))
-                    return false;
-                text += QLatin1Char(' ') + safe;
-            }
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        // AddParams is set as typed, so only the same text stands for it.
+        const bool same = i + 1 < own.size() ? own.at(i) == batch.at(i)
+                                             : piecesOf(call).AddParams == m_pieces.AddParams;
+        if (same) {
+            text += QStringLiteral(" %") + QLatin1String(names[i]) + QLatin1Char('%');
+            continue;
+        }
+        for (const QString &word : own.at(i)) {
+            QString safe;
+            if (!batchSafe(word, Quoting::WhereNeeded, safe, error))
+                return false;
+            text += QLatin1Char(' ') + safe;
         }
     }
     text += QLatin1Char(' ');
@@ -60,10 +58,13 @@ bool ScriptWriter::batchContent(QByteArray &bytes, QString *error) const
     if (!batchSafe(m_encoder, Quoting::Always, encoder, error))
         return false;
     QStringList lines;
+    const QList<QStringList> words = pieceArguments(m_pieces);
     lines << QLatin1String(ScriptOpenings::BatchOpening[0]) << QStringLiteral("set ffmpeg=") + encoder
-          << QStringLiteral("set VCodec=") + m_pieces.VCodec << QStringLiteral("set VParams=") + m_pieces.VParams
-          << QStringLiteral("set ACodec=") + m_pieces.ACodec << QStringLiteral("set AParams=") + m_pieces.AParams
-          << QStringLiteral("set AdvParams=") + m_pieces.AdvParams
+          << QStringLiteral("set VCodec=") + words.at(0).join(QLatin1Char(' '))
+          << QStringLiteral("set VParams=") + words.at(1).join(QLatin1Char(' '))
+          << QStringLiteral("set ACodec=") + words.at(2).join(QLatin1Char(' '))
+          << QStringLiteral("set AParams=") + words.at(3).join(QLatin1Char(' '))
+          << QStringLiteral("set AdvParams=") + words.at(4).join(QLatin1Char(' '))
           << QStringLiteral("set AddParams=") + m_pieces.AddParams;
     if (!m_outputFolder.isEmpty()) {
         QString folder;

@@ -33,12 +33,9 @@ QByteArray ScriptWriter::parallelContent() const
     for (const Call &call : m_calls) {
         if (!call.thumbnail) {
             // The row's options, then its pieces: the job's arguments between input and output.
-            const ArgumentPieces &pieces = piecesOf(call);
             QStringList options = call.rowOptions;
-            for (const QString *piece : {&pieces.VCodec, &pieces.VParams, &pieces.ACodec, &pieces.AParams,
-                                         &pieces.AdvParams})
-                options << splitAtBlanks(*piece);
-            options << splitAdditionalParams(pieces.AddParams);
+            for (const QStringList &words : pieceArguments(piecesOf(call)))
+                options << words;
             jobs.append({call.input, call.output, options, QString(), QString(), call.fitOptions});
         }
         else if (!jobs.isEmpty() && jobs.last().input == call.input && jobs.last().thumbnail.isEmpty()) {

@@ -8,20 +8,15 @@
 
 QString ScriptWriter::shellPieceWords(const Call &call, const QList<Piece> &pieces) const
 {
-    const ArgumentPieces &own = piecesOf(call);
-    const QList<QString ArgumentPieces::*> members = {&ArgumentPieces::VCodec,  &ArgumentPieces::VParams,
-                                                      &ArgumentPieces::ACodec,  &ArgumentPieces::AParams,
-                                                      &ArgumentPieces::AdvParams, &ArgumentPieces::AddParams};
+    const QList<QStringList> own = pieceArguments(piecesOf(call));
     QString text;
-    for (qsizetype i = 0; i < pieces.size() && i < members.size(); ++i) {
+    for (qsizetype i = 0; i < pieces.size() && i < own.size(); ++i) {
         const Piece &piece = pieces.at(i);
-        if (piece.variable && own.*members.at(i) == piece.text) {
+        if (piece.variable && own.at(i) == piece.words) {
             text += QStringLiteral(" $") + piece.name;
             continue;
         }
-        const QStringList words = members.at(i) == &ArgumentPieces::AddParams ? splitAdditionalParams(own.*members.at(i))
-                                                                              : splitAtBlanks(own.*members.at(i));
-        for (const QString &word : words)
+        for (const QString &word : own.at(i))
             text += QLatin1Char(' ') + shellArgument(word);
     }
     return text;
@@ -29,19 +24,18 @@ QString ScriptWriter::shellPieceWords(const Call &call, const QList<Piece> &piec
 QList<ScriptWriter::Piece> ScriptWriter::shellPieces() const
 {
     // A piece is a variable expanded unquoted when sh splits it into the same words as the
-    // conversion does; otherwise (double quotes grouping words in AddParams, say) its words are
-    // written out quoted in every call.
+    // conversion does; otherwise (quotes grouping words in AddParams, say) its words are written
+    // out quoted in every call. AddParams is held as typed, the others as their words.
     static const QRegularExpression fieldSeparators(QStringLiteral("[ \t\n]+"));
-    QList<Piece> pieces = {
-        {QStringLiteral("VCodec"), m_pieces.VCodec, splitAtBlanks(m_pieces.VCodec), false},
-        {QStringLiteral("VParams"), m_pieces.VParams, splitAtBlanks(m_pieces.VParams), false},
-        {QStringLiteral("ACodec"), m_pieces.ACodec, splitAtBlanks(m_pieces.ACodec), false},
-        {QStringLiteral("AParams"), m_pieces.AParams, splitAtBlanks(m_pieces.AParams), false},
-        {QStringLiteral("AdvParams"), m_pieces.AdvParams, splitAtBlanks(m_pieces.AdvParams), false},
-        {QStringLiteral("AddParams"), m_pieces.AddParams, splitAdditionalParams(m_pieces.AddParams), false},
-    };
-    for (Piece &piece : pieces)
-        piece.variable = piece.words == piece.text.split(fieldSeparators, Qt::SkipEmptyParts);
+    const QList<QStringList> words = pieceArguments(m_pieces);
+    const QStringList names = {QStringLiteral("VCodec"),  QStringLiteral("VParams"),   QStringLiteral("ACodec"),
+                               QStringLiteral("AParams"), QStringLiteral("AdvParams"), QStringLiteral("AddParams")};
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString text = names.at(i) == QLatin1String("AddParams") ? m_pieces.AddParams
+                                                                        : words.at(i).join(QLatin1Char(' '));
+        pieces.append({names.at(i), text, words.at(i), words.at(i) == text.split(fieldSeparators, Qt::SkipEmptyParts)});
+    }
     return pieces;
 }
 QByteArray ScriptWriter::shellContent() const

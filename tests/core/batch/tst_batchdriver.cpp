@@ -601,14 +601,14 @@ void TestBatchDriver::batchFileOfTwoRows()
                                         "%AdvParams% %AddParams% \"%2\"");
     // The thumbnail is taken as clean as the conversion's picture.
     const QString thumb = QStringLiteral("%ffmpeg% -y -i \"%1\" ")
-        + FFmpegDialect::withFilter(
-              ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.')).GetThumbParamsStr(),
-              FFmpegDialect::VideoFilterOption, DeinterlaceFilter(TMediaInfo()))
+        + ArgumentBuilder(job.settings, job.resolutionList, sink, QLatin1Char('.'))
+              .GetThumbParamsStr(DeinterlaceFilter(TMediaInfo()))
         + QStringLiteral(" \"%2\"");
     const QString bEsc = dir + QStringLiteral("/b 100%%");
     // Script rows are not probed: frames marked interlaced are deinterlaced, before the fitting.
-    QVERIFY(p.AdvParams.startsWith(QLatin1String("-vf scale=")));
-    const QString advanced = QStringLiteral("-vf bwdif=mode=send_frame:deint=interlaced,") + p.AdvParams.mid(4);
+    QVERIFY(p.AdvParams.isEmpty() && p.AFilters.isEmpty());
+    QVERIFY(p.VFilters.size() == 1 && p.VFilters.first().startsWith(QLatin1String("scale=")));
+    const QString advanced = QStringLiteral("-vf bwdif=mode=send_frame:deint=interlaced,") + p.VFilters.first();
     const QStringList expected = {
         QStringLiteral("@echo off"), QStringLiteral("set ffmpeg=\"%1\"").arg(ffmpeg),
         QStringLiteral("set VCodec=") + p.VCodec, QStringLiteral("set VParams=") + p.VParams,

@@ -133,7 +133,7 @@ private Q_SLOTS:
         for (const auto &v : volumes) {
             QTest::addRow("volume %d", v.volume)
                 << with([&](auto &s) { s.Volume = v.volume; }) << comma
-                << piecesWith([&](auto &p) { p.AParams = defaultAudio + " -af volume=" + v.factor; });
+                << piecesWith([&](auto &p) { p.AFilters = QStringList{QStringLiteral("volume=") + v.factor}; });
         }
         QTest::newRow("volume 100 adds nothing") << with([](auto &s) { s.Volume = 100; }) << point << defaults;
 
@@ -193,13 +193,16 @@ private Q_SLOTS:
 
         QTest::newRow("crop top and right")
             << with([](auto &s) { s.CropTop = 8; s.CropRight = 4; }) << point
-            << piecesWith([](auto &p) { p.AdvParams = "-vf crop=iw-0-4:ih-8-0:0:8"; });
+            << piecesWith([](auto &p) { p.VFilters = QStringList{"crop=iw-0-4:ih-8-0:0:8"}; });
         QTest::newRow("crop all, after scaling and limits")
             << with([](auto &s) {
                    s.CropTop = 1; s.CropBottom = 2; s.CropLeft = 3; s.CropRight = 4;
                    s.Resolution = 1; s.TimeLimitDuration = true; s.TimeLimitDS = 5;
                })
-            << point << piecesWith([](auto &p) { p.AdvParams = "-t 5 -s 320x240 -vf crop=iw-3-4:ih-1-2:3:1"; });
+            << point << piecesWith([](auto &p) {
+                   p.AdvParams = "-t 5 -s 320x240";
+                   p.VFilters = QStringList{"crop=iw-3-4:ih-1-2:3:1"};
+               });
 
         // FFmpeg reads only a decimal point.
         QTest::newRow("fps with comma, point separator")
@@ -240,6 +243,8 @@ private Q_SLOTS:
         QCOMPARE(pieces->AParams, expected.AParams);
         QCOMPARE(pieces->AdvParams, expected.AdvParams);
         QCOMPARE(pieces->AddParams, expected.AddParams);
+        QCOMPARE(pieces->VFilters, expected.VFilters);
+        QCOMPARE(pieces->AFilters, expected.AFilters);
         QCOMPARE(sink.messages, QStringList());
     }
 
@@ -301,7 +306,8 @@ private Q_SLOTS:
         const std::optional<ArgumentPieces> pieces =
             ArgumentBuilder(settings, resolutionList(), sink, QLatin1Char('.')).buildPieces();
         QVERIFY(pieces.has_value());
-        QCOMPARE(pieces->AdvParams, advParams);
+        // The advanced options as the conversion passes them, the picture's chain last.
+        QCOMPARE(pieceArguments(*pieces).at(4), advParams.split(QLatin1Char(' ')));
     }
 
     // Untrimmed pieces carry the leading blank before each option.
@@ -695,6 +701,14 @@ private Q_SLOTS:
             << "/v/my clip.mp3"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
                            "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=My clip", "-threads", "2", "/v/my clip.mp3"};
+        QTest::newRow("single-quoted user parameters")
+            << unfittedSettingsWith([](auto &s) {
+                   s.OutputFormat = OutputFormat::Mp3;
+                   s.AdditionalParams = QStringList{"-metadata title='a, b'"};
+               })
+            << "/v/clip.mp3"
+            << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-acodec", "libmp3lame", "-ab", "96k", "-ar", "44100",
+                           "-ac", "2", "-metadata", "major_brand=", "-metadata", "minor_version=", "-metadata", "compatible_brands=", "-fflags", "+bitexact", "-metadata", "title=a, b", "/v/clip.mp3"};
         QTest::newRow("relative output that looks like an option")
             << unfittedSettingsWith([](auto &s) { s.OutputFormat = OutputFormat::M4a; s.Volume = 50; }) << "-f.m4a"
             << QStringList{"-y", "-i", "/v/clip.avi", "-vn", "-ab", "96k", "-ar", "44100", "-ac", "2", "-af",
@@ -724,6 +738,18 @@ private Q_SLOTS:
         QTest::newRow("quotes inside a word") << "a\"b c\"d" << QStringList{"ab cd"};
         QTest::newRow("empty quotes") << "-x \"\" -y" << QStringList{"-x", "", "-y"};
         QTest::newRow("unterminated quote") << "-x \"a  b" << QStringList{"-x", "a  b"};
+        QTest::newRow("filter-like value in double quotes")
+            << "-metadata title=\"a, b\"" << QStringList{"-metadata", "title=a, b"};
+        QTest::newRow("single quotes") << "-metadata title='a, b'" << QStringList{"-metadata", "title=a, b"};
+        QTest::newRow("single quotes inside double ones")
+            << "-vf \"drawtext=text='a b'\"" << QStringList{"-vf", "drawtext=text='a b'"};
+        QTest::newRow("double quotes inside single ones") << "'say \"hi\"'" << QStringList{"say \"hi\""};
+        QTest::newRow("empty single quotes") << "-x '' -y" << QStringList{"-x", "", "-y"};
+        QTest::newRow("backslash outside quotes") << "a\\ b it\\'s c\\\\d" << QStringList{"a b", "it's", "c\\d"};
+        QTest::newRow("backslash in double quotes")
+            << "\"a\\\"b \\\\ \\$x \\:y\"" << QStringList{"a\"b \\ $x \\:y"};
+        QTest::newRow("backslash in single quotes") << "'a\\b\\'" << QStringList{"a\\b\\"};
+        QTest::newRow("nothing expanded") << "$HOME `ls` *" << QStringList{"$HOME", "`ls`", "*"};
     }
     void splitAdditionalParams()
     {

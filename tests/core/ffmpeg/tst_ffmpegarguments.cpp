@@ -1,5 +1,6 @@
 #include "app/valuelists.h"
 #include "ffmpeg/argumentbuilder.h"
+#include "ffmpeg/rowarguments.h"
 #include "recordingmessagesink.h"
 #include "settingswith.h"
 
@@ -108,6 +109,93 @@ private Q_SLOTS:
         QString log;
         QVERIFY2(runFFmpeg(conversionArgumentVector(*pieces, m_input, output), log), qPrintable(log));
         QVERIFY(QFileInfo(output).size() > 0);
+    }
+
+    // An interlaced row with a crop and the PSP scaling: one picture chain, deinterlaced first,
+    // cropped, then scaled, which the encoder takes.
+    void deinterlacedRow_data()
+    {
+        QTest::addColumn<TEncoderSettings>("settings");
+        QTest::addColumn<QString>("scaling"); // the start of the scaling filter, or the size option
+        auto cropped = [](OutputFormat format, const SettingsChange &change) {
+            return settingsWith([&](auto &s) {
+                s.OutputFormat = format; s.CropTop = 6; s.CropBottom = 8; s.CropLeft = 2; s.CropRight = 4;
+                change(s);
+            });
+        };
+        for (OutputFormat format : {OutputFormat::Mp4Mpeg4, OutputFormat::Mp4H264}) {
+            const int stored = storedChoice(format);
+            QTest::addRow("format %d, fitted to the screen", stored)
+                << cropped(format, [](auto &) {}) << "scale='iw*sar':ih,setsar=1,scale=w='min(iw,480)'";
+            QTest::addRow("format %d, fitted into a custom box", stored)
+                << cropped(format, [](auto &s) { s.Resolution = 1; s.ResWidth = 96; s.ResHeight = 64; })
+                << "scale='iw*sar':ih,setsar=1,scale=96:64";
+            QTest::addRow("format %d, not fitted, scaled by size", stored)
+                << cropped(format, [](auto &s) {
+                       s.FitPSPScreen = false; s.Resolution = 1; s.ResWidth = 96; s.ResHeight = 64;
+                   })
+                << "-s 96x64";
+        }
+    }
+    void deinterlacedRow()
+    {
+        QFETCH(TEncoderSettings, settings);
+        QFETCH(QString, scaling);
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, ValueLists::LoadResolutionList(QString()), sink, QLatin1Char('.'));
+        const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+        QVERIFY(pieces.has_value());
+        TMediaInfo probe;
+        probe.VideoStreams = 1;
+        probe.AudioStreams = 1;
+        probe.StreamCount = 2;
+        probe.PictureFields = FieldOrder::Interlaced;
+        const QString output = m_dir.filePath(QStringLiteral("row ") + QTest::currentDataTag() + builder.GetExt(true));
+        const RowArguments row = MakeRowArguments(*pieces, builder.rowRules(), probe, m_input, output);
+        QVERIFY(!row.refused());
+        QCOMPARE(row.arguments.count(QStringLiteral("-vf")), 1);
+        const QString chain = row.arguments.at(row.arguments.indexOf(QStringLiteral("-vf")) + 1);
+        const QString start = QStringLiteral("bwdif=mode=send_frame,crop=iw-2-4:ih-6-8:2:6");
+        if (scaling.startsWith(QLatin1Char('-'))) {
+            QCOMPARE(chain, start);
+            const qsizetype size = row.arguments.indexOf(scaling.section(QLatin1Char(' '), 0, 0));
+            QVERIFY(size > 0);
+            QCOMPARE(row.arguments.at(size + 1), scaling.section(QLatin1Char(' '), 1));
+        } else {
+            QVERIFY2(chain.startsWith(start + QLatin1Char(',') + scaling), qPrintable(chain));
+        }
+        QString log;
+        QVERIFY2(runFFmpeg(row.arguments, log), qPrintable(log));
+        QVERIFY(QFileInfo(output).size() > 0);
+    }
+
+    // A title typed among the user's parameters reaches the file as typed, commas and all.
+    void userTitle_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("double quotes") << "-metadata title=\"a, b\"" << "a, b";
+        QTest::newRow("single quotes") << "-metadata title='a, b'" << "a, b";
+        QTest::newRow("escaped quote") << "-metadata title=it\\'s\\ mine" << "it's mine";
+    }
+    void userTitle()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, title);
+        const TEncoderSettings settings = settingsWith([&](auto &s) {
+            s.OutputFormat = OutputFormat::Mp3;
+            s.AdditionalParams = QStringList{params};
+        });
+        RecordingMessageSink sink;
+        const ArgumentBuilder builder(settings, ValueLists::LoadResolutionList(QString()), sink, QLatin1Char('.'));
+        const std::optional<ArgumentPieces> pieces = builder.buildPieces();
+        QVERIFY(pieces.has_value());
+        const QString output = m_dir.filePath(QStringLiteral("titled ") + QTest::currentDataTag() + builder.GetExt(true));
+        QString log;
+        QVERIFY2(runFFmpeg(conversionArgumentVector(*pieces, m_input, output), log), qPrintable(log));
+        QString metadata;
+        QVERIFY2(runFFmpeg({"-i", output, "-f", "ffmetadata", "-"}, metadata), qPrintable(metadata));
+        QVERIFY2(metadata.split(QLatin1Char('\n')).contains(QStringLiteral("title=") + title), qPrintable(metadata));
     }
 
     void thumbnail_data()

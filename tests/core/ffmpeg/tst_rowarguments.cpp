@@ -131,35 +131,39 @@ private Q_SLOTS:
         QCOMPARE(row.firstPass, expected + QStringList{"/dev/null"});
     }
 
-    // The deinterlacer goes first into the picture's filter chain, before crop and scaling.
+    // The deinterlacer goes first into the picture's filter chain, before crop and scaling, and
+    // the chain reaches FFmpeg as one "-vf" argument.
     void deinterlacing_data()
     {
         QTest::addColumn<FieldOrder>("fields");
-        QTest::addColumn<QString>("advanced");
-        QTest::addColumn<QString>("expected");
-        const QString fit = QStringLiteral("-fs 1000 -vf crop=iw-0-0:ih-8-0:0:8,scale=480:272 -t 5");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList fit = {"crop=iw-0-0:ih-8-0:0:8", "scale=480:272"};
         QTest::newRow("interlaced, every frame")
-            << FieldOrder::Interlaced << fit
-            << "-fs 1000 -vf bwdif=mode=send_frame,crop=iw-0-0:ih-8-0:0:8,scale=480:272 -t 5";
-        QTest::newRow("unknown, frames marked interlaced")
-            << FieldOrder::Unknown << fit
-            << "-fs 1000 -vf " + markedFrames + ",crop=iw-0-0:ih-8-0:0:8,scale=480:272 -t 5";
+            << FieldOrder::Interlaced << fit << QStringList{"bwdif=mode=send_frame"} + fit;
+        QTest::newRow("unknown, frames marked interlaced") << FieldOrder::Unknown << fit << QStringList{markedFrames} + fit;
         QTest::newRow("progressive, nothing") << FieldOrder::Progressive << fit << fit;
-        QTest::newRow("no chain yet: one of its own, after the size")
-            << FieldOrder::Interlaced << "-s 640x480" << "-s 640x480 -vf bwdif=mode=send_frame";
-        QTest::newRow("empty piece") << FieldOrder::Interlaced << "" << "-vf bwdif=mode=send_frame";
+        QTest::newRow("no chain yet: one of its own")
+            << FieldOrder::Interlaced << QStringList() << QStringList{"bwdif=mode=send_frame"};
+        QTest::newRow("progressive, no chain") << FieldOrder::Progressive << QStringList() << QStringList();
     }
     void deinterlacing()
     {
         QFETCH(FieldOrder, fields);
-        QFETCH(QString, advanced);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, expected);
         TMediaInfo probe = probed(1, 1);
         probe.PictureFields = fields;
-        const ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "", "", "", advanced, ""};
+        ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "", "", "", "-fs 1000 -t 5", ""};
+        pieces.VFilters = filters;
         const RowArguments row = MakeRowArguments(pieces, RowRules{true, false, 0}, probe, "/v/in.mkv", "/v/in.mp4");
-        QCOMPARE(row.pieces.AdvParams, expected);
-        QCOMPARE(row.arguments.count(QStringLiteral("-vf")), expected.contains(QLatin1String("-vf")) ? 1 : 0);
+        QCOMPARE(row.pieces.VFilters, expected);
+        QCOMPARE(row.arguments.count(QStringLiteral("-vf")), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty()) {
+            const qsizetype chain = row.arguments.indexOf(QStringLiteral("-vf")) + 1;
+            QCOMPARE(row.arguments.mid(chain - 3, 2), (QStringList{"-t", "5"}));
+            QCOMPARE(row.arguments.at(chain), expected.join(QLatin1Char(',')));
+        }
         // An audio format has no picture to clean.
         const RowArguments sound = MakeRowArguments(pieces, RowRules{false, false, 0}, probe, "/v/in.mkv", "/v/in.mp3");
         QCOMPARE(sound.pieces, pieces);
@@ -172,26 +176,26 @@ private Q_SLOTS:
         QTest::addColumn<RowRules>("rules");
         QTest::addColumn<QList<double>>("tracks");
         QTest::addColumn<double>("picture");
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("expected");
         const RowRules psp{true, false, 0};
-        const QString volume = QStringLiteral("-ab 96k -af volume=1.5 -ac 2");
-        QTest::newRow("short sound") << psp << QList<double>{1} << 8.0 << "-ab 96k"
-                                     << "-ab 96k -af apad=whole_dur=8.000";
+        const QStringList volume = {"volume=1.5"};
+        QTest::newRow("short sound") << psp << QList<double>{1} << 8.0 << QStringList()
+                                     << QStringList{"apad=whole_dur=8.000"};
         QTest::newRow("short sound, louder") << psp << QList<double>{1} << 8.04 << volume
-                                             << "-ab 96k -af volume=1.5,apad=whole_dur=8.040 -ac 2";
+                                             << QStringList{"volume=1.5", "apad=whole_dur=8.040"};
         QTest::newRow("ends within half a second") << psp << QList<double>{7.6} << 8.0 << volume << volume;
         QTest::newRow("longer sound") << psp << QList<double>{9} << 8.0 << volume << volume;
         QTest::newRow("unknown sound length") << psp << QList<double>{0} << 8.0 << volume << volume;
         QTest::newRow("unknown picture length") << psp << QList<double>{1} << 0.0 << volume << volume;
-        QTest::newRow("chosen track is short") << RowRules{true, false, 2} << QList<double>{8, 1} << 8.0 << "-ab 96k"
-                                               << "-ab 96k -af apad=whole_dur=8.000";
+        QTest::newRow("chosen track is short") << RowRules{true, false, 2} << QList<double>{8, 1} << 8.0
+                                               << QStringList() << QStringList{"apad=whole_dur=8.000"};
         QTest::newRow("chosen track is whole") << RowRules{true, false, 1} << QList<double>{8, 1} << 8.0 << volume
                                                << volume;
-        QTest::newRow("FFmpeg's choice: one track short") << psp << QList<double>{8, 1} << 8.0 << "-ab 96k"
-                                                          << "-ab 96k -af apad=whole_dur=8.000";
-        QTest::newRow("dropped sound: silence instead") << RowRules{true, true, 0} << QList<double>{1} << 8.0 << ""
-                                                        << "";
+        QTest::newRow("FFmpeg's choice: one track short") << psp << QList<double>{8, 1} << 8.0 << QStringList()
+                                                          << QStringList{"apad=whole_dur=8.000"};
+        QTest::newRow("dropped sound: silence instead") << RowRules{true, true, 0} << QList<double>{1} << 8.0
+                                                        << QStringList() << QStringList();
         QTest::newRow("audio format") << RowRules{false, false, 0} << QList<double>{1} << 8.0 << volume << volume;
     }
     void padding()
@@ -199,16 +203,22 @@ private Q_SLOTS:
         QFETCH(RowRules, rules);
         QFETCH(QList<double>, tracks);
         QFETCH(double, picture);
-        QFETCH(QString, audio);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, expected);
         TMediaInfo probe = probed(1, int(tracks.size()));
         probe.PictureFields = FieldOrder::Progressive;
         probe.PictureDuration = picture;
         probe.AudioDurations = tracks;
-        const ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "", "", audio, "", ""};
+        ArgumentPieces pieces{"-vcodec mpeg4 -f psp", "", "", "-ab 96k -ac 2", "", ""};
+        pieces.AFilters = audio;
         const RowArguments row = MakeRowArguments(pieces, rules, probe, "/v/in.mkv", "/v/in.mp4");
-        QCOMPARE(row.pieces.AParams, expected);
-        QCOMPARE(row.arguments.count(QStringLiteral("-af")), expected.contains(QLatin1String("-af")) ? 1 : 0);
+        QCOMPARE(row.pieces.AFilters, expected);
+        QCOMPARE(row.arguments.count(QStringLiteral("-af")), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty()) {
+            const qsizetype chain = row.arguments.indexOf(QStringLiteral("-af")) + 1;
+            QCOMPARE(row.arguments.mid(chain - 3, 2), (QStringList{"-ac", "2"}));
+            QCOMPARE(row.arguments.at(chain), expected.join(QLatin1Char(',')));
+        }
     }
 
     // The output's title: the source's, else the input's name; the user's own comes later and wins.

@@ -208,6 +208,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("addParams");
         QTest::newRow("glob in the options") << "-metadata title=a*";
         QTest::newRow("quoted words") << "-metadata title=\"My  'Movie' $HOME\" -metadata comment=\"\"";
+        QTest::newRow("single quotes and backslashes") << "-metadata title='a, \"b\"' -metadata comment=it\\'s\\ *";
     }
     void shellPassesNamesUnchanged()
     {
