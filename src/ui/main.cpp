@@ -49,8 +49,35 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
     return std::nullopt;
 }
 
-// What is left after QApplication took Qt's own options: an option before any FILE is one we do
-// not know. Returns the exit status when the program ends here.
+// Qt's own options, which QApplication takes; those of the first list are followed by a value
+// (or carry it after "=").
+bool isQtOption(const char *arg, bool &takesValue)
+{
+    static const char *const valued[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                         "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                         "display", "geometry", "style", "stylesheet", "name", "title",
+                                         "visual", "qmljsdebugger"};
+    static const char *const plain[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    const char *name = arg + (arg[1] == '-' ? 2 : 1);
+    const char *equals = std::strchr(name, '=');
+    const size_t length = equals ? size_t(equals - name) : std::strlen(name);
+    for (const char *option : valued) {
+        if (std::strlen(option) == length && std::strncmp(name, option, length) == 0) {
+            takesValue = !equals;
+            return true;
+        }
+    }
+    for (const char *option : plain) {
+        if (!equals && std::strcmp(name, option) == 0) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option before any FILE that is neither ours nor Qt's is refused before a window or a display
+// is needed. Returns the exit status when the program ends here.
 std::optional<int> refuseUnknownOptions(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
@@ -59,13 +86,18 @@ std::optional<int> refuseUnknownOptions(int argc, char *argv[])
             break;
         if (i == 1 && std::strcmp(arg, "--screenshot") == 0)
             return std::nullopt;
-        if (arg[0] == '-' && arg[1] != '\0') {
-            const QString error = QStringLiteral("quorvex: unknown option '%1'\n%2\n")
-                                      .arg(terminalSafeLine(decodeFileName(arg)),
-                                           Usage::tryHelpText(Usage::Program::Window));
-            std::fputs(error.toLocal8Bit().constData(), stderr);
-            return 2;
+        if (arg[0] != '-' || arg[1] == '\0')
+            continue;
+        bool takesValue = false;
+        if (isQtOption(arg, takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
         }
+        const QString error = QStringLiteral("quorvex: unknown option '%1'\n%2\n")
+                                  .arg(terminalSafeLine(decodeFileName(arg)),
+                                       Usage::tryHelpText(Usage::Program::Window));
+        std::fputs(error.toLocal8Bit().constData(), stderr);
+        return 2;
     }
     return std::nullopt;
 }
@@ -122,9 +154,9 @@ int main(int argc, char *argv[])
     std::signal(SIGCHLD, SIG_DFL);
     if (const std::optional<int> status = answerInformationOptions(argc, argv))
         return *status;
-    QApplication app(argc, argv);
     if (const std::optional<int> status = refuseUnknownOptions(argc, argv))
         return *status;
+    QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex " QUORVEX_VERSION_STRING));
     // Hiding the main window to the tray must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

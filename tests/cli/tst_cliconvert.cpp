@@ -945,7 +945,7 @@ void TestCliConvert::longNames()
     // The result's name would be 4 bytes longer than the first choice.
     const QString wanted = InsertBeforeExt(QFileInfo(firstChoice).fileName(),
                                            outputExists ? QStringLiteral("_001") : QStringLiteral("_NEW"));
-    QVERIFY2(run.out.contains(QStringLiteral("The name %1 is %2 bytes long; a file name may have at most 255.")
+    QVERIFY2(run.err.contains(QStringLiteral("The name %1 is %2 bytes long; a file name may have at most 255.")
                                   .arg(wanted)
                                   .arg(QFile::encodeName(wanted).size())),
              qPrintable(run.out));

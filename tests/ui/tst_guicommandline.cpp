@@ -46,10 +46,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("--help") << QStringList{"--help"} << "Usage: quorvex [FILE...]";
-        QTest::newRow("-h") << QStringList{"-h"} << "Usage: quorvex [FILE...]";
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: quorvex [QT-OPTIONS] [FILE...]";
+        QTest::newRow("-h") << QStringList{"-h"} << "Usage: quorvex [QT-OPTIONS] [FILE...]";
         QTest::newRow("--version") << QStringList{"--version"} << "quorvex " QUORVEX_PROJECT_VERSION;
-        QTest::newRow("--help after a file") << QStringList{"/tmp/a.avi", "--help"} << "Usage: quorvex [FILE...]";
+        QTest::newRow("--help after a file") << QStringList{"/tmp/a.avi", "--help"} << "Usage: quorvex [QT-OPTIONS] [FILE...]";
     }
     // Print, end with status 0 and open no window: no file of the program is written either.
     void helpAndVersion()
@@ -67,15 +67,23 @@ private Q_SLOTS:
         QVERIFY(QDir(home.path()).isEmpty());
     }
 
-    // An option the program does not know is refused as quorvex-cli refuses one, not taken for a file.
+    // An option the program does not know is refused as quorvex-cli refuses one, not taken for a
+    // file, also among Qt's own options and without a display.
+    void unknownOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("alone") << QStringList{"--frobnicate"};
+        QTest::newRow("after Qt's options") << QStringList{"-platform", "xcb", "-style=Fusion", "-reverse", "--frobnicate"};
+    }
     void unknownOption()
     {
+        QFETCH(QStringList, args);
         TestHome home;
-        const Run result = run({QStringLiteral("--frobnicate")});
+        const Run result = run(args);
         QVERIFY(result.finished);
         QCOMPARE(result.code, 2);
         QVERIFY2(result.err.startsWith(QStringLiteral("quorvex: unknown option '--frobnicate'")), qPrintable(result.err));
-        QVERIFY(result.err.contains(QStringLiteral("Usage: quorvex")));
+        QVERIFY2(result.err.endsWith(QStringLiteral("Try 'quorvex --help' for more information.\n")), qPrintable(result.err));
         QCOMPARE(result.out, QString());
     }
 };
