@@ -7,10 +7,10 @@
 #include "app/valuelists.h"
 #include "batch/batchdriver.h"
 #include "batch/systemactions.h"
-#include "formerrors.h"
-#include "formprogress.h"
+#include "batch/formerrors.h"
+#include "batch/formprogress.h"
 #include "model/filelistmodel.h"
-#include "windowbatchview.h"
+#include "batch/windowbatchview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "app/translators.h"
 #include "batch/batchdriver.h"
 #include "batch/batchjournal.h"
-#include "batch/batchlauncher.h"
+#include "launch/batchlauncher.h"
 #include "batch/batchview.h"
 #include "batch/systemactions.h"
 #include "ffmpeg/numbercheck.h"
@@ -116,7 +116,7 @@ public:
     void clearProgressLine() { m_live.clear(); }
 
 private:
-    bool live() const { return m_terminal && m_driver && m_driver->state().Converting && !m_driver->state().BatMode; }
+    bool live() const { return m_terminal && m_driver && m_driver->state().Converting && !m_driver->state().ScriptMode; }
 
     QTextStream &m_out;
     bool m_terminal;

@@ -1,8 +1,8 @@
 #include "desktoplinks.h"
 
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "filelistview.h"
-#include "settingsbinding.h"
+#include "settings/settingsbinding.h"
 
 #include "app/settingsmodel.h"
 #include "model/filelistmodel.h"
@@ -51,7 +51,7 @@ void DesktopLinks::actExploreDirectoryExecute()
         openUrl(QUrl::fromLocalFile(m_model.row(row).Directory));
 }
 
-void DesktopLinks::SpeedButton2Click()
+void DesktopLinks::openEncoderHelp()
 {
     const QString help = GetAppDir() + QStringLiteral("/ffmpeg_help.txt");
     if (QFileInfo(help).isFile())

@@ -28,7 +28,7 @@ public:
 
     void actExploreOutDirExecute();
     void actExploreDirectoryExecute();
-    void SpeedButton2Click();
+    void openEncoderHelp();
 
 private:
     TAppParams &m_params;

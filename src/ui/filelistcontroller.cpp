@@ -1,6 +1,6 @@
 #include "filelistcontroller.h"
 
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "filelistview.h"
 
 #include "app/settingsmodel.h"

@@ -1,6 +1,6 @@
 #include "filelistview.h"
 
-#include "designunits.h"
+#include "widgets/designunits.h"
 
 #include "model/filelistmodel.h"
 #include "util/sizetext.h"

@@ -4,9 +4,9 @@
 #include "app/ffmpegpath.h"
 #include "app/version.h"
 #include "app/weblinks.h"
-#include "dialogs.h"
-#include "linklabel.h"
-#include "screenfit.h"
+#include "widgets/dialogs.h"
+#include "widgets/linklabel.h"
+#include "widgets/screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>

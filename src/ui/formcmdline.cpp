@@ -1,7 +1,7 @@
 #include "formcmdline.h"
 #include "ui_formcmdline.h"
 
-#include "screenfit.h"
+#include "widgets/screenfit.h"
 #include "toolwindow.h"
 
 #include "ffmpeg/cmdlinepreview.h"

@@ -1,10 +1,10 @@
 #include "formfileinfo.h"
 #include "ui_formfileinfo.h"
 
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "ffmpeg/streamtext.h"
-#include "linklabel.h"
-#include "screenfit.h"
+#include "widgets/linklabel.h"
+#include "widgets/screenfit.h"
 #include "toolwindow.h"
 #include "util/filesystem.h"
 #include "util/sizetext.h"

@@ -1,9 +1,9 @@
 #include "formmain.h"
 
-#include "batchcontroller.h"
-#include "designunits.h"
+#include "batch/batchcontroller.h"
+#include "widgets/designunits.h"
 #include "desktoplinks.h"
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "filelistcontroller.h"
 #include "filelistpictures.h"
 #include "filelistview.h"
@@ -13,13 +13,13 @@
 #include "mainactions.h"
 #include "maincommands.h"
 #include "previewcommand.h"
-#include "profilecontroller.h"
+#include "settings/profilecontroller.h"
 #include "rowtexts.h"
-#include "screenfit.h"
-#include "settingsbinding.h"
-#include "settingspanels.h"
-#include "shortcutkeeper.h"
-#include "verticalscrollarea.h"
+#include "widgets/screenfit.h"
+#include "settings/settingsbinding.h"
+#include "settings/settingspanels.h"
+#include "widgets/shortcutkeeper.h"
+#include "widgets/verticalscrollarea.h"
 #include "windowcommands.h"
 #include "windowsettingsstore.h"
 
@@ -95,7 +95,7 @@ void TFormMain::FormCreate(const QStringList &startFiles)
     createMenus();
     createTray();
     m_c.batch = new BatchController(m_params, *m_model, *m_settings, *m_messages, *m_dialogs, *this, ti);
-    connect(m_c.batch, &BatchController::lockRequested, this, &TFormMain::setLocked);
+    connect(m_c.batch, &BatchController::lockRequested, this, [this](bool locked) { locked ? DisableAll() : EnableAll(); });
     connect(m_c.batch, &BatchController::restored, this, &TFormMain::InitControls);
     connect(m_c.batch, &BatchController::finished, this, &TFormMain::showInvalidField);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -313,7 +313,7 @@ void TFormMain::createPanels()
     connect(m_settings, &SettingsBinding::changed, this, &TFormMain::InitControls);
     connect(m_c.files, &FileListController::changed, this, &TFormMain::InitControls);
     connect(m_c.profiles, &ProfileController::changed, this, &TFormMain::InitControls);
-    connect(pnBottom, &SettingsPanels::infoRequested, m_c.links, &DesktopLinks::SpeedButton2Click);
+    connect(pnBottom, &SettingsPanels::infoRequested, m_c.links, &DesktopLinks::openEncoderHelp);
     connect(lv, &FileListView::filesDropped, m_c.files, &FileListController::WMDropFiles);
     connect(lv, &FileListView::touched, this, &TFormMain::InitControls);
     connect(m_model, &FileListModel::checksChanged, this, &TFormMain::InitControls);
@@ -426,18 +426,23 @@ void TFormMain::InitControls()
                       states.actBrowseOutDir, states.actExploreOutDir});
 }
 
-void TFormMain::setLocked(bool locked)
+void TFormMain::DisableAll()
 {
     // Locking takes the focus from the disabled field; the window's own keys (Esc) need it back
     // afterwards, without a click.
-    if (locked && !isLocked())
+    if (!isLocked())
         m_focusBeforeLock = focusWidget();
     // The toolbar's buttons follow their commands; the list stays open.
-    pnMid->setEnabled(!locked);
-    pnBottom->setLocked(locked);
-    m_actions->setLocked(locked);
-    if (locked)
-        return;
+    pnMid->setEnabled(false);
+    pnBottom->setLocked(true);
+    m_actions->setLocked(true);
+}
+
+void TFormMain::EnableAll()
+{
+    pnMid->setEnabled(true);
+    pnBottom->setLocked(false);
+    m_actions->setLocked(false);
     InitControls();
     if (!focusWidget() || !focusWidget()->isEnabled()) {
         QWidget *back = m_focusBeforeLock && m_focusBeforeLock->isEnabled() && m_focusBeforeLock->isVisible()
@@ -447,8 +452,6 @@ void TFormMain::setLocked(bool locked)
     }
 }
 
-void TFormMain::DisableAll() { setLocked(true); }
-void TFormMain::EnableAll() { setLocked(false); }
 bool TFormMain::isLocked() const { return m_actions->locked(); }
 
 // ---------------------------------------------------------------- language

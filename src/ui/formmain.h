@@ -2,7 +2,7 @@
 
 #include "app/appparams.h"
 #include "app/encodersettings.h"
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "maincommands.h"
 #include "toolwindowcommands.h"
 
@@ -84,8 +84,9 @@ public:
     // Starting folder of the Add files and script dialogs: the folder of the last file added.
     QString lastDir() const;
 
-    // Locks the window around a batch: toolbar, list, panels and every command. Until
-    // EnableAll, InitControls keeps every command disabled.
+    // Locks the window around a batch: the settings and the commands that would change them or
+    // start another batch; the list stays open. Until EnableAll, InitControls keeps those
+    // commands disabled.
     void DisableAll();
     void EnableAll();
     bool isLocked() const;
@@ -134,7 +135,6 @@ private:
     void fitListColumns();
     void updateMinimumSize();
     void SetLang();
-    void setLocked(bool locked);
     QAction *action(const char *name) const;
     // Takes the user to the field the last value warning was about.
     void showInvalidField();

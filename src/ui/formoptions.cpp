@@ -4,7 +4,7 @@
 #include "app/translators.h"
 #include "persistence/programsettings.h"
 #include "platform/udisks.h"
-#include "screenfit.h"
+#include "widgets/screenfit.h"
 #include "toolwindow.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "formpreview.h"
 #include "ui_formpreview.h"
 
-#include "designunits.h"
-#include "dialogs.h"
-#include "screenfit.h"
+#include "widgets/designunits.h"
+#include "widgets/dialogs.h"
+#include "widgets/screenfit.h"
 #include "toolwindow.h"
 
 #include "util/sizetext.h"

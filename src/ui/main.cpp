@@ -1,10 +1,10 @@
 #include "formabout.h"
 #include "formcmdline.h"
-#include "formerrors.h"
+#include "batch/formerrors.h"
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
-#include "formprogress.h"
+#include "batch/formprogress.h"
 
 #include "app/appparams.h"
 #include "app/translators.h"

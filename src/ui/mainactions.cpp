@@ -1,6 +1,6 @@
 #include "mainactions.h"
 
-#include "designunits.h"
+#include "widgets/designunits.h"
 #include "icons.h"
 #include "toolbarkeys.h"
 

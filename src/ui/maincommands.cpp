@@ -1,10 +1,10 @@
 #include "maincommands.h"
 
-#include "batchcontroller.h"
+#include "batch/batchcontroller.h"
 #include "desktoplinks.h"
 #include "filelistcontroller.h"
 #include "previewcommand.h"
-#include "profilecontroller.h"
+#include "settings/profilecontroller.h"
 #include "toolwindowcommands.h"
 #include "windowcommands.h"
 
@@ -40,7 +40,7 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
         {"actConvert", Qt::CTRL | Qt::Key_E, -1, Rule::RowChecked,
          [&c] {
              if (c.files->settleConvertedRows())
-                 c.batch->actConvertExecute();
+                 c.batch->convert();
          },
          {QT_TRANSLATE_NOOP("TFormMain", "&Convert checked files")}, {QT_TRANSLATE_NOOP("TFormMain", "CONVERT")}},
         {"actPreview", Qt::Key_F5, -1, Rule::RowSelected,
@@ -84,7 +84,7 @@ QList<MainActions::Command> mainCommands(const MainControllers &c, QWidget &wind
         {"actBrowseOutDir", {}, -1, Rule::OutDirBrowsable,
          windowCommand(&WindowCommands::actBrowseOutDirExecute), {QT_TRANSLATE_NOOP("TFormMain", "Browse...")}},
         {"actSaveBAT", {}, 10, Rule::RowChecked,
-         [&c] { c.batch->actSaveBATExecute(c.files->lastDir()); }, {QT_TRANSLATE_NOOP("TFormMain", "Save &script...")}},
+         [&c] { c.batch->saveScript(c.files->lastDir()); }, {QT_TRANSLATE_NOOP("TFormMain", "Save &script...")}},
         {"actSetDefault", {}, -1, Rule::Always,
          profiles(&ProfileController::actSetDefaultExecute),
          {QT_TRANSLATE_NOOP("TFormMain", "&Default encoder settings")}},

@@ -1,9 +1,9 @@
 #include "previewcommand.h"
 
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "filelistview.h"
 #include "formpreview.h"
-#include "settingsbinding.h"
+#include "settings/settingsbinding.h"
 
 #include "app/ffmpegpath.h"
 #include "ffmpeg/ffmpegnotfound.h"

@@ -1,13 +1,13 @@
 #include "toolwindowcommands.h"
 
-#include "dialogs.h"
+#include "widgets/dialogs.h"
 #include "filelistview.h"
 #include "formabout.h"
 #include "formcmdline.h"
-#include "formerrors.h"
+#include "batch/formerrors.h"
 #include "formfileinfo.h"
 #include "formoptions.h"
-#include "formprogress.h"
+#include "batch/formprogress.h"
 #include "toolwindow.h"
 
 #include "app/ffmpegpath.h"

@@ -1,8 +1,8 @@
 #include "windowcommands.h"
 
-#include "dialogs.h"
-#include "settingsbinding.h"
-#include "settingspanels.h"
+#include "widgets/dialogs.h"
+#include "settings/settingsbinding.h"
+#include "settings/settingspanels.h"
 #include "toolwindowcommands.h"
 
 #include "app/settingsmodel.h"

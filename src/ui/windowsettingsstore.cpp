@@ -2,7 +2,7 @@
 
 #include "filelistcontroller.h"
 #include "filelistview.h"
-#include "settingsbinding.h"
+#include "settings/settingsbinding.h"
 
 #include "app/appparams.h"
 #include "persistence/programsettings.h"

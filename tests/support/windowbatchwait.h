@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batchcontroller.h"
+#include "batch/batchcontroller.h"
 #include "formmain.h"
 
 #include <QTest>

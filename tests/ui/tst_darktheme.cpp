@@ -1,8 +1,8 @@
 #include "findchild.h"
 #include "formabout.h"
 #include "formfileinfo.h"
-#include "formprogress.h"
-#include "readablecolor.h"
+#include "batch/formprogress.h"
+#include "widgets/readablecolor.h"
 #include "testhome.h"
 
 #include "app/appparams.h"

@@ -4,7 +4,7 @@
 #include "app/translators.h"
 #include "app/weblinks.h"
 #include "findchild.h"
-#include "linklabel.h"
+#include "widgets/linklabel.h"
 #include "testhome.h"
 #include "urlcatcher.h"
 

@@ -8,7 +8,7 @@
 #include "findchild.h"
 #include "hostilemedia.h"
 #include "lavficlips.h"
-#include "linklabel.h"
+#include "widgets/linklabel.h"
 #include "model/filelistmodel.h"
 #include "testhome.h"
 #include "toolwindowcommands.h"

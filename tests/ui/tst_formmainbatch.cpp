@@ -5,15 +5,15 @@
 #include "findchild.h"
 #include "formabout.h"
 #include "formcmdline.h"
-#include "formerrors.h"
+#include "batch/formerrors.h"
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
-#include "formprogress.h"
+#include "batch/formprogress.h"
 #include "lavficlips.h"
-#include "linklabel.h"
+#include "widgets/linklabel.h"
 #include "recordingmessagesink.h"
-#include "settingspanels.h"
+#include "settings/settingspanels.h"
 #include "testfiles.h"
 #include "testhome.h"
 #include "windowbatchwait.h"
@@ -827,7 +827,7 @@ private Q_SLOTS:
         QVERIFY(outputs().isEmpty());
         QCOMPARE(form.fileList().row(0).Status, QStringLiteral("Ready"));
         QVERIFY(!m_tools.progress->isVisible());
-        QVERIFY(!form.batchDriver()->state().BatMode);
+        QVERIFY(!form.batchDriver()->state().ScriptMode);
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
     }
 
@@ -856,7 +856,7 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs.errors.first().isEmpty());
         QVERIFY(!QFile::exists(m_dialogs.fileToSave));
         QVERIFY(!form.converting());
-        QVERIFY(!form.batchDriver()->state().BatMode);
+        QVERIFY(!form.batchDriver()->state().ScriptMode);
         QVERIFY(child<QAction>(form, "actConvert")->isEnabled());
         QVERIFY(child<FileListView>(form, "lv")->isEnabled());
     }

@@ -1,6 +1,6 @@
 #include "formmain.h"
 #include "formpreview.h"
-#include "pictureview.h"
+#include "widgets/pictureview.h"
 #include "previewcommand.h"
 
 #include "app/appparams.h"

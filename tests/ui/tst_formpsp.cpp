@@ -3,17 +3,17 @@
 // starts once they are known), the results are copied after it, and the "Eject the PSP" box goes
 // with that choice.
 
-#include "batchcontroller.h"
+#include "batch/batchcontroller.h"
 #include "fakedialogs.h"
 #include "fatstick.h"
 #include "findchild.h"
 #include "formabout.h"
 #include "formcmdline.h"
-#include "formerrors.h"
+#include "batch/formerrors.h"
 #include "formfileinfo.h"
 #include "formmain.h"
 #include "formoptions.h"
-#include "formprogress.h"
+#include "batch/formprogress.h"
 #include "lavficlips.h"
 #include "recordingmessagesink.h"
 #include "testfiles.h"

@@ -164,7 +164,7 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
     // a file that cannot be fitted: both need every file's probe first.
     // Their probes are known by list index: meanwhile files can be added to the list, but not
     // moved or taken off it.
-    if (s.BatMode || builder.fitsWholeVideo()) {
+    if (s.ScriptMode || builder.fitsWholeVideo()) {
         rows.hold(true);
         for (int index = 0; index < d.m_rows.count() && !stopping(); ++index) {
             if (!d.m_rows.isChecked(index))
@@ -175,10 +175,10 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
             probes.addProbed(index, info);
         }
         rows.hold(false);
-        if (builder.fitsWholeVideo() && !s.BatMode && !allFit())
+        if (builder.fitsWholeVideo() && !s.ScriptMode && !allFit())
             co_return BatchEnd::Refused;
     }
-    if (!s.BatMode)
+    if (!s.ScriptMode)
         d.m_view.showProgress();
     struct ObservedScope
     {
@@ -188,19 +188,19 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
             for (BatchObserver *observer : observers)
                 observer->batchEnded();
         }
-    } observed{s.BatMode ? QList<BatchObserver *>() : d.m_observers};
+    } observed{s.ScriptMode ? QList<BatchObserver *>() : d.m_observers};
     for (BatchObserver *observer : observed.observers)
         observer->batchStarted(job, d.m_rows);
-    observing = !s.BatMode;
+    observing = !s.ScriptMode;
     s.AudioOnly = builder.audioOnly();
 
-    jobs = s.BatMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
+    jobs = s.ScriptMode ? 1 : job.jobs > 0 ? job.jobs : qMax(1, QThread::idealThreadCount());
     // The rows are shown in the progress window's own fields one at a time, as a list of running
     // files several at once; they go through the same steps either way.
     listener = jobs > 1 ? static_cast<RowListener *>(&runningFiles) : &singleFile;
     rowCount = d.m_rows.count();
     // A script writes nothing now: only a conversion keeps other programs off the names it writes.
-    if (!s.BatMode)
+    if (!s.ScriptMode)
         names.claims().shareClaims();
     // Every file on the list is a source, the unchecked ones too: a continued batch lists its
     // finished rows unchecked.
@@ -209,7 +209,7 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
     for (const QString &result : job.earlierResults)
         names.claims().claim(result);
     startRows();
-    if (running > 0 && !s.BatMode) {
+    if (running > 0 && !s.ScriptMode) {
         probes.lookAhead({&d.m_rows, rowCount, &times, passCount(), [this] { return s.FileNo; },
                           [this] { return stopping(); }});
     }
@@ -219,7 +219,7 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
     if (folderFailed)
         co_return BatchEnd::FolderFailed;
 
-    if (!s.BatMode && d.m_finalStep && !s.AbortRequested)
+    if (!s.ScriptMode && d.m_finalStep && !s.AbortRequested)
         co_await FinalStepEnded(*this, *d.m_finalStep);
     ticker.stop();
 
@@ -229,16 +229,16 @@ RowRun<BatchEnd> BatchDriver::Batch::run()
 
 void BatchDriver::Batch::endBatch()
 {
-    if (s.BatMode) {
+    if (s.ScriptMode) {
         QString error;
-        if (!script.writer().write(s.BatFileName, s.BatKind.value_or(ScriptWriter::kindFor(s.BatFileName)), &error))
+        if (!script.writer().write(s.ScriptFileName, s.ScriptKind.value_or(ScriptWriter::kindFor(s.ScriptFileName)), &error))
             throw ScriptWriteError(error);
         for (const ScriptRows::Row &row : script.rows())
             d.m_view.rowFinished(row.fileNo, s.FileCount, row.input, row.output, row.outcome);
     }
     d.m_view.setAbortCaption(texts.close);
     // A script ran nothing, so there is nothing to sum up.
-    if (!s.BatMode) {
+    if (!s.ScriptMode) {
         summary.elapsedMs = clock.elapsed();
         summary.notStarted = s.FileCount - summary.done - summary.failed - summary.skipped - summary.aborted;
         const bool allWell = summary.failed == 0 && summary.aborted == 0;
@@ -422,9 +422,9 @@ bool BatchDriver::startScript(const BatchJob &job, const QString &fileName, std:
 {
     if (m_batch)
         return false;
-    m_state.BatFileName = fileName;
-    m_state.BatKind = kind;
-    m_state.BatMode = true;
+    m_state.ScriptFileName = fileName;
+    m_state.ScriptKind = kind;
+    m_state.ScriptMode = true;
     return start(job);
 }
 
@@ -435,7 +435,7 @@ void BatchDriver::batchEnded(BatchEnd end, std::exception_ptr failure)
     outcome.summary = m_batch->batchSummary();
     outcome.failure = failure;
     m_batch.reset();
-    m_state.BatMode = false;
-    m_state.BatKind.reset();
+    m_state.ScriptMode = false;
+    m_state.ScriptKind.reset();
     Q_EMIT ended(outcome);
 }

@@ -26,9 +26,9 @@ struct BatchState
     qint64 StartOffset = 0;      // whole seconds; -1 when off
     TMediaInfo CurrentMediaInfo; // probe result of the row being converted (one row at a time only)
 
-    bool BatMode = false;        // write a script to BatFileName instead of converting
-    QString BatFileName;
-    std::optional<ScriptWriter::Kind> BatKind; // the script's form; by BatFileName's ending when unset
+    bool ScriptMode = false;        // write a script to ScriptFileName instead of converting
+    QString ScriptFileName;
+    std::optional<ScriptWriter::Kind> ScriptKind; // the script's form; by ScriptFileName's ending when unset
 
     // The encoder output of the current conversion run (EncoderOutput) and what the progress
     // window shows of it. Rows converted at the same time each keep their own instead.

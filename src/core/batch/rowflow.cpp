@@ -128,11 +128,11 @@ RowRun<BatchDriver::Batch::RowEnd> BatchDriver::Batch::convertRow(int position)
     listener->rowStarted(task.fileNo, input);
 
     QString &output = task.output;
-    if (!names.outputPathFor(input, builder.GetExt(true), s.BatMode, output)) {
+    if (!names.outputPathFor(input, builder.GetExt(true), s.ScriptMode, output)) {
         d.m_messages.warning(tr("Couldn't create directory \"%1\" !").arg(job.options.OutDir));
         co_return RowEnd::FolderFailed;
     }
-    if (s.BatMode) {
+    if (s.ScriptMode) {
         d.m_view.setStatusText(
             script.add(s.FileNo, input, output, probes.probedRows().value(position), s.AudioOnly, names, s.Errors)
                 .text());

@@ -589,7 +589,7 @@ void TestBatchDriver::batchFileOfTwoRows()
     BatchJob job = Fixture::defaultJob();
     job.options.AfterConversion = AfterConversionAction::CloseProgram;
     QCOMPARE(f.script(job, bat), BatchEnd::Finished);
-    QVERIFY(!f.driver.state().BatMode);
+    QVERIFY(!f.driver.state().ScriptMode);
     // A script converts nothing, so it has no summary.
     QCOMPARE(f.view.summaries, 0);
 
