@@ -346,6 +346,9 @@ int main(int argc, char *argv[])
     }
     const qint64 batchFrom = monotonicNs();
     convert->trigger();
+    // The batch runs on the window's event loop; the presses go on meanwhile.
+    while (window.converting())
+        runFor(20);
     const qint64 batchTo = monotonicNs();
     if (sampler)
         sampler->stop();

@@ -93,8 +93,14 @@ int main(int argc, char *argv[])
     });
     heartbeat.start(10);
     clock.start();
-    driver.actConvertExecute(job);
-    const qint64 total = clock.elapsed();
+    qint64 total = 0;
+    QObject::connect(&driver, &BatchDriver::ended, [&] {
+        total = clock.elapsed();
+        QCoreApplication::quit();
+    });
+    if (!driver.start(job))
+        return 2;
+    QCoreApplication::exec();
     longest = qMax(longest, total - last);
     std::printf("timer heartbeat, longest gap: %lld ms (jobs %d, %lld files, batch %.2f s)\n", static_cast<long long>(longest),
                 job.jobs, static_cast<long long>(rows.count()), double(total) / 1000.0);
