@@ -4,6 +4,8 @@
 #include "commands.h"
 #include "settingsoptions.h"
 
+#include "app/appparams.h"
+#include "app/ffmpegpath.h"
 #include "app/translators.h"
 #include "ffmpeg/argumentbuilder.h"
 #include "ffmpeg/mediaprobe.h"
@@ -54,9 +56,13 @@ int runArgsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << terminalSafeLines(paths.at(0) + QStringLiteral(": ") + row.refusal) << Qt::endl;
         return ExitFailed;
     }
+    // The encoder a conversion would start, so that the line runs as it stands.
+    const TAppParams params = TAppParams::create();
+    const QString found = GetFFmpegPath(params);
+    const QStringList encoder{found.isEmpty() ? params.FFmpegExe : found};
     // Both passes of a fitted video.
     if (!row.firstPass.isEmpty())
-        out << terminalSafeLine(shellLine(row.firstPass)) << Qt::endl;
-    out << terminalSafeLine(shellLine(row.arguments)) << Qt::endl;
+        out << terminalSafeLine(shellLine(encoder + row.firstPass)) << Qt::endl;
+    out << terminalSafeLine(shellLine(encoder + row.arguments)) << Qt::endl;
     return ExitOk;
 }

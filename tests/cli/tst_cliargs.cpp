@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +174,16 @@ private Q_SLOTS:
         writeFileBytes(m_home->filePath(QStringLiteral("Tarnell_resolutions.txt")), "640 x 360 - nHD\nWidescreen\n");
         args.replaceInStrings(QStringLiteral("PROFILE"), m_home->filePath(QStringLiteral("h264.ini")));
         out.replace(QStringLiteral("CWD"), QDir::currentPath());
+        // args starts its lines with the encoder a conversion would run.
+        if (args.first() == QLatin1String("args") && exitCode == 0) {
+            const QString encoder = shellArgument(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+            QStringList lines = out.split(QLatin1Char('\n'));
+            for (QString &line : lines) {
+                if (!line.isEmpty())
+                    line.prepend(encoder + QLatin1Char(' '));
+            }
+            out = lines.join(QLatin1Char('\n'));
+        }
         const CliRun result = runCli(args);
         QCOMPARE(result.err, err);
         QCOMPARE(result.out, out);
@@ -268,7 +279,11 @@ private Q_SLOTS:
         QDir().mkpath(calls);
         QProcess sh;
         sh.setWorkingDirectory(QDir::rootPath());
-        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), shellArgument(recorder) + QLatin1Char(' ') + printed.out});
+        // The line names the encoder a conversion would run; the recording one stands in for it.
+        const QString ffmpeg = shellArgument(QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))) + QLatin1Char(' ');
+        QVERIFY2(printed.out.startsWith(ffmpeg), qPrintable(printed.out));
+        sh.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), shellArgument(recorder) + QLatin1Char(' ') + printed.out.mid(ffmpeg.size())});
         QVERIFY(sh.waitForFinished(60000) && sh.exitCode() == 0);
         QCOMPARE(recordedCalls(calls), QList<QStringList>{ran});
 
